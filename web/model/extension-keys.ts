@@ -1,0 +1,37 @@
+// Extension keys the system reserves, and the check of an extensions object arriving in a command.
+
+import { isJsonData, isPlainObject } from './json-data';
+
+export const EXTENSION_KEY_PATTERN = /^[A-Za-z][A-Za-z0-9_-]*(?:\.[A-Za-z0-9_-]+)+$/;
+
+export const LAYOUT_EXTENSION = 'org.nodera.layout';
+export const GROUPS_EXTENSION = 'org.nodera.groups';
+export const CANVAS_EXTENSION = 'org.nodera.canvas';
+export const IMAGE_LAYOUT_EXTENSION = 'org.nodera.image-layout';
+export const CURVE_EXTENSION = 'org.nodera.curve';
+export const AI_EXTENSION = 'org.nodera.ai';
+export const STAGE_VISIBILITY_EXTENSION = 'nodera.stage.visibility';
+export const STAGE_PRIVATE_NOTE_EXTENSION = 'nodera.stage.privateNote';
+export const IMPORT_EXTENSIONS = {
+  opml: 'org.nodera.import.opml',
+  freemind: 'org.nodera.import.freemind',
+  xmind: 'org.nodera.import.xmind',
+  markdown: 'org.nodera.import.markdown',
+} as const;
+
+export function isExtensionKey(key: string): boolean {
+  return EXTENSION_KEY_PATTERN.test(key);
+}
+
+/**
+ * Null when `value` is a valid extensions object, else the message for the first fault, worded
+ * with `subject` (for example "资源" or "图面样式").
+ */
+export function extensionsError(subject: string, value: unknown): string | null {
+  if (!isPlainObject(value)) return `${subject}的扩展字段无效`;
+  for (const key of Object.keys(value)) {
+    if (!isExtensionKey(key)) return `${subject}的扩展键名 ${key} 无效`;
+    if (!isJsonData(value[key])) return `${subject}的扩展值必须是 JSON 数据`;
+  }
+  return null;
+}

@@ -1,0 +1,74 @@
+// Public surface of the document model.
+
+export type {
+  AttachSide,
+  Asset,
+  BasicDirection,
+  Boundary,
+  BoundaryShape,
+  CanvasOffset,
+  Document,
+  Extensions,
+  ImageInsets,
+  ImageLayout,
+  ImagePosition,
+  JsonObject,
+  JsonPrimitive,
+  JsonValue,
+  LayoutDirection,
+  LayoutSpec,
+  LayoutStructure,
+  Link,
+  Node,
+  NodeStyle,
+  Note,
+  Point,
+  Relation,
+  RelationCurve,
+  Sheet,
+  SheetGroups,
+  SheetLayout,
+  Summary,
+  Theme,
+} from './types';
+export { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
+
+export { NODERA_ERROR_CODES, NoderaError, NoderaErrorCodes, isNoderaError, isNoderaErrorCode } from './errors';
+export type { NoderaErrorCode } from './errors';
+
+export { MISSING_UUID_SOURCE_MESSAGE, createCryptoIdGenerator, defaultIdGenerator, isGeneratedId } from './ids';
+export type { IdGenerator, IdPrefix } from './ids';
+
+export { MAX_JSON_DEPTH, cloneJson, isJsonData, isPlainObject, isWellFormedText, jsonEqual } from './json-data';
+export { formatTimestamp, isDateTime, isLeapYear } from './date-time';
+
+export {
+  AI_EXTENSION,
+  CANVAS_EXTENSION,
+  CURVE_EXTENSION,
+  EXTENSION_KEY_PATTERN,
+  GROUPS_EXTENSION,
+  IMAGE_LAYOUT_EXTENSION,
+  IMPORT_EXTENSIONS,
+  LAYOUT_EXTENSION,
+  STAGE_PRIVATE_NOTE_EXTENSION,
+  STAGE_VISIBILITY_EXTENSION,
+  extensionsError,
+  isExtensionKey,
+} from './extension-keys';
+export {
+  LAYOUT_STRUCTURES,
+  basicDirectionOf,
+  describeStructure,
+  effectiveSheetLayout,
+  isLayoutStructure,
+  isValidLayoutSpec,
+  readLayoutSpec,
+} from './layout-spec';
+export type { StructureDescription } from './layout-spec';
+export { BOUNDARY_SHAPES, GROUP_COLOR_PATTERN, readBoundary, readGroups, readSummary } from './groups';
+export { readCanvasOffset } from './canvas-offset';
+export { IMAGE_POSITIONS, checkImageLayout, readImageLayout } from './image-layout';
+export type { ImageLayoutCheck } from './image-layout';
+export { ATTACH_SIDES, checkRelationCurve, readRelationCurve, reverseRelationCurve } from './relation-curve';
+export type { RelationCurveCheck } from './relation-curve';

@@ -72,3 +72,13 @@ export { IMAGE_POSITIONS, checkImageLayout, readImageLayout } from './image-layo
 export type { ImageLayoutCheck } from './image-layout';
 export { ATTACH_SIDES, checkRelationCurve, readRelationCurve, reverseRelationCurve } from './relation-curve';
 export type { RelationCurveCheck } from './relation-curve';
+
+export { assertValidDocument, validateDocument } from './validate-document';
+export type { ValidationIssue, ValidationResult } from './validation-issue';
+export {
+  FORMAT_MIGRATED_ENTRY,
+  FORMAT_VERSION_POLICY_ENTRY,
+  SUPPORTED_FORMAT_VERSIONS,
+  checkFormatVersion,
+} from './format-version';
+export type { FormatVersionCheck } from './format-version';

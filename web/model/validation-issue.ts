@@ -1,0 +1,7 @@
+/** One problem found in a document: a JSON Pointer ("/" for the whole document) and a text. */
+export interface ValidationIssue {
+  path: string;
+  message: string;
+}
+
+export type ValidationResult<T> = { ok: true; document: T } | { ok: false; issues: ValidationIssue[] };

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/command_registry.hpp"
+#include "platform/platform.hpp"
+
+namespace nodera {
+
+// What command handlers share: the platform application and event delivery to every window.
+struct HostContext {
+  platform::App& app;
+  std::string runKey;
+
+  // Serialises the payload once and delivers it to every window's listeners without waiting.
+  void emit(const std::string& event, const nlohmann::ordered_json& payload) const;
+};
+
+void registerHostCommands(CommandRegistry& registry, HostContext& host);
+void registerFrameworkOperations(CommandRegistry& registry, HostContext& host);
+
+}  // namespace nodera

@@ -1,0 +1,120 @@
+#pragma once
+// Our desktop framework: the few operations the host needs from a window system with an embedded
+// web view. The GTK/WebKitGTK implementation lives in gtk/; another platform goes beside it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/command_registry.hpp"
+
+namespace nodera::platform {
+
+struct Rgba {
+  std::uint8_t r, g, b, a;
+};
+
+enum class ResizeEdge { North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };
+
+struct WindowConfig {
+  std::string label;
+  std::string title;
+  std::string page;  // path and query under the application origin, e.g. "index.html"
+  int width = 0, height = 0;
+  int minWidth = 0, minHeight = 0;
+  bool decorated = true;
+  bool transparent = false;
+  bool shadow = true;
+  bool resizable = true;
+  std::optional<bool> dark;  // window theme; the desktop's when unset
+};
+
+class Window;
+
+struct WindowEvents {
+  std::function<void(Window&, bool focused)> focusChanged;
+  std::function<void(Window&)> destroyed;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual void present() = 0;  // show, un-minimise and focus
+  virtual void minimize() = 0;
+  virtual bool isMinimized() const = 0;
+  virtual bool isMaximized() const = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void close() = 0;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual void setDarkTheme(bool dark) = 0;
+  virtual std::optional<bool> prefersDark() const = 0;  // the theme the window reports, if readable
+  virtual void setBackgroundColor(Rgba color) = 0;      // window and web view alike
+  virtual void startMoveDrag() = 0;
+  virtual void startResizeDrag(ResizeEdge edge) = 0;
+  virtual void evaluateScript(const std::string& script) = 0;
+  // Opens the platform's print flow for the page; `done` receives an error text on failure.
+  virtual void print(std::function<void(std::optional<std::string> error)> done) = 0;
+};
+
+// Native message boxes, always asynchronous so that the event loop keeps running.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual void message(Window* parent, const std::string& text, std::function<void()> done) = 0;
+  virtual void confirm(Window* parent, const std::string& text, std::function<void(bool ok)> done) = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Hands a URL to the desktop's default handler without waiting for it; the error text on failure.
+  virtual std::optional<std::string> openExternalUri(const std::string& uri) = 0;
+};
+
+struct ServedAsset {
+  int status = 200;
+  std::string bytes;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct AppOptions {
+  std::string applicationId;
+  std::string origin;  // "app://localhost/": the only origin pages may be shown from
+  bool automation = false;
+  bool developerTools = false;
+  // Answers a request ("/path?query" under the origin); called on the main thread.
+  std::function<void(const std::string& path, std::function<void(ServedAsset)> respond)> serveAsset;
+  // Script installed into every page of the origin before its own scripts run.
+  std::string pageScript;
+  // A page request to the native side: the parsed message and the window that sent it.
+  std::function<void(Window& source, const nlohmann::json& message, Reply reply)> onPageMessage;
+  // Runs once the event loop is up.
+  std::function<void()> onReady;
+};
+
+class App {
+ public:
+  virtual ~App() = default;
+  virtual int run() = 0;
+  virtual void exit(int code) = 0;
+  virtual void postToMain(std::function<void()> task) = 0;
+  // Creates a window loading `config.page`; nullptr and `error` set on failure.
+  virtual Window* createWindow(const WindowConfig& config, WindowEvents events, std::string& error) = 0;
+  virtual Window* findWindow(const std::string& label) = 0;
+  virtual std::vector<Window*> windows() = 0;
+  virtual Dialogs& dialogs() = 0;
+  virtual Shell& shell() = 0;
+};
+
+// The implementation for this machine's platform; nullptr with `error` when the platform cannot
+// start (no display, no web view runtime).
+std::unique_ptr<App> createApp(AppOptions options, int& argc, char**& argv, std::string& error);
+
+}  // namespace nodera::platform

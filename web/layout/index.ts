@@ -1,0 +1,3 @@
+// Public surface of layout: measurement, rich text, structures, relations, scene and canvas.
+
+export * from './richtext/index';

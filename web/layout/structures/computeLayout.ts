@@ -1,0 +1,93 @@
+import { rectsBounds, structuredBounds } from './bounds';
+import { isValidLayoutSpec } from './catalogue';
+import { createContext } from './context';
+import { layoutStructure } from './dispatch';
+import { layoutLegacyTree } from './legacyLayout';
+import { legacyDirectionToSpec } from './specs';
+import { buildTreeIndex } from './treeIndex';
+import type { LayoutInput, LayoutResult, LayoutSpec, LayoutVersions, NodeLayoutMeta, Rect } from './types';
+
+export const DEFAULT_LAYOUT_GAP = Object.freeze({ x: 48, y: 16 });
+
+/** Lays out a sheet with the default gaps when the caller gives none. */
+export function layoutSheet(input: LayoutInput): LayoutResult {
+  return computeLayout(input.gap ? input : { ...input, gap: { ...DEFAULT_LAYOUT_GAP } });
+}
+
+function overrideEntries(nodeLayouts: LayoutInput['nodeLayouts']): [string, LayoutSpec][] {
+  if (!nodeLayouts) return [];
+  return nodeLayouts instanceof Map ? [...nodeLayouts.entries()] : Object.entries(nodeLayouts);
+}
+
+/**
+ * Positions every topic of one sheet. With a structure (or any per-topic structure) the
+ * result also carries meta, connectors and ornaments; otherwise it is the basic layout.
+ */
+export function computeLayout(input: LayoutInput): LayoutResult {
+  const gap = input.gap ?? DEFAULT_LAYOUT_GAP;
+  const versions = {
+    sheetId: input.sheetId,
+    documentVersion: input.documentVersion,
+    visibleSetVersion: input.visibleSetVersion,
+    measurementVersion: input.measurementVersion,
+  };
+  const entries = overrideEntries(input.nodeLayouts);
+  const structured = input.spec !== undefined || entries.length > 0;
+  if (input.nodes.length === 0) {
+    const empty: LayoutResult = { ...versions, rects: new Map(), bounds: { x: 0, y: 0, width: 0, height: 0 } };
+    return structured ? { ...empty, nodeMeta: new Map(), edges: [], decorations: [] } : empty;
+  }
+  const index = buildTreeIndex(input.nodes);
+
+  if (!structured) {
+    const placed = layoutLegacyTree(index, input.direction, gap);
+    const rects = new Map<string, Rect>();
+    for (const n of placed.order) {
+      rects.set(index.ids[n]!, { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! });
+    }
+    return { ...versions, rects, bounds: rectsBounds(rects.values()) };
+  }
+
+  const overrides = new Array<LayoutSpec | undefined>(index.count);
+  for (const [id, spec] of entries) {
+    const i = index.indexById.get(id);
+    if (i !== undefined && isValidLayoutSpec(spec)) overrides[i] = { structure: spec.structure, direction: spec.direction };
+  }
+  // A focused or exported branch is drawn with its own structure when it has one.
+  const spec =
+    overrides[index.root] ?? (isValidLayoutSpec(input.spec) ? input.spec : legacyDirectionToSpec(input.direction));
+  const ctx = createContext(
+    index,
+    gap,
+    input.lineShape ?? 'curve',
+    overrides,
+    input.groups?.boundaries ?? [],
+    layoutStructure,
+  );
+  const sub = layoutStructure(ctx, index.root, spec, 0, -1);
+
+  const rects = new Map<string, Rect>();
+  const nodeMeta = new Map<string, NodeLayoutMeta>();
+  for (const n of sub.nodes) {
+    const id = index.ids[n]!;
+    rects.set(id, { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! });
+    nodeMeta.set(id, ctx.meta[n]!);
+  }
+  return {
+    ...versions,
+    rects,
+    bounds: structuredBounds(rects.values(), sub.edges, sub.decorations),
+    nodeMeta,
+    edges: sub.edges,
+    decorations: sub.decorations,
+  };
+}
+
+/** True when a result was computed for the requested document, visible set and measurement rule. */
+export function isLayoutCurrent(result: LayoutVersions, versions: LayoutVersions): boolean {
+  return (
+    result.documentVersion === versions.documentVersion &&
+    result.visibleSetVersion === versions.visibleSetVersion &&
+    result.measurementVersion === versions.measurementVersion
+  );
+}

@@ -1,0 +1,93 @@
+import type { LayoutNode } from './types';
+
+/**
+ * The topic tree of one layout run, by dense index. Children are kept in compact
+ * arrays (the children of node i are childList[childStart[i] .. childStart[i + 1]))
+ * in input order, so that walks over large trees allocate nothing per node.
+ */
+export interface TreeIndex {
+  readonly count: number;
+  readonly ids: readonly string[];
+  readonly indexById: ReadonlyMap<string, number>;
+  /** Parent index, −1 for the root and for nodes the root cannot reach. */
+  readonly parent: Int32Array;
+  readonly childStart: Int32Array;
+  readonly childList: Int32Array;
+  readonly width: Float64Array;
+  readonly height: Float64Array;
+  /** Depth below the root (0 for the root); −1 for nodes the root cannot reach. */
+  readonly depth: Int32Array;
+  readonly root: number;
+}
+
+export function severalRootsMessage(firstId: string, secondId: string): string {
+  return `布局输入含多个根：${firstId} 与 ${secondId}`;
+}
+
+export const NO_ROOT_MESSAGE = '布局输入没有根节点';
+
+/**
+ * Builds the index. A node whose parent is null or not in the list is a root; a second
+ * root or none at all is an error. A repeated id keeps its first occurrence.
+ */
+export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
+  const indexById = new Map<string, number>();
+  const ids: string[] = [];
+  const source: LayoutNode[] = [];
+  for (const node of nodes) {
+    if (indexById.has(node.id)) continue;
+    indexById.set(node.id, ids.length);
+    ids.push(node.id);
+    source.push(node);
+  }
+  const count = ids.length;
+  const parent = new Int32Array(count).fill(-1);
+  const width = new Float64Array(count);
+  const height = new Float64Array(count);
+  const childCount = new Int32Array(count + 1);
+  let root = -1;
+  for (let i = 0; i < count; i++) {
+    const node = source[i]!;
+    width[i] = node.width;
+    height[i] = node.height;
+    const p = node.parentId === null ? undefined : indexById.get(node.parentId);
+    if (p === undefined) {
+      if (root >= 0) throw new Error(severalRootsMessage(ids[root]!, node.id));
+      root = i;
+    } else {
+      parent[i] = p;
+      childCount[p]!++;
+    }
+  }
+  if (root < 0) throw new Error(NO_ROOT_MESSAGE);
+
+  const childStart = new Int32Array(count + 1);
+  for (let i = 0; i < count; i++) childStart[i + 1] = childStart[i]! + childCount[i]!;
+  const fill = childStart.slice(0, count);
+  const childList = new Int32Array(childStart[count]!);
+  for (let i = 0; i < count; i++) {
+    const p = parent[i]!;
+    if (p >= 0) childList[fill[p]!++] = i;
+  }
+
+  // Depth by an explicit stack; nodes caught in a parent cycle are never reached.
+  const depth = new Int32Array(count).fill(-1);
+  depth[root] = 0;
+  const stack = [root];
+  while (stack.length > 0) {
+    const n = stack.pop()!;
+    const d = depth[n]! + 1;
+    for (let k = childStart[n]!, end = childStart[n + 1]!; k < end; k++) {
+      const c = childList[k]!;
+      depth[c] = d;
+      stack.push(c);
+    }
+  }
+  for (let i = 0; i < count; i++) if (depth[i]! < 0) parent[i] = -1;
+
+  return { count, ids, indexById, parent, childStart, childList, width, height, depth, root };
+}
+
+export function childCountOf(index: TreeIndex, node: number): number {
+  return index.childStart[node + 1]! - index.childStart[node]!;
+}

@@ -1,0 +1,134 @@
+// Geometry and records of the layout engine. Canvas units are CSS pixels at zoom 1,
+// x to the right, y downwards.
+
+export type LayoutStructure =
+  | 'mindmap'
+  | 'logic'
+  | 'brace'
+  | 'orgchart'
+  | 'tree'
+  | 'timeline'
+  | 'fishbone'
+  | 'treetable';
+
+export type LayoutDirection = 'both' | 'right' | 'left' | 'down' | 'up';
+
+/** The direction stored in a sheet's basic `layout.direction`. */
+export type LegacyDirection = 'both' | 'down' | 'left' | 'right';
+
+export interface LayoutSpec {
+  structure: LayoutStructure;
+  direction: LayoutDirection;
+}
+
+export type LineShape = 'curve' | 'straight' | 'orthogonal';
+
+/** Where a connector leaves its parent; `facing` picks the side from the two box centres. */
+export type ConnectorFlow = 'right' | 'left' | 'down' | 'up' | 'both' | 'facing';
+
+export type CollapseFlow = 'left' | 'right' | 'down' | 'up';
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** One cubic Bezier piece; a straight piece has its control points at its ends. */
+export interface CubicSegment {
+  x1: number;
+  y1: number;
+  c1x: number;
+  c1y: number;
+  c2x: number;
+  c2y: number;
+  x2: number;
+  y2: number;
+}
+
+/** One measured, visible topic. The list order is the sibling order. */
+export interface LayoutNode {
+  id: string;
+  parentId: string | null;
+  width: number;
+  height: number;
+}
+
+/** The part of a boundary the layout reads: frames reserve room between the siblings they enclose. */
+export interface LayoutBoundary {
+  id: string;
+  parentId: string | null;
+  startNodeId: string;
+  endNodeId: string;
+  title?: string;
+  color?: string;
+  shape?: string;
+}
+
+export interface LayoutGroups {
+  boundaries: readonly LayoutBoundary[];
+  summaries?: readonly unknown[];
+}
+
+export interface LayoutGap {
+  x: number;
+  y: number;
+}
+
+export interface LayoutVersions {
+  documentVersion: number;
+  visibleSetVersion: number;
+  measurementVersion: number;
+}
+
+export interface LayoutInput extends LayoutVersions {
+  sheetId: string;
+  direction: LegacyDirection;
+  spec?: LayoutSpec;
+  nodeLayouts?: ReadonlyMap<string, LayoutSpec> | Readonly<Record<string, LayoutSpec>>;
+  lineShape?: LineShape;
+  groups?: LayoutGroups;
+  nodes: readonly LayoutNode[];
+  gap?: LayoutGap;
+}
+
+export interface NodeLayoutMeta {
+  structure: LayoutStructure;
+  direction: LayoutDirection;
+  collapseFlow: CollapseFlow;
+  collapseInside: boolean;
+  tableCell: boolean;
+  tableHeader: boolean;
+  tableDepth: number;
+}
+
+export type LayoutEdgeKind = 'branch' | 'spine';
+
+export interface LayoutEdge {
+  id: string;
+  parentId: string;
+  childId: string;
+  level: number;
+  branchRootId: string;
+  kind: LayoutEdgeKind;
+  segments: CubicSegment[];
+}
+
+export type LayoutDecorationKind = 'timeline-axis' | 'fishbone-spine' | 'fishbone-tail' | 'table-frame';
+
+export interface LayoutDecoration {
+  kind: LayoutDecorationKind;
+  branchRootId?: string;
+  segments: CubicSegment[];
+  rect?: Rect;
+}
+
+export interface LayoutResult extends LayoutVersions {
+  sheetId: string;
+  rects: Map<string, Rect>;
+  bounds: Rect;
+  nodeMeta?: Map<string, NodeLayoutMeta>;
+  edges?: LayoutEdge[];
+  decorations?: LayoutDecoration[];
+}

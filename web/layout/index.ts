@@ -1,3 +1,4 @@
 // Public surface of layout: measurement, rich text, structures, relations, scene and canvas.
 
 export * from './richtext/index';
+export * from './structures/index';

@@ -1,4 +1,7 @@
-import type { LayoutBoundary } from './types';
+import type { Boundary } from '../../model/index';
+
+/** What spacing reads of a boundary. */
+export type SpacedBoundary = Pick<Boundary, 'startNodeId' | 'endNodeId' | 'title'>;
 
 /** A boundary over a run of siblings, as sibling indices. */
 export interface BoundarySpan {
@@ -20,7 +23,7 @@ export interface StackSpacing {
 
 /** The boundaries of one parent whose start and end topics are both among its children. */
 export function boundarySpans(
-  boundaries: readonly LayoutBoundary[],
+  boundaries: readonly SpacedBoundary[],
   childIds: readonly string[],
 ): BoundarySpan[] {
   const position = new Map<string, number>();

@@ -1,9 +1,8 @@
 import { rectsBounds, structuredBounds } from './bounds';
-import { isValidLayoutSpec } from './catalogue';
+import { effectiveSheetLayout, isValidLayoutSpec } from '../../model/index';
 import { createContext } from './context';
 import { layoutStructure } from './dispatch';
 import { layoutLegacyTree } from './legacyLayout';
-import { legacyDirectionToSpec } from './specs';
 import { buildTreeIndex } from './treeIndex';
 import type { LayoutInput, LayoutResult, LayoutSpec, LayoutVersions, NodeLayoutMeta, Rect } from './types';
 
@@ -55,7 +54,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   }
   // A focused or exported branch is drawn with its own structure when it has one.
   const spec =
-    overrides[index.root] ?? (isValidLayoutSpec(input.spec) ? input.spec : legacyDirectionToSpec(input.direction));
+    overrides[index.root] ?? (isValidLayoutSpec(input.spec) ? input.spec : effectiveSheetLayout({ layout: { type: 'mindmap', direction: input.direction } }));
   const ctx = createContext(
     index,
     gap,

@@ -1,9 +1,9 @@
 import { boundaryGap, boundarySpans, type StackAxis, type StackSpacing } from './boundarySpacing';
+import type { Boundary } from '../../model/index';
 import type { TreeIndex } from './treeIndex';
 import type {
   CollapseFlow,
   CubicSegment,
-  LayoutBoundary,
   LayoutDirection,
   LayoutEdge,
   LayoutEdgeKind,
@@ -32,7 +32,7 @@ export interface LayoutContext {
   readonly lineShape: LineShape;
   /** Valid per-topic specs by node index. */
   readonly overrides: ReadonlyArray<LayoutSpec | undefined>;
-  readonly boundariesByParent: ReadonlyMap<string, readonly LayoutBoundary[]>;
+  readonly boundariesByParent: ReadonlyMap<string, readonly Boundary[]>;
   readonly x: Float64Array;
   readonly y: Float64Array;
   readonly w: Float64Array;
@@ -52,11 +52,11 @@ export function createContext(
   gap: LayoutGap,
   lineShape: LineShape,
   overrides: ReadonlyArray<LayoutSpec | undefined>,
-  boundaries: readonly LayoutBoundary[],
+  boundaries: readonly Boundary[],
   nest: NestLayout,
 ): LayoutContext {
   const n = index.count;
-  const boundariesByParent = new Map<string, LayoutBoundary[]>();
+  const boundariesByParent = new Map<string, Boundary[]>();
   for (const b of boundaries) {
     if (b.parentId === null) continue;
     let list = boundariesByParent.get(b.parentId);

@@ -1,5 +1,5 @@
 import type { TreeIndex } from './treeIndex';
-import type { LayoutGap, LegacyDirection } from './types';
+import type { LayoutGap, BasicDirection } from './types';
 
 export interface LegacyPlacement {
   x: Float64Array;
@@ -14,7 +14,7 @@ export interface LegacyPlacement {
  * The basic layout of sheets without a map structure: a tidy tree to the right or left,
  * downwards (the right-hand layout turned by a quarter), or to both sides of the root.
  */
-export function layoutLegacyTree(index: TreeIndex, direction: LegacyDirection, gap: LayoutGap): LegacyPlacement {
+export function layoutLegacyTree(index: TreeIndex, direction: BasicDirection, gap: LayoutGap): LegacyPlacement {
   const { count, childStart, childList, root } = index;
   const down = direction === 'down';
   const width = down ? index.height : index.width;

@@ -1,25 +1,9 @@
 // Geometry and records of the layout engine. Canvas units are CSS pixels at zoom 1,
 // x to the right, y downwards.
 
-export type LayoutStructure =
-  | 'mindmap'
-  | 'logic'
-  | 'brace'
-  | 'orgchart'
-  | 'tree'
-  | 'timeline'
-  | 'fishbone'
-  | 'treetable';
+import type { BasicDirection, LayoutDirection, LayoutSpec, LayoutStructure, SheetGroups } from '../../model/index';
 
-export type LayoutDirection = 'both' | 'right' | 'left' | 'down' | 'up';
-
-/** The direction stored in a sheet's basic `layout.direction`. */
-export type LegacyDirection = 'both' | 'down' | 'left' | 'right';
-
-export interface LayoutSpec {
-  structure: LayoutStructure;
-  direction: LayoutDirection;
-}
+export type { BasicDirection, LayoutDirection, LayoutSpec, LayoutStructure };
 
 export type LineShape = 'curve' | 'straight' | 'orthogonal';
 
@@ -55,22 +39,6 @@ export interface LayoutNode {
   height: number;
 }
 
-/** The part of a boundary the layout reads: frames reserve room between the siblings they enclose. */
-export interface LayoutBoundary {
-  id: string;
-  parentId: string | null;
-  startNodeId: string;
-  endNodeId: string;
-  title?: string;
-  color?: string;
-  shape?: string;
-}
-
-export interface LayoutGroups {
-  boundaries: readonly LayoutBoundary[];
-  summaries?: readonly unknown[];
-}
-
 export interface LayoutGap {
   x: number;
   y: number;
@@ -84,11 +52,12 @@ export interface LayoutVersions {
 
 export interface LayoutInput extends LayoutVersions {
   sheetId: string;
-  direction: LegacyDirection;
+  direction: BasicDirection;
   spec?: LayoutSpec;
   nodeLayouts?: ReadonlyMap<string, LayoutSpec> | Readonly<Record<string, LayoutSpec>>;
   lineShape?: LineShape;
-  groups?: LayoutGroups;
+  /** The sheet's boundaries and summaries; frames reserve room between the siblings they enclose. */
+  groups?: SheetGroups;
   nodes: readonly LayoutNode[];
   gap?: LayoutGap;
 }

@@ -1,0 +1,35 @@
+// Map structures: the layout engine that places a sheet's topics, connectors and ornaments.
+
+export type {
+  BasicDirection,
+  CollapseFlow,
+  ConnectorFlow,
+  CubicSegment,
+  LayoutDecoration,
+  LayoutDecorationKind,
+  LayoutDirection,
+  LayoutEdge,
+  LayoutEdgeKind,
+  LayoutGap,
+  LayoutInput,
+  LayoutNode,
+  LayoutResult,
+  LayoutSpec,
+  LayoutStructure,
+  LayoutVersions,
+  LineShape,
+  NodeLayoutMeta,
+  Rect,
+} from './types';
+export { STRUCTURE_CATALOGUE, layoutSpecLabel, structureEntry } from './catalogue';
+export type { StructureCatalogueEntry, StructureDirectionEntry } from './catalogue';
+export { DEFAULT_LAYOUT_GAP, computeLayout, isLayoutCurrent, layoutSheet } from './computeLayout';
+export { collectNodeLayouts, visibleLayoutNodes } from './visibleNodes';
+export type { TopicMeasure } from './visibleNodes';
+export { connectorPath, connectorSegments, overrideConnector } from './connectors';
+export type { OverrideConnectorOptions } from './connectors';
+export { cubicSegment, straightSegment } from './geometry';
+export { NO_ROOT_MESSAGE, severalRootsMessage } from './treeIndex';
+export { boundaryGap, boundarySpans } from './boundarySpacing';
+export type { BoundarySpan, StackSpacing } from './boundarySpacing';
+export { MAX_OVERRIDE_NESTING } from './context';

@@ -15,7 +15,7 @@ struct Pending {
 
 void showDialog(Window* parent, GtkMessageType type, GtkButtonsType buttons, const std::string& text,
                 std::function<void(int)> done) {
-  GtkWidget* dialog = gtk_message_dialog_new(parentOf(parent), GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT, type,
+  GtkWidget* dialog = gtk_message_dialog_new(parentOf(parent), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
                                              buttons, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), "青藤思维图");
   auto* pending = new Pending{std::move(done)};

@@ -1,4 +1,5 @@
 // Public surface of layout: measurement, rich text, structures, relations, scene and canvas.
 
 export * from './richtext/index';
+export * from './measure/index';
 export * from './structures/index';

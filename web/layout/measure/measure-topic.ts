@@ -1,0 +1,75 @@
+// The full canvas-model size of a topic, as layout asks for it.
+
+import type { Asset, ImageLayout, Node } from '../../model/index';
+import { titlePlainText } from '../richtext/index';
+import { estimateTopicSize, levelMetrics, type Size } from './canvas-estimate';
+import { mathExtraHeight, mathFactor } from './math-factor';
+import { attachmentDisplayName, topicAnnotation, type TopicAnnotation } from './topic-annotation';
+import { isPictureAsset, topicImageLayout } from './topic-images';
+
+export interface TopicImage {
+  id: string;
+  name: string;
+}
+
+export interface TopicMeasure extends Size {
+  annotation: TopicAnnotation;
+  /** Present when the topic has pictures. */
+  images?: TopicImage[];
+  imageLayout?: ImageLayout;
+}
+
+/** Assets by id, or the document's asset list. */
+export type AssetLookup = ReadonlyMap<string, Asset> | readonly Asset[];
+
+const indexes = new WeakMap<readonly Asset[], Map<string, Asset>>();
+
+function assetById(assets: AssetLookup, id: string): Asset | undefined {
+  if (!Array.isArray(assets)) return (assets as ReadonlyMap<string, Asset>).get(id);
+  const list = assets as readonly Asset[];
+  let index = indexes.get(list);
+  if (index === undefined) {
+    index = new Map(list.map((a) => [a.id, a]));
+    indexes.set(list, index);
+  }
+  return index.get(id);
+}
+
+const IMAGE_GAP = 4;
+const IMAGE_SPACING = 10;
+
+/** Size of a topic box for the canvas: title, note line, math and pictures. */
+export function measureTopic(topic: Node, level: number, assets: AssetLookup): TopicMeasure {
+  const attachments: Asset[] = [];
+  for (const id of topic.assetIds ?? []) {
+    const asset = assetById(assets, id);
+    if (asset !== undefined) attachments.push(asset);
+  }
+  const annotation = topicAnnotation(topic.note, attachments);
+  const title = topic.title;
+  const base = estimateTopicSize(titlePlainText(title), { level, note: annotation.note });
+  const factor = mathFactor(title);
+  if (factor > 1) base.height += mathExtraHeight(levelMetrics(level).fontSize, factor);
+
+  const pictures = attachments.filter(isPictureAsset);
+  if (pictures.length === 0) return { width: base.width, height: base.height, annotation };
+
+  const layout = topicImageLayout(topic.extensions);
+  const z = layout.size;
+  const strip = pictures.length * (z + IMAGE_GAP);
+  const insets = layout.insets ?? { top: 0, right: 0, bottom: 0, left: 0 };
+  const sideways = layout.position === 'left' || layout.position === 'right';
+  const width = sideways
+    ? base.width + strip + IMAGE_SPACING + insets.left + insets.right
+    : Math.max(base.width, strip + 36, z + 80) + insets.left + insets.right;
+  const height = sideways
+    ? Math.max(base.height, z + IMAGE_SPACING + 24) + insets.top + insets.bottom
+    : base.height + z + IMAGE_SPACING + insets.top + insets.bottom;
+  return {
+    width,
+    height,
+    annotation,
+    images: pictures.map((a) => ({ id: a.id, name: attachmentDisplayName(a) })),
+    imageLayout: layout,
+  };
+}

@@ -8,7 +8,7 @@ export { DEFAULT_IMAGE_LAYOUT, isPictureAsset, topicImageLayout } from './topic-
 export { mathExtraHeight, mathFactor } from './math-factor';
 export type { MathFactor } from './math-factor';
 export { measureTopic } from './measure-topic';
-export type { AssetLookup, TopicImage, TopicMeasure } from './measure-topic';
+export type { AssetLookup, TopicImage, TopicMeasurement } from './measure-topic';
 export { outlineToSvgPath, parseExportFont } from './export-font';
 export type { ExportFont, LoadedExportFont, OutlineCommand, ShapedGlyph } from './export-font';
 export {

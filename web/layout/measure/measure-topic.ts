@@ -12,7 +12,7 @@ export interface TopicImage {
   name: string;
 }
 
-export interface TopicMeasure extends Size {
+export interface TopicMeasurement extends Size {
   annotation: TopicAnnotation;
   /** Present when the topic has pictures. */
   images?: TopicImage[];
@@ -39,7 +39,7 @@ const IMAGE_GAP = 4;
 const IMAGE_SPACING = 10;
 
 /** Size of a topic box for the canvas: title, note line, math and pictures. */
-export function measureTopic(topic: Node, level: number, assets: AssetLookup): TopicMeasure {
+export function measureTopic(topic: Node, level: number, assets: AssetLookup): TopicMeasurement {
   const attachments: Asset[] = [];
   for (const id of topic.assetIds ?? []) {
     const asset = assetById(assets, id);

@@ -20,7 +20,7 @@ constexpr std::string_view kTemplate = R"JS((() => {
       return Promise.reject(String(error && error.message ? error.message : error));
     }
     // Errors travel as plain strings, as the host wrote them.
-    return pending.catch((error) => {
+    return pending.then((text) => JSON.parse(text), (error) => {
       throw typeof error === 'string' ? error : String(error && error.message ? error.message : error);
     });
   };

@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
       << "const AssetTable& embeddedAssets() {\n  static const AssetTable table(kAssets, nodera_assets_blob);\n  return table;\n}\n\n"
       << "std::string_view startupScriptHash() { return " << cppString(nodera::scriptHashSource(*script)) << "; }\n\n"
       << "}  // namespace nodera\n";
+  // The same policy for pages served without the host (a browser on a loopback address).
+  std::ofstream(out / "content-security-policy.txt") << nodera::productionContentSecurityPolicy(nodera::scriptHashSource(*script));
   std::cout << "asset_packer: " << paths.size() << " files, " << blob.size() << " bytes compressed\n";
   return 0;
 }

@@ -216,7 +216,9 @@ gboolean GtkApp::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
       webkit_script_message_reply_return_error_message(reply, error->message.c_str());
     } else {
       const auto text = std::get<nlohmann::ordered_json>(result).dump(-1, ' ', true);
-      JSCValue* out = jsc_value_new_from_json(context, text.c_str());
+      // Sent as JSON text and parsed by the page: the value conversion of the reply does not keep
+      // the order of object keys, which some answers promise.
+      JSCValue* out = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, out);
       g_object_unref(out);
     }

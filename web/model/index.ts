@@ -82,3 +82,27 @@ export {
   checkFormatVersion,
 } from './format-version';
 export type { FormatVersionCheck } from './format-version';
+
+export { DocumentKernel, UNPAIRED_SURROGATE_MESSAGE } from './document-kernel';
+export type {
+  BatchOutcome,
+  BatchSuccess,
+  Clock,
+  KernelEvent,
+  KernelListener,
+  KernelNode,
+  KernelOptions,
+  SheetSummary,
+} from './document-kernel';
+export { COMMAND_TYPES, isFailure } from './command-types';
+export type {
+  Command,
+  CommandFailure,
+  CommandOf,
+  CommandOutcome,
+  CommandSuccess,
+  CommandType,
+  NodePlacement,
+} from './command-types';
+export { ATTACHMENT_MIME_TYPES, MAX_THEME_TOKENS, THEME_ID_PATTERN } from './command-checks';
+export { CANVAS_OFFSET_LIMIT } from './node-content-commands';

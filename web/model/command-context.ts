@@ -1,0 +1,114 @@
+// What every command handler works with: the kernel state, the running transaction, and the
+// lookups and writes shared by all commands.
+
+import type { CommandFailure, CommandSuccess } from './command-types';
+import { fail } from './command-types';
+import { hasOwn, setOwn } from './json-data';
+import type { KernelState, NodeState, SheetState } from './kernel-state';
+import { projectState } from './kernel-state';
+import type { Transaction } from './transaction';
+import type { Extensions, JsonValue } from './types';
+import { validateDocument } from './validate-document';
+
+export class CommandContext {
+  constructor(
+    readonly state: KernelState,
+    readonly tx: Transaction,
+  ) {}
+
+  sheet(sheetId: unknown): SheetState | CommandFailure {
+    const sheet = typeof sheetId === 'string' ? this.state.sheets.get(sheetId) : undefined;
+    return sheet ?? fail('SHEET_NOT_FOUND', `图页 ${String(sheetId)} 不存在`);
+  }
+
+  /** The node and its sheet, or the failure of the sheet or node lookup. */
+  node(sheetId: unknown, nodeId: unknown): { sheet: SheetState; node: NodeState } | CommandFailure {
+    const sheet = this.sheet(sheetId);
+    if ('ok' in sheet) return sheet;
+    const node = typeof nodeId === 'string' ? sheet.nodes.get(nodeId) : undefined;
+    if (!node) return fail('NODE_NOT_FOUND', `节点 ${String(nodeId)} 不存在`);
+    return { sheet, node };
+  }
+
+  /** The failure for an id that cannot be used for something new, or null. */
+  newIdError(id: unknown, alsoTaken?: ReadonlySet<string>): CommandFailure | null {
+    if (typeof id !== 'string' || id === '') return fail('DUPLICATE_ID', '业务 ID 不能为空');
+    if (this.state.ids.has(id) || alsoTaken?.has(id)) return fail('DUPLICATE_ID', `业务 ID ${id} 已存在`);
+    return null;
+  }
+
+  putNode(sheet: SheetState, node: NodeState): void {
+    this.tx.mapSet(sheet.nodes, node.id, node);
+  }
+
+  /** Replaces a node record with a copy carrying the given changes (undefined removes a field). */
+  updateNode(sheet: SheetState, node: NodeState, changes: Partial<NodeState>): NodeState {
+    const next: Record<string, unknown> = { ...node };
+    for (const key of Object.keys(changes)) {
+      const value = (changes as Record<string, unknown>)[key];
+      if (value === undefined) delete next[key];
+      else next[key] = value;
+    }
+    this.putNode(sheet, next as unknown as NodeState);
+    return next as unknown as NodeState;
+  }
+
+  setNodeExtension(sheet: SheetState, node: NodeState, key: string, value: JsonValue | undefined): NodeState {
+    return this.updateNode(sheet, node, { extensions: withExtension(node.extensions, key, value) });
+  }
+
+  setSheetExtension(sheet: SheetState, key: string, value: JsonValue | undefined): void {
+    this.tx.set(sheet, 'extensions', withExtension(sheet.extensions, key, value));
+  }
+
+  setDocumentExtension(key: string, value: JsonValue | undefined): void {
+    this.tx.set(this.state, 'extensions', withExtension(this.state.extensions, key, value));
+  }
+
+  addId(id: string): void {
+    this.tx.setAdd(this.state.ids, id);
+  }
+
+  removeId(id: string): void {
+    this.tx.setDelete(this.state.ids, id);
+  }
+
+  /** Validates the whole document as it now stands. */
+  documentIsValid(): boolean {
+    return validateDocument(projectState(this.state)).ok;
+  }
+}
+
+/**
+ * A copy of `extensions` with `key` set, or removed when `value` is undefined; an extensions
+ * object left empty disappears (undefined).
+ */
+export function withExtension(
+  extensions: Extensions | undefined,
+  key: string,
+  value: JsonValue | undefined,
+): Extensions | undefined {
+  if (value === undefined && (!extensions || !hasOwn(extensions, key))) return extensions;
+  const next: Extensions = {};
+  let placed = false;
+  for (const existing of Object.keys(extensions ?? {})) {
+    if (existing !== key) {
+      setOwn(next, existing, extensions![existing]);
+    } else if (value !== undefined) {
+      setOwn(next, key, value); // keeps the key where it was
+      placed = true;
+    }
+  }
+  if (!placed && value !== undefined) setOwn(next, key, value);
+  return Object.keys(next).length > 0 ? next : undefined;
+}
+
+export function success(affectedNodeIds: string[], focusNodeId?: string): CommandSuccess {
+  const outcome: CommandSuccess = { ok: true, appliedTo: 'memory', affectedNodeIds: [...new Set(affectedNodeIds)] };
+  if (focusNodeId !== undefined) outcome.focusNodeId = focusNodeId;
+  return outcome;
+}
+
+export function textError(value: unknown, field: string): CommandFailure | null {
+  return typeof value === 'string' ? null : fail('COMMAND_REJECTED', `${field} 必须是字符串`);
+}

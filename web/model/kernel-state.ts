@@ -1,0 +1,175 @@
+// The kernel's in-memory form of a document and the conversions to and from the portable record.
+// Records held in the state (nodes, relations, assets, extensions) are never mutated in place: a
+// change replaces the record, which keeps the transaction journal cheap and exact.
+
+import { cloneJson, setOwn } from './json-data';
+import type { Asset, Document, Extensions, Link, Node, Relation, Sheet, SheetLayout, Theme } from './types';
+import { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
+
+export interface NodeState extends Node {
+  /** Null for the root; derived from the children lists. */
+  parentId: string | null;
+}
+
+export interface SheetState {
+  id: string;
+  title: string;
+  rootNodeId: string;
+  layout: SheetLayout;
+  nodes: Map<string, NodeState>;
+  relations: readonly Relation[];
+  extensions?: Extensions;
+}
+
+export interface KernelState {
+  documentId: string;
+  title: string;
+  createdAt: string;
+  updatedAt: string;
+  sheetOrder: readonly string[];
+  sheets: Map<string, SheetState>;
+  assets: readonly Asset[];
+  theme?: Theme;
+  extensions?: Extensions;
+  /** Every business id in use: the document, its sheets, nodes and relations. */
+  ids: Set<string>;
+}
+
+export function copyLinks(links: readonly Link[]): Link[] {
+  return links.map((link) => (link.label === undefined ? { href: link.href } : { href: link.href, label: link.label }));
+}
+
+export function copyTheme(theme: Theme): Theme {
+  const tokens: Record<string, string> = {};
+  for (const key of Object.keys(theme.tokens)) setOwn(tokens, key, theme.tokens[key]);
+  const out: Theme = { id: theme.id, tokens };
+  if (theme.extensions !== undefined) out.extensions = cloneJson(theme.extensions);
+  return out;
+}
+
+export function copyAsset(asset: Asset): Asset {
+  const out: Asset = {
+    id: asset.id,
+    path: asset.path,
+    sha256: asset.sha256,
+    sizeBytes: asset.sizeBytes,
+    mimeType: asset.mimeType,
+  };
+  if (asset.originalName !== undefined) out.originalName = asset.originalName;
+  if (asset.extensions !== undefined) out.extensions = cloneJson(asset.extensions);
+  return out;
+}
+
+export function copyRelation(relation: Relation): Relation {
+  const out: Relation = { id: relation.id, from: relation.from, to: relation.to };
+  if (relation.label !== undefined) out.label = relation.label;
+  if (relation.extensions !== undefined) out.extensions = cloneJson(relation.extensions);
+  return out;
+}
+
+/** A copy of a node record with its fields in the portable order. */
+export function copyNode(node: Node): Node {
+  const out: Node = { id: node.id, title: node.title, children: node.children.slice() };
+  if (node.note !== undefined) out.note = { format: node.note.format, text: node.note.text };
+  if (node.links !== undefined) out.links = copyLinks(node.links);
+  if (node.assetIds !== undefined) out.assetIds = node.assetIds.slice();
+  if (node.style !== undefined) out.style = { ...node.style };
+  if (node.extensions !== undefined) out.extensions = cloneJson(node.extensions);
+  return out;
+}
+
+export function toNodeState(node: Node, parentId: string | null): NodeState {
+  const state = copyNode(node) as NodeState;
+  state.parentId = parentId;
+  return state;
+}
+
+/** Builds the state from a document that has passed validation. */
+export function buildState(document: Document): KernelState {
+  const ids = new Set<string>([document.documentId]);
+  const sheets = new Map<string, SheetState>();
+  for (const sheet of document.sheets) {
+    ids.add(sheet.id);
+    const parentOf = new Map<string, string>();
+    for (const node of sheet.nodes) {
+      for (const child of node.children) parentOf.set(child, node.id);
+    }
+    const nodes = new Map<string, NodeState>();
+    for (const node of sheet.nodes) {
+      ids.add(node.id);
+      nodes.set(node.id, toNodeState(node, parentOf.get(node.id) ?? null));
+    }
+    const relations = (sheet.relations ?? []).map(copyRelation);
+    for (const relation of relations) ids.add(relation.id);
+    const state: SheetState = {
+      id: sheet.id,
+      title: sheet.title,
+      rootNodeId: sheet.rootNodeId,
+      layout: { type: sheet.layout.type, direction: sheet.layout.direction },
+      nodes,
+      relations,
+    };
+    if (sheet.extensions !== undefined) state.extensions = cloneJson(sheet.extensions);
+    sheets.set(sheet.id, state);
+  }
+  const state: KernelState = {
+    documentId: document.documentId,
+    title: document.title,
+    createdAt: document.createdAt,
+    updatedAt: document.updatedAt,
+    sheetOrder: document.sheets.map((sheet) => sheet.id),
+    sheets,
+    assets: document.assets.map(copyAsset),
+    ids,
+  };
+  if (document.theme !== undefined) state.theme = copyTheme(document.theme);
+  if (document.extensions !== undefined) state.extensions = cloneJson(document.extensions);
+  return state;
+}
+
+/** The nodes of a sheet in pre-order from the root (a node, then each child subtree in order). */
+export function preOrder(sheet: SheetState): NodeState[] {
+  const out: NodeState[] = [];
+  const root = sheet.nodes.get(sheet.rootNodeId);
+  if (!root) return out;
+  const stack: NodeState[] = [root];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    out.push(node);
+    for (let i = node.children.length - 1; i >= 0; i -= 1) {
+      const child = sheet.nodes.get(node.children[i]!);
+      if (child) stack.push(child);
+    }
+  }
+  return out;
+}
+
+export function projectSheet(sheet: SheetState): Sheet {
+  const out: Sheet = {
+    id: sheet.id,
+    title: sheet.title,
+    rootNodeId: sheet.rootNodeId,
+    layout: { type: sheet.layout.type, direction: sheet.layout.direction },
+    nodes: preOrder(sheet).map(copyNode),
+    relations: sheet.relations.map(copyRelation),
+  };
+  if (sheet.extensions !== undefined) out.extensions = cloneJson(sheet.extensions);
+  return out;
+}
+
+/** The portable document: header, sheets in order with their nodes in pre-order, then assets. */
+export function projectState(state: KernelState): Document {
+  const document: Document = {
+    format: DOCUMENT_FORMAT,
+    formatVersion: DOCUMENT_FORMAT_VERSION,
+    documentId: state.documentId,
+    title: state.title,
+    createdAt: state.createdAt,
+    updatedAt: state.updatedAt,
+    sheets: state.sheetOrder.map((id) => projectSheet(state.sheets.get(id)!)),
+    assets: state.assets.map(copyAsset),
+  };
+  if (state.theme !== undefined) document.theme = copyTheme(state.theme);
+  if (state.extensions !== undefined) document.extensions = cloneJson(state.extensions);
+  return document;
+}

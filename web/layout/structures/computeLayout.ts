@@ -3,6 +3,7 @@ import { effectiveSheetLayout, isValidLayoutSpec } from '../../model/index';
 import { createContext } from './context';
 import { layoutStructure } from './dispatch';
 import { layoutLegacyTree } from './legacyLayout';
+import { IndexedMap } from './indexedMap';
 import { buildTreeIndex } from './treeIndex';
 import type { LayoutInput, LayoutResult, LayoutSpec, LayoutVersions, NodeLayoutMeta, Rect } from './types';
 
@@ -40,11 +41,12 @@ export function computeLayout(input: LayoutInput): LayoutResult {
 
   if (!structured) {
     const placed = layoutLegacyTree(index, input.direction, gap);
-    const rects = new Map<string, Rect>();
+    const dense = new Array<Rect | undefined>(index.count);
+    const list: Rect[] = [];
     for (const n of placed.order) {
-      rects.set(index.ids[n]!, { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! });
+      list.push((dense[n] = { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! }));
     }
-    return { ...versions, rects, bounds: rectsBounds(rects.values()) };
+    return { ...versions, rects: new IndexedMap(index.indexById, dense), bounds: rectsBounds(list) };
   }
 
   const overrides = new Array<LayoutSpec | undefined>(index.count);
@@ -65,18 +67,14 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   );
   const sub = layoutStructure(ctx, index.root, spec, 0, -1);
 
-  const rects = new Map<string, Rect>();
-  const nodeMeta = new Map<string, NodeLayoutMeta>();
-  for (const n of sub.nodes) {
-    const id = index.ids[n]!;
-    rects.set(id, { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! });
-    nodeMeta.set(id, ctx.meta[n]!);
-  }
+  const dense = new Array<Rect | undefined>(index.count);
+  const list: Rect[] = [];
+  for (const n of sub.nodes) list.push((dense[n] = { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! }));
   return {
     ...versions,
-    rects,
-    bounds: structuredBounds(rects.values(), sub.edges, sub.decorations),
-    nodeMeta,
+    rects: new IndexedMap(index.indexById, dense),
+    bounds: structuredBounds(list, sub.edges, sub.decorations),
+    nodeMeta: new IndexedMap<NodeLayoutMeta>(index.indexById, ctx.meta),
     edges: sub.edges,
     decorations: sub.decorations,
   };

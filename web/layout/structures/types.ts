@@ -95,9 +95,10 @@ export interface LayoutDecoration {
 
 export interface LayoutResult extends LayoutVersions {
   sheetId: string;
-  rects: Map<string, Rect>;
+  /** Read-only: a consumer that moves boxes makes its own copy. */
+  rects: ReadonlyMap<string, Rect>;
   bounds: Rect;
-  nodeMeta?: Map<string, NodeLayoutMeta>;
+  nodeMeta?: ReadonlyMap<string, NodeLayoutMeta>;
   edges?: LayoutEdge[];
   decorations?: LayoutDecoration[];
 }

@@ -1,0 +1,49 @@
+/**
+ * A read-only map from topic id to a value, backed by the run's id index and a dense value
+ * array. Results of large layouts are read far more often than they are iterated, and this
+ * spares building a second hash table per result. Entries with an undefined value are absent.
+ */
+export class IndexedMap<V> implements ReadonlyMap<string, V> {
+  readonly size: number;
+
+  constructor(
+    private readonly indexById: ReadonlyMap<string, number>,
+    private readonly dense: ReadonlyArray<V | undefined>,
+  ) {
+    let size = 0;
+    for (const v of dense) if (v !== undefined) size++;
+    this.size = size;
+  }
+
+  get(key: string): V | undefined {
+    const i = this.indexById.get(key);
+    return i === undefined ? undefined : this.dense[i];
+  }
+
+  has(key: string): boolean {
+    return this.get(key) !== undefined;
+  }
+
+  *entries(): MapIterator<[string, V]> {
+    for (const [key, i] of this.indexById) {
+      const v = this.dense[i];
+      if (v !== undefined) yield [key, v];
+    }
+  }
+
+  *keys(): MapIterator<string> {
+    for (const [key] of this.entries()) yield key;
+  }
+
+  *values(): MapIterator<V> {
+    for (const [, v] of this.entries()) yield v;
+  }
+
+  forEach(callback: (value: V, key: string, map: ReadonlyMap<string, V>) => void, thisArg?: unknown): void {
+    for (const [key, v] of this.entries()) callback.call(thisArg, v, key, this);
+  }
+
+  [Symbol.iterator](): MapIterator<[string, V]> {
+    return this.entries();
+  }
+}

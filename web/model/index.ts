@@ -106,3 +106,62 @@ export type {
 } from './command-types';
 export { ATTACHMENT_MIME_TYPES, MAX_THEME_TOKENS, THEME_ID_PATTERN } from './command-checks';
 export { CANVAS_OFFSET_LIMIT } from './node-content-commands';
+
+export {
+  COLOUR_KEYS,
+  ENUM_KEY_VALUES,
+  STYLE_KEYS,
+  THEME_COLOUR_PATTERN,
+  THEME_WIDTH_PATTERN,
+  WIDTH_KEYS,
+  isColourKey,
+  isEnumKey,
+  isStyleKey,
+  isWidthKey,
+  readColour,
+  readEnum,
+  readWidth,
+  styleValueError,
+} from './style-keys';
+export type {
+  ColourKey,
+  EnumKey,
+  EnumValue,
+  LineShape,
+  LineStyle,
+  NodeBorderStyle,
+  RelationLabelStyle,
+  StyleKey,
+  ThemeTokens,
+  WidthKey,
+} from './style-keys';
+export {
+  DASH_PATTERNS,
+  FULLY_ROUNDED_RADIUS,
+  NODE_BORDER_STYLES,
+  RELATION_LABEL_STYLES,
+  labelRadius,
+} from './style-tables';
+export type { NodeBorderLook, RelationLabelLook } from './style-tables';
+export { BRANCH_COLOUR_SLOTS, branchColourSlot } from './branch-colour';
+export {
+  DEFAULT_BRANCH,
+  DEFAULT_CANVAS,
+  DEFAULT_LINE_WIDTH,
+  DEFAULT_NODE_SURFACE,
+  DEFAULT_NODE_TEXT,
+  DEFAULT_RELATION,
+  DEFAULT_RELATION_DASH,
+  canvasColour,
+  resolveConnectorLook,
+  resolveRelationLook,
+  resolveTopicLook,
+  topicCornerRadius,
+} from './style-resolution';
+export type { ConnectorLook, RelationLook, TopicFrame, TopicLook } from './style-resolution';
+export { contrastingText, relativeLuminance, screenPalette } from './screen-palette';
+export type { ScreenPalette } from './screen-palette';
+export { THEME_PRESETS, findThemePreset } from './theme-presets';
+export type { ThemePreset } from './theme-presets';
+export { chooseThemePreset, presetSwatch, themeWithLineShape } from './style-picker';
+export type { PresetSwatch, ThemeChoice } from './style-picker';

@@ -170,3 +170,25 @@ describe('notes', () => {
     await expect(page.locator('#root .nodera-title-placeholder').innerText()).resolves.toBe('无标题');
   });
 });
+
+describe('export font in the browser', () => {
+  it('is fetched from the built assets, gunzipped once and shared; the system fonts draw what it lacks', async () => {
+    const result = await page.evaluate(() => (window as unknown as { probe: { exportFont: () => Promise<Record<string, unknown>> } }).probe.exportFont());
+    expect(result).toMatchObject({
+      shared: true,
+      unitsPerEm: 2048,
+      chinese: 28,
+      label: { width: 120, height: 40 },
+      unsupported: '导出字体不支持字符「😀」(U+1F600)，请使用原生包保留完整内容。',
+      fallbackMeasured: true,
+      canRaster: true,
+    });
+    const raster = result.raster as { w: number; h: number; lw: number; lh: number; bytes: number; inked: number };
+    expect(raster.lh).toBe(30);
+    expect(raster.h).toBe(60);
+    expect(raster.w).toBe(raster.lw * 2);
+    expect(raster.bytes).toBe(raster.w * raster.h * 4);
+    expect(raster.inked).toBeGreaterThan(20);
+    expect(errors).toEqual([]);
+  });
+});

@@ -10,42 +10,56 @@ import type { ValidationIssue } from './validation-issue';
 
 const J = (value: string): string => JSON.stringify(value);
 
-// Where an id was first registered, packed into one number: kind, sheet index and item index.
+// The id namespace: one map from id to an entry number, with the entry's kind, sheet, position and
+// (for a node) its slot in the sheet's node table kept in parallel arrays. A node's first
+// registration doubles as its table entry, so each node costs one map lookup and one insertion.
 const KIND_DOCUMENT = 0;
 const KIND_SHEET = 1;
 const KIND_NODE = 2;
 const KIND_RELATION = 3;
-const ITEM_RANGE = 2 ** 26;
 
-const locate = (kind: number, sheet: number, item: number): number => (sheet * 4 + kind) * ITEM_RANGE + item;
+class IdRegister {
+  readonly entryOf = new Map<string, number>();
+  readonly kind: number[] = [];
+  readonly sheet: number[] = [];
+  readonly item: number[] = [];
+  readonly slot: number[] = [];
 
-function pathOf(location: number): string {
-  const item = location % ITEM_RANGE;
-  const head = Math.floor(location / ITEM_RANGE);
-  const kind = head % 4;
-  const sheet = Math.floor(head / 4);
-  switch (kind) {
-    case KIND_DOCUMENT:
-      return '/documentId';
-    case KIND_SHEET:
-      return `/sheets/${sheet}/id`;
-    case KIND_NODE:
-      return `/sheets/${sheet}/nodes/${item}/id`;
-    default:
-      return `/sheets/${sheet}/relations/${item}/id`;
+  /** Registers an id; returns its entry number, or -1 when it was already registered. */
+  add(id: string, kind: number, sheet: number, item: number, slot: number): number {
+    if (this.entryOf.has(id)) return -1;
+    const entry = this.kind.length;
+    this.entryOf.set(id, entry);
+    this.kind.push(kind);
+    this.sheet.push(sheet);
+    this.item.push(item);
+    this.slot.push(slot);
+    return entry;
+  }
+
+  pathOf(entry: number): string {
+    const sheet = this.sheet[entry]!;
+    switch (this.kind[entry]) {
+      case KIND_DOCUMENT:
+        return '/documentId';
+      case KIND_SHEET:
+        return `/sheets/${sheet}/id`;
+      case KIND_NODE:
+        return `/sheets/${sheet}/nodes/${this.item[entry]}/id`;
+      default:
+        return `/sheets/${sheet}/relations/${this.item[entry]}/id`;
+    }
   }
 }
 
 export function checkDocumentSemantics(document: Document): ValidationIssue[] {
   const issues: ValidationIssue[] = [];
-  const firstLocationOf = new Map<string, number>();
-  const register = (id: string, location: number): void => {
-    const first = firstLocationOf.get(id);
-    if (first === undefined) firstLocationOf.set(id, location);
-    else issues.push({ path: pathOf(location), message: `业务 ID ${J(id)} 与 ${pathOf(first)} 重复` });
+  const ids = new IdRegister();
+  const duplicate = (id: string, path: string): void => {
+    issues.push({ path, message: `业务 ID ${J(id)} 与 ${ids.pathOf(ids.entryOf.get(id)!)} 重复` });
   };
 
-  register(document.documentId, locate(KIND_DOCUMENT, 0, 0));
+  ids.add(document.documentId, KIND_DOCUMENT, 0, 0, -1);
 
   const assetIds = new Set<string>();
   const assetPaths = new Set<string>();
@@ -68,23 +82,34 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
 
   document.sheets.forEach((sheet, s) => {
     const sheetPath = `/sheets/${s}`;
-    register(sheet.id, locate(KIND_SHEET, s, 0));
+    if (ids.add(sheet.id, KIND_SHEET, s, 0, -1) < 0) duplicate(sheet.id, `${sheetPath}/id`);
     const nodes = sheet.nodes;
 
-    // The node table: id to slot, slots in first-seen order; a later node with the same id
-    // takes over the slot of the earlier one.
-    const slotOf = new Map<string, number>();
+    // The node table: id to slot, slots in first-seen order; a later node with the same id takes
+    // over the slot of the earlier one. Ids first registered elsewhere (another sheet, a sheet or
+    // relation id) get their slot from a small map of this sheet's own.
     const nodeAt: number[] = [];
+    let local: Map<string, number> | undefined;
+    const slotOf = (id: string): number | undefined => {
+      const entry = ids.entryOf.get(id);
+      if (entry !== undefined && ids.kind[entry] === KIND_NODE && ids.sheet[entry] === s) return ids.slot[entry];
+      return local?.get(id);
+    };
     let edgeBound = 0;
     for (let k = 0; k < nodes.length; k += 1) {
       const node = nodes[k]!;
-      register(node.id, locate(KIND_NODE, s, k));
-      const slot = slotOf.get(node.id);
-      if (slot === undefined) {
-        slotOf.set(node.id, nodeAt.length);
+      if (ids.add(node.id, KIND_NODE, s, k, nodeAt.length) >= 0) {
         nodeAt.push(k);
       } else {
-        nodeAt[slot] = k;
+        duplicate(node.id, `${sheetPath}/nodes/${k}/id`);
+        const slot = slotOf(node.id);
+        if (slot === undefined) {
+          local ??= new Map();
+          local.set(node.id, nodeAt.length);
+          nodeAt.push(k);
+        } else {
+          nodeAt[slot] = k;
+        }
       }
       edgeBound += node.children.length;
       if (node.assetIds) {
@@ -106,7 +131,7 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
       edgeStart[slot] = edgeCount;
       const parent = nodes[nodeAt[slot]!]!;
       for (const child of parent.children) {
-        const childSlot = slotOf.get(child);
+        const childSlot = slotOf(child);
         if (childSlot === undefined) {
           issues.push({ path: sheetPath, message: `节点 ${J(parent.id)} 引用不存在或跨图页的子节点 ${J(child)}` });
         } else {
@@ -118,7 +143,7 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
     }
     edgeStart[slots] = edgeCount;
 
-    const rootSlot = slotOf.get(sheet.rootNodeId);
+    const rootSlot = slotOf(sheet.rootNodeId);
     if (rootSlot === undefined) {
       issues.push({ path: `${sheetPath}/rootNodeId`, message: '根节点必须属于当前图页' });
     } else {
@@ -174,9 +199,9 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
 
     (sheet.relations ?? []).forEach((relation, r) => {
       const relationPath = `${sheetPath}/relations/${r}`;
-      register(relation.id, locate(KIND_RELATION, s, r));
-      if (!slotOf.has(relation.from)) issues.push({ path: `${relationPath}/from`, message: '关系端点必须属于当前图页' });
-      if (!slotOf.has(relation.to)) issues.push({ path: `${relationPath}/to`, message: '关系端点必须属于当前图页' });
+      if (ids.add(relation.id, KIND_RELATION, s, r, -1) < 0) duplicate(relation.id, `${relationPath}/id`);
+      if (slotOf(relation.from) === undefined) issues.push({ path: `${relationPath}/from`, message: '关系端点必须属于当前图页' });
+      if (slotOf(relation.to) === undefined) issues.push({ path: `${relationPath}/to`, message: '关系端点必须属于当前图页' });
     });
   });
 

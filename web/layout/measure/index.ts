@@ -30,3 +30,5 @@ export {
   fallbackTextWidth,
 } from './fallback-text';
 export type { TextRaster } from './fallback-text';
+export { RELATION_LABEL_FONT_SIZE, paintRelationLabel } from './relation-label';
+export type { RelationLabelFrame } from './relation-label';

@@ -19,7 +19,8 @@ describe('typesetMath', () => {
   test.each([
     ['empty', '   '],
     ['too long', 'x'.repeat(MAX_TEX_LENGTH + 1)],
-    ['deeply nested braces that make the typesetter throw', '{'.repeat(3000) + 'x' + '}'.repeat(3000)],
+    // Within the length limit, yet deep enough to exhaust KaTeX's stack (a RangeError).
+    ['deeply nested braces that make the typesetter throw', '{'.repeat(1999) + 'x' + '}'.repeat(1999)],
   ])('%s gives null', (_name, tex) => {
     expect(typesetMath(tex, false)).toBeNull();
   });

@@ -38,9 +38,9 @@ it('single-topic commands cost the same on 100 and 10,000 topics', () => {
   for (const [name, make] of rows) {
     const smallRuns: number[] = [];
     const largeRuns: number[] = [];
-    for (let round = 0; round < 3; round += 1) {
-      smallRuns.push(perCommandMicros(100, make(100), 5_000));
-      largeRuns.push(perCommandMicros(10_000, make(10_000), 5_000));
+    for (let round = 0; round < 5; round += 1) {
+      smallRuns.push(perCommandMicros(100, make(100), 20_000));
+      largeRuns.push(perCommandMicros(10_000, make(10_000), 20_000));
     }
     const small = Math.min(...smallRuns);
     const large = Math.min(...largeRuns);

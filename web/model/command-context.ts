@@ -41,16 +41,16 @@ export class CommandContext {
     this.tx.mapSet(sheet.nodes, node.id, node);
   }
 
-  /** Replaces a node record with a copy carrying the given changes (undefined removes a field). */
-  updateNode(sheet: SheetState, node: NodeState, changes: Partial<NodeState>): NodeState {
-    const next: Record<string, unknown> = { ...node };
-    for (const key of Object.keys(changes)) {
-      const value = (changes as Record<string, unknown>)[key];
-      if (value === undefined) delete next[key];
-      else next[key] = value;
+  /**
+   * Changes fields of a node in place (undefined removes a field). Node records never leave the
+   * kernel uncopied, and every write goes through the journal, so in-place changes are safe and
+   * spare a copy of the record per command.
+   */
+  updateNode(_sheet: SheetState, node: NodeState, changes: Partial<NodeState>): NodeState {
+    for (const key of Object.keys(changes) as (keyof NodeState & string)[]) {
+      this.tx.set(node, key, changes[key] as never);
     }
-    this.putNode(sheet, next as unknown as NodeState);
-    return next as unknown as NodeState;
+    return node;
   }
 
   setNodeExtension(sheet: SheetState, node: NodeState, key: string, value: JsonValue | undefined): NodeState {
@@ -104,7 +104,8 @@ export function withExtension(
 }
 
 export function success(affectedNodeIds: string[], focusNodeId?: string): CommandSuccess {
-  const outcome: CommandSuccess = { ok: true, appliedTo: 'memory', affectedNodeIds: [...new Set(affectedNodeIds)] };
+  const unique = affectedNodeIds.length > 1 ? [...new Set(affectedNodeIds)] : affectedNodeIds;
+  const outcome: CommandSuccess = { ok: true, appliedTo: 'memory', affectedNodeIds: unique };
   if (focusNodeId !== undefined) outcome.focusNodeId = focusNodeId;
   return outcome;
 }

@@ -183,7 +183,7 @@ export class DocumentKernel {
       }
     }
     const clock = options.now ?? this.clock;
-    const tx = new Transaction();
+    const tx = new Transaction({ trackChanges: true });
     const outcomes: CommandSuccess[] = [];
     for (const command of commands) {
       const outcome = this.run(tx, command, clock);
@@ -251,8 +251,22 @@ export class DocumentKernel {
       tx.rollback();
       return outcome;
     }
-    tx.set(this.state, 'updatedAt', formatTimestamp(clock()));
+    tx.set(this.state, 'updatedAt', this.timestamp(clock));
     return outcome;
+  }
+
+  private lastTime = Number.NaN;
+  private lastStamp = '';
+
+  /** The clock's time as a timestamp; commands in the same millisecond share one string. */
+  private timestamp(clock: Clock): string {
+    const now = clock();
+    const time = typeof now === 'number' ? now : now.getTime();
+    if (time !== this.lastTime) {
+      this.lastTime = time;
+      this.lastStamp = formatTimestamp(time);
+    }
+    return this.lastStamp;
   }
 
   private notify(event: KernelEvent): void {

@@ -11,11 +11,19 @@ type Slot =
 
 export class Transaction {
   private readonly journal: Slot[] = [];
-  /** The first recorded state of each touched slot: what the slot held before the transaction. */
-  private readonly firstStates = new Map<object, Map<string, Slot>>();
+  /**
+   * The first recorded state of each touched slot: what the slot held before the transaction.
+   * Kept only when the caller will ask whether anything changed.
+   */
+  private readonly firstStates: Map<object, Map<string, Slot>> | undefined;
+
+  constructor(options: { trackChanges?: boolean } = {}) {
+    this.firstStates = options.trackChanges ? new Map() : undefined;
+  }
 
   private record(slot: Slot): void {
     this.journal.push(slot);
+    if (!this.firstStates) return;
     let byKey = this.firstStates.get(slot.target);
     if (!byKey) {
       byKey = new Map();
@@ -75,7 +83,7 @@ export class Transaction {
       }
     }
     this.journal.length = 0;
-    this.firstStates.clear();
+    this.firstStates?.clear();
   }
 
   /**
@@ -84,6 +92,7 @@ export class Transaction {
    * change that is none but never the reverse.
    */
   isUnchanged(ignore?: (target: object, key: string) => boolean): boolean {
+    if (!this.firstStates) throw new Error('Transaction was not asked to track changes');
     for (const byKey of this.firstStates.values()) {
       for (const slot of byKey.values()) {
         if (ignore?.(slot.target, slot.key)) continue;

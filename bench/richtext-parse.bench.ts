@@ -25,6 +25,7 @@ const cases: Array<[string, (size: number) => string]> = [
   ['staircase list', (n) => Array.from({ length: Math.ceil(n / 40) }, (_, i) => ' '.repeat(i % 40) + '- a').join('\n')],
   ['display math openers', (n) => repeatTo('$$ a\n', n)],
   ['table-like lines', (n) => repeatTo('a|b|c\n', n)],
+  ['wide header, empty rows', (n) => '|a'.repeat(n / 8) + '\n' + '|-'.repeat(n / 8) + '\n' + repeatTo('|\n', n / 2)],
   ['prose (reference)', (n) => repeatTo('Plain words of an ordinary note, 中文内容也在这里。\n', n)],
 ];
 

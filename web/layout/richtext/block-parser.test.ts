@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { MAX_BLOCK_DEPTH, parseMarkdown, splitRow } from './block-parser';
+import { MAX_BLOCK_DEPTH, MAX_TABLE_CELLS, parseMarkdown, splitRow } from './block-parser';
 import type { BlockNode, InlineNode, ListBlock } from './types';
 
 const t = (value: string): InlineNode => ({ type: 'text', value });
@@ -91,6 +91,17 @@ describe('parseMarkdown', () => {
     expect(depth).toBe(MAX_BLOCK_DEPTH);
     expect(blocks).toEqual([p('>'.repeat(20_000 - MAX_BLOCK_DEPTH) + ' x')]);
     expect(() => parseMarkdown('> '.repeat(20_000) + '\n' + '>\n'.repeat(20_000))).not.toThrow();
+  });
+
+  test('a wide header over many short rows stays within the table cell limit', () => {
+    const columns = 20_000;
+    const note = '|a'.repeat(columns) + '\n' + '|-'.repeat(columns) + '\n' + '|\n'.repeat(20_000);
+    const blocks = parseMarkdown(note);
+    const table = blocks[0] as Extract<BlockNode, { type: 'table' }>;
+    expect(table.headers.length).toBe(columns);
+    expect((table.rows.length + 1) * columns).toBeLessThanOrEqual(MAX_TABLE_CELLS);
+    expect(table.rows.length).toBe(Math.floor(MAX_TABLE_CELLS / columns) - 1);
+    expect(blocks[1]?.type).toBe('paragraph');
   });
 
   test('list nesting is bounded: an item too deep starts a new list', () => {

@@ -12,6 +12,13 @@ import type { BlockNode, InlineNode, ListBlock, ListItem, TableAlignment } from 
  */
 export const MAX_BLOCK_DEPTH = 16;
 
+/**
+ * Most cells one table may hold. Missing cells are filled in per header, so a wide header over
+ * many short rows would otherwise grow with the product of the two and exhaust memory; rows past
+ * the limit end the table and are read as ordinary lines.
+ */
+export const MAX_TABLE_CELLS = 65_536;
+
 interface Line {
   text: string;
   index: number;
@@ -332,11 +339,14 @@ function readTable(index: LineIndex, i: number, out: BlockNode[]): number {
   const alignments = readAlignments(index.text(i + 1), headerCells.length) as TableAlignment[];
   const rows: InlineNode[][][] = [];
   let end = i + 2;
+  let cells = headerCells.length;
   while (end < index.lines.length) {
     const t = index.text(end);
     if (isBlank(t) || !t.includes('|') || readFence(t) !== null || HEADING.test(t) || isHr(t)) break;
-    const cells = splitRow(t);
-    rows.push(headerCells.map((_, c) => parseInlineText(cells[c] ?? '')));
+    cells += headerCells.length;
+    if (cells > MAX_TABLE_CELLS) break;
+    const row = splitRow(t);
+    rows.push(headerCells.map((_, c) => parseInlineText(row[c] ?? '')));
     end++;
   }
   out.push({ type: 'table', headers: headerCells.map((c) => parseInlineText(c)), alignments, rows });

@@ -257,8 +257,10 @@ describe('DocumentKernel.apply', () => {
     expect(failure(restore([subtree[0], { ...subtree[1], assetIds: [`sha256:${HASH}`] }]))).toBe('COMMAND_REJECTED 恢复子树的结构、资源或元数据无效');
     expect(failure(restore([subtree[0], { ...subtree[1], parentId: 'r' }]))).toBe('COMMAND_REJECTED 恢复子树的结构、资源或元数据无效');
     expect(k.hasId('n1')).toBe(false);
+    k.apply({ type: 'asset.attach', sheetId: 's', nodeId: 'c', asset: { ...ASSET } });
+    expect(restore([{ id: 'p', title: '', children: [], assetIds: [ASSET.id] }], 9)).toMatchObject({ ok: true });
     expect(restore(subtree)).toEqual({ ok: true, appliedTo: 'memory', affectedNodeIds: ['n1', 'n2', 'r'], focusNodeId: 'n1' });
-    expect(children(k, 'r')).toEqual(['a', 'n1', 'b', 'c']);
+    expect(children(k, 'r')).toEqual(['a', 'n1', 'b', 'c', 'p']);
     expect(k.getNode('s', 'n2')?.parentId).toBe('n1');
   });
 

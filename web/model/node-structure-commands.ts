@@ -8,7 +8,9 @@ import { repairGroups } from './group-repair';
 import { cloneJson, hasOwn, isJsonData, isPlainObject } from './json-data';
 import type { NodeState, SheetState } from './kernel-state';
 import { toNodeState } from './kernel-state';
-import type { Node } from './types';
+import type { Document, Node } from './types';
+import { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
+import { validateDocument } from './validate-document';
 
 const NEGATIVE_INDEX = '位置索引必须是非负整数';
 
@@ -221,6 +223,8 @@ export function restoreSubtree(ctx: CommandContext, command: CommandOf<'node.res
   const top = findSubtreeTop(list, byId);
   if (isFailure(top)) return top;
 
+  if (!restoredPartIsValid(ctx, sheet, top, list)) return fail('COMMAND_REJECTED', '恢复子树的结构、资源或元数据无效');
+
   ctx.updateNode(sheet, parent, { children: insertAt(parent.children, command.index, top.id) });
   const parentOf = new Map<string, string>();
   for (const node of list) for (const child of node.children) parentOf.set(child, node.id);
@@ -228,8 +232,28 @@ export function restoreSubtree(ctx: CommandContext, command: CommandOf<'node.res
     ctx.putNode(sheet, toNodeState(node, node === top ? parent.id : parentOf.get(node.id)!));
     ctx.addId(node.id);
   }
-  if (!ctx.documentIsValid()) return fail('COMMAND_REJECTED', '恢复子树的结构、资源或元数据无效');
   return success([...list.map((n) => n.id), parent.id], top.id);
+}
+
+/**
+ * Whether the document would stay valid with the subtree added. The document is valid before
+ * every command and the new ids were checked against all ids in use, so validating the restored
+ * records as a sheet of their own, beside the document's assets, decides the same as validating
+ * the whole result, at the cost of the subtree rather than of the document.
+ */
+function restoredPartIsValid(ctx: CommandContext, sheet: SheetState, top: Node, records: readonly Node[]): boolean {
+  const { state } = ctx;
+  const part: Document = {
+    format: DOCUMENT_FORMAT,
+    formatVersion: DOCUMENT_FORMAT_VERSION,
+    documentId: state.documentId,
+    title: '',
+    createdAt: state.createdAt,
+    updatedAt: state.updatedAt,
+    sheets: [{ id: sheet.id, title: '', rootNodeId: top.id, layout: sheet.layout, nodes: records.slice(), relations: [] }],
+    assets: state.assets.slice(),
+  };
+  return validateDocument(part).ok;
 }
 
 const NODE_FIELDS: Readonly<Record<string, (value: unknown) => boolean>> = {

@@ -194,8 +194,12 @@ function headingOf(text: string): { level: number; children: InlineNode[] } | nu
   const m = HEADING.exec(text);
   if (!m) return null;
   let content = (m[2] ?? '').trim();
-  if (/^#+$/.test(content)) content = '';
-  else content = content.replace(/[ \t]+#+$/, '').trim();
+  // A closing run of "#" after whitespace is dropped; scanned by hand, since an end-anchored
+  // pattern would retry at every blank of a long run.
+  let end = content.length;
+  while (end > 0 && content[end - 1] === '#') end--;
+  if (end === 0) content = '';
+  else if (end < content.length && (content[end - 1] === ' ' || content[end - 1] === '\t')) content = content.slice(0, end).trim();
   return { level: (m[1] as string).length, children: parseInlineText(content) };
 }
 

@@ -89,6 +89,7 @@ describe('parseInlineText', () => {
   });
 
   test('long runs of unclosed markers parse without error', () => {
+    expect(parseInlineText('https://a.com/' + ')'.repeat(50_000))[1]).toEqual(t(')'.repeat(50_000)));
     for (const unit of ['*a[', '**a ', '`a ``b ', '$a ', '[[', '(', 'http://[', '~~a ']) {
       const text = unit.repeat(20_000);
       const nodes = parseInlineText(text);

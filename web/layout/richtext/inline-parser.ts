@@ -32,9 +32,13 @@ class InlineBuilder {
   lineBreak(): void {
     const last = this.nodes[this.nodes.length - 1];
     if (last !== undefined && last.type === 'text') {
-      const trimmed = last.value.replace(/ {2,}$/, '');
-      if (trimmed === '') this.nodes.pop();
-      else last.value = trimmed;
+      // Scanned by hand: an end-anchored pattern retries at every space of a long inner run.
+      let end = last.value.length;
+      while (end > 0 && last.value.charCodeAt(end - 1) === 32) end--;
+      if (last.value.length - end >= 2) {
+        if (end === 0) this.nodes.pop();
+        else last.value = last.value.slice(0, end);
+      }
     }
     this.nodes.push({ type: 'break' });
   }
@@ -85,14 +89,20 @@ function count(text: string, ch: string): number {
 function bareUrlAt(text: string, at: number): string {
   let end = at;
   while (end < text.length && !isUrlStop(text[end] as string)) end++;
-  let url = text.slice(at, end);
+  const url = text.slice(at, end);
+  let closers = count(url, ')');
+  const openers = count(url, '(');
+  // Trailing sentence punctuation goes, and so does a ")" that closes nothing inside the address.
+  let keep = url.length;
   for (;;) {
-    const trimmed = url.replace(/[.,;:!?]+$/, '');
-    if (trimmed.endsWith(')') && count(trimmed, ')') > count(trimmed, '(')) url = trimmed.slice(0, -1);
-    else if (trimmed !== url) url = trimmed;
-    else break;
+    const last = url[keep - 1];
+    if (last !== undefined && '.,;:!?'.includes(last)) keep--;
+    else if (last === ')' && closers > openers) {
+      keep--;
+      closers--;
+    } else break;
   }
-  return url;
+  return url.slice(0, keep);
 }
 
 interface LinkConstruct {

@@ -8,7 +8,7 @@ describe('buildTreeIndex', () => {
     ['every topic naming a missing parent', topics('a x 1x1', 'b y 1x1'), '布局输入含多个根：a 与 b'],
     ['a cycle with no root', topics('a b 1x1', 'b a 1x1'), '布局输入没有根节点'],
   ])('rejects %s', (_name, nodes, message) => {
-    expect(() => buildTreeIndex(nodes)).toThrow(message);
+    expect(() => buildTreeIndex(nodes)).toThrow(expect.objectContaining({ name: 'NoderaError', code: 'FORMAT_INVALID', message }));
   });
 
   it('keeps children in input order, takes parents listed later, and leaves unreachable cycles out', () => {

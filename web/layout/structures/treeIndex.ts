@@ -1,3 +1,4 @@
+import { NoderaError } from '../../model/index';
 import type { LayoutNode } from './types';
 
 /**
@@ -28,7 +29,7 @@ export const NO_ROOT_MESSAGE = '布局输入没有根节点';
 
 /**
  * Builds the index. A node whose parent is null or not in the list is a root; a second
- * root or none at all is an error. A repeated id keeps its first occurrence.
+ * root or none at all is an error (`FORMAT_INVALID`). A repeated id keeps its first occurrence.
  */
 export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
   const indexById = new Map<string, number>();
@@ -52,14 +53,16 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
     height[i] = node.height;
     const p = node.parentId === null ? undefined : indexById.get(node.parentId);
     if (p === undefined) {
-      if (root >= 0) throw new Error(severalRootsMessage(ids[root]!, node.id));
+      if (root >= 0) {
+        throw new NoderaError('FORMAT_INVALID', severalRootsMessage(ids[root]!, node.id), { rootIds: [ids[root]!, node.id] });
+      }
       root = i;
     } else {
       parent[i] = p;
       childCount[p]!++;
     }
   }
-  if (root < 0) throw new Error(NO_ROOT_MESSAGE);
+  if (root < 0) throw new NoderaError('FORMAT_INVALID', NO_ROOT_MESSAGE);
 
   const childStart = new Int32Array(count + 1);
   for (let i = 0; i < count; i++) childStart[i + 1] = childStart[i]! + childCount[i]!;

@@ -1,6 +1,6 @@
 import { branchFor, decorationBranch, type LayoutContext, metaFor, overrideOf, placeNode } from './context';
 import { type SubLayout, SubLayoutBuilder } from './subLayout';
-import type { LayoutDecoration, LayoutSpec } from './types';
+import type { LayoutDecoration, LayoutSpec, NodeLayoutMeta } from './types';
 
 export interface TreeTableRowsOptions {
   /** Structure and direction recorded in the cells' meta. */
@@ -87,18 +87,21 @@ export function layoutTreeTableRows(ctx: LayoutContext, root: number, depth: num
   const frames: LayoutDecoration[] = [];
   if (options.outerFrame) frames.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x: 0, y: 0, width: W, height: tableHeight } });
   const { structure, direction } = options.metaSpec;
-  const placeCell = (n: number, y: number): void => {
-    const d = level[n]!;
-    const x = columnStart[d]!;
-    const leaf = childStart[n + 1]! === childStart[n]!;
+  const metaByLevel: NodeLayoutMeta[] = [];
+  const cellMeta = (d: number): NodeLayoutMeta => {
     const cellDepth = depth + d;
-    const meta = metaFor(ctx, structure, direction, 'right', {
+    return (metaByLevel[d] ??= metaFor(ctx, structure, direction, 'right', {
       collapseInside: true,
       tableCell: true,
       tableHeader: cellDepth <= 1,
       tableDepth: cellDepth,
-    });
-    placeNode(ctx, n, x, y, meta, leaf ? W - x : columnWidth[d]!, R[n]!);
+    }));
+  };
+  const placeCell = (n: number, y: number): void => {
+    const d = level[n]!;
+    const x = columnStart[d]!;
+    const leaf = childStart[n + 1]! === childStart[n]!;
+    placeNode(ctx, n, x, y, cellMeta(d), leaf ? W - x : columnWidth[d]!, R[n]!);
   };
   placeCell(root, 0);
   for (let q = 0; q < placedHere; q++) {

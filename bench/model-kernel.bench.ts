@@ -31,9 +31,22 @@ it('single-topic commands cost the same on 100 and 10,000 topics', () => {
     newNodeId: `new-${i}`,
     title: '',
   });
+  // A pasted three-topic branch: checked beside the document, never by re-validating all of it.
+  const restoreSubtree = (topics: number) => (i: number): Command => ({
+    type: 'node.restoreSubtree',
+    sheetId: 'sheet-bench',
+    parentId: `node-${Math.abs(i) % topics}`,
+    index: 0,
+    nodes: [
+      { id: `paste-${i}`, title: '粘贴', children: [`paste-${i}-a`, `paste-${i}-b`] },
+      { id: `paste-${i}-a`, title: 'a', children: [] },
+      { id: `paste-${i}-b`, title: 'b', children: [], note: { format: 'plain', text: '备注' } },
+    ],
+  });
   const rows: [string, (topics: number) => (i: number) => Command][] = [
     ['node.setTitle', setTitle],
     ['node.createChild', createChild],
+    ['node.restoreSubtree', restoreSubtree],
   ];
   for (const [name, make] of rows) {
     const smallRuns: number[] = [];

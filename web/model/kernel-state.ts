@@ -127,15 +127,18 @@ export function buildState(document: Document): KernelState {
   return state;
 }
 
-/** The nodes of a sheet in pre-order from the root (a node, then each child subtree in order). */
-export function preOrder(sheet: SheetState): NodeState[] {
-  const out: NodeState[] = [];
+/**
+ * Visits the nodes of a sheet in pre-order from the root (a node, then each child subtree in
+ * order), collecting what `visit` returns.
+ */
+export function mapPreOrder<T>(sheet: SheetState, visit: (node: NodeState) => T): T[] {
+  const out: T[] = [];
   const root = sheet.nodes.get(sheet.rootNodeId);
   if (!root) return out;
   const stack: NodeState[] = [root];
   while (stack.length > 0) {
     const node = stack.pop()!;
-    out.push(node);
+    out.push(visit(node));
     for (let i = node.children.length - 1; i >= 0; i -= 1) {
       const child = sheet.nodes.get(node.children[i]!);
       if (child) stack.push(child);
@@ -150,7 +153,7 @@ export function projectSheet(sheet: SheetState): Sheet {
     title: sheet.title,
     rootNodeId: sheet.rootNodeId,
     layout: { type: sheet.layout.type, direction: sheet.layout.direction },
-    nodes: preOrder(sheet).map(copyNode),
+    nodes: mapPreOrder(sheet, copyNode),
     relations: sheet.relations.map(copyRelation),
   };
   if (sheet.extensions !== undefined) out.extensions = cloneJson(sheet.extensions);

@@ -11,6 +11,8 @@ describe('parseMarkdown', () => {
     ['paragraphs split by blank lines', 'a\nb\n\nc', [{ type: 'paragraph', children: [t('a'), { type: 'break' }, t('b')] }, p('c')]],
     ['heading with closing run', '## Title ##', [{ type: 'heading', level: 2, children: [t('Title')] }]],
     ['heading needs whitespace', '#Title', [p('#Title')]],
+    ['hashes glued to the text stay', '# C#', [{ type: 'heading', level: 1, children: [t('C#')] }]],
+    ['only a closing run', '# ###', [{ type: 'heading', level: 1, children: [] }]],
     ['empty heading', '###', [{ type: 'heading', level: 3, children: [] }]],
     ['seven hashes is text', '####### x', [p('####### x')]],
     ['rules', '---\n* * *\n___', [{ type: 'hr' }, { type: 'hr' }, { type: 'hr' }]],

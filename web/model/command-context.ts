@@ -37,7 +37,9 @@ export class CommandContext {
     return null;
   }
 
-  putNode(sheet: SheetState, node: NodeState): void {
+  /** Adds a freshly made node record to the sheet. */
+  addNode(sheet: SheetState, node: NodeState): void {
+    this.tx.markCreated(node);
     this.tx.mapSet(sheet.nodes, node.id, node);
   }
 

@@ -474,6 +474,7 @@ describe('applyBatch', () => {
     const [version, stamp] = [k.version, k.updatedAt];
     const outcome = k.applyBatch([
       { type: 'node.createChild', sheetId: 's', parentId: 'r', newNodeId: 'tmp', title: '' },
+      { type: 'node.setTitle', sheetId: 's', nodeId: 'tmp', title: 'typed' },
       { type: 'node.setTitle', sheetId: 's', nodeId: 'a', title: 'changed' },
       { type: 'node.delete', sheetId: 's', nodeIds: ['tmp'] },
       { type: 'node.setTitle', sheetId: 's', nodeId: 'a', title: 'A' },
@@ -482,6 +483,22 @@ describe('applyBatch', () => {
     expect(outcome).toMatchObject({ ok: true, changed: false });
     expect([k.version, k.updatedAt, events.length, k.hasId('tmp')]).toEqual([version, stamp, 0, false]);
     expect(k.applyBatch([])).toMatchObject({ ok: true, changed: false, affectedNodeIds: [] });
+  });
+
+  it('still sees a change made through records that were replaced within the batch', () => {
+    const k = kernel();
+    const outcome = k.applyBatch([
+      { type: 'node.setTitle', sheetId: 's', nodeId: 'c', title: 'new title' },
+      { type: 'node.delete', sheetId: 's', nodeIds: ['c'] },
+      { type: 'node.restoreSubtree', sheetId: 's', parentId: 'r', index: 2, nodes: [{ id: 'c', title: 'new title', children: [] }] },
+    ]);
+    expect(outcome).toMatchObject({ ok: true, changed: true });
+    expect(k.getNode('s', 'c')?.title).toBe('new title');
+    const same = k.applyBatch([
+      { type: 'node.delete', sheetId: 's', nodeIds: ['c'] },
+      { type: 'node.restoreSubtree', sheetId: 's', parentId: 'r', index: 2, nodes: [{ id: 'c', title: 'new title', children: [] }] },
+    ]);
+    expect(same).toMatchObject({ ok: true, changed: false });
   });
 
   it('refuses lone surrogates in strings and keys', () => {

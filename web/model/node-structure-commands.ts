@@ -61,7 +61,7 @@ function addLeaf(
   title: string,
 ): CommandOutcome {
   ctx.updateNode(sheet, parent, { children: insertAt(parent.children, index, id) });
-  ctx.putNode(sheet, { id, title, children: [], parentId: parent.id });
+  ctx.addNode(sheet, { id, title, children: [], parentId: parent.id });
   ctx.addId(id);
   return success([id, parent.id], id);
 }
@@ -229,7 +229,7 @@ export function restoreSubtree(ctx: CommandContext, command: CommandOf<'node.res
   const parentOf = new Map<string, string>();
   for (const node of list) for (const child of node.children) parentOf.set(child, node.id);
   for (const node of list) {
-    ctx.putNode(sheet, toNodeState(node, node === top ? parent.id : parentOf.get(node.id)!));
+    ctx.addNode(sheet, toNodeState(node, node === top ? parent.id : parentOf.get(node.id)!));
     ctx.addId(node.id);
   }
   return success([...list.map((n) => n.id), parent.id], top.id);

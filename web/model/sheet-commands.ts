@@ -31,6 +31,8 @@ export function createSheet(ctx: CommandContext, command: CommandOf<'sheet.creat
     nodes: new Map([[root, { id: root, title: command.rootTitle, children: [], parentId: null }]]),
     relations: [],
   };
+  ctx.tx.markCreated(sheet);
+  for (const node of sheet.nodes.values()) ctx.tx.markCreated(node);
   ctx.tx.mapSet(ctx.state.sheets, sheet.id, sheet);
   ctx.tx.set(ctx.state, 'sheetOrder', [...ctx.state.sheetOrder, sheet.id]);
   ctx.addId(sheet.id);

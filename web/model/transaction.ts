@@ -17,8 +17,20 @@ export class Transaction {
    */
   private readonly firstStates: Map<object, Map<string, Slot>> | undefined;
 
+  /** Records made during the transaction; see isUnchanged. */
+  private readonly created = new Set<object>();
+
   constructor(options: { trackChanges?: boolean } = {}) {
     this.firstStates = options.trackChanges ? new Map() : undefined;
+  }
+
+  /**
+   * Notes a record made during the transaction (before it is first stored). Its own fields are
+   * left out of the change test: if it is still stored at the end, the slot holding it reports
+   * the change; if it is gone, its fields no longer matter.
+   */
+  markCreated(record: object): void {
+    if (this.firstStates) this.created.add(record);
   }
 
   private record(slot: Slot): void {
@@ -84,6 +96,7 @@ export class Transaction {
     }
     this.journal.length = 0;
     this.firstStates?.clear();
+    this.created.clear();
   }
 
   /**
@@ -96,6 +109,7 @@ export class Transaction {
     for (const byKey of this.firstStates.values()) {
       for (const slot of byKey.values()) {
         if (ignore?.(slot.target, slot.key)) continue;
+        if (slot.kind === 'field' && this.created.has(slot.target)) continue;
         if (!slotUnchanged(slot)) return false;
       }
     }

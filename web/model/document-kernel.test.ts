@@ -534,6 +534,18 @@ describe('keys that name object internals stay plain data', () => {
     expect(round.getNode('s', 'constructor')?.parentId).toBe('r');
   });
 
+  it('carries "__proto__" and "constructor" theme tokens of a loaded document as data', () => {
+    const text = JSON.stringify(fixture).replace(
+      '"tokens":{',
+      '"tokens":{"__proto__":"#000000","constructor":"x","toString":"#111111",',
+    );
+    const k = DocumentKernel.fromPortable(JSON.parse(text));
+    const theme = k.toPortable().theme!;
+    expect(Object.getPrototypeOf(theme.tokens)).toBe(Object.prototype);
+    expect(Object.keys(theme.tokens).slice(0, 3)).toEqual(['__proto__', 'constructor', 'toString']);
+    expect(JSON.stringify(k.toPortable())).toBe(text);
+  });
+
   it('refuses "__proto__" as a theme token without touching prototypes', () => {
     const k = kernel();
     const theme = JSON.parse('{"id":"t","tokens":{"__proto__":"#000000"}}') as never;

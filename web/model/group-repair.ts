@@ -4,7 +4,7 @@ import type { CommandContext } from './command-context';
 import { GROUPS_EXTENSION } from './extension-keys';
 import { readGroups } from './groups';
 import type { SheetState } from './kernel-state';
-import type { Boundary, SheetGroups, Summary } from './types';
+import type { Boundary, JsonValue, SheetGroups, Summary } from './types';
 
 export interface GroupRepair {
   /** Topics that left the sheet (or, for a move, the parent). */
@@ -17,11 +17,8 @@ export interface GroupRepair {
 
 export function writeGroups(ctx: CommandContext, sheet: SheetState, groups: SheetGroups): void {
   const empty = groups.boundaries.length === 0 && groups.summaries.length === 0;
-  ctx.setSheetExtension(
-    sheet,
-    GROUPS_EXTENSION,
-    empty ? undefined : { boundaries: groups.boundaries as never, summaries: groups.summaries as never },
-  );
+  const payload = { boundaries: groups.boundaries, summaries: groups.summaries };
+  ctx.setSheetExtension(sheet, GROUPS_EXTENSION, empty ? undefined : (payload as unknown as JsonValue));
 }
 
 export function repairGroups(ctx: CommandContext, sheet: SheetState, repair: GroupRepair): void {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { parseInlineText } from './inline-parser';
+import { parseInline, parseInlineText } from './inline-parser';
 import type { InlineNode } from './types';
 
 const t = (value: string): InlineNode => ({ type: 'text', value });
@@ -96,5 +96,26 @@ describe('parseInlineText', () => {
       expect(nodes.length).toBeGreaterThan(0);
     }
     expect(parseInlineText('[['.repeat(1000))).toEqual([t('[['.repeat(1000))]);
+  });
+});
+
+describe('remembered failed searches', () => {
+  // The parser remembers where a search for a closer already failed. On every input that must give
+  // exactly what plain searching from scratch gives; random marker soup checks that it does.
+  test('give the same parse as searching afresh each time', () => {
+    const alphabet = ['*', '*', '_', '_', '~', '`', '`', '$', '$', '[', ']', '(', ')', '\\', 'a', 'b', ' ', ' ', '\n', '!', 'https://x.y', '1'];
+    let seed = 0x2545f491;
+    const random = (n: number): number => {
+      seed ^= seed << 13;
+      seed ^= seed >>> 17;
+      seed ^= seed << 5;
+      return (seed >>> 0) % n;
+    };
+    for (let round = 0; round < 4000; round++) {
+      let text = '';
+      const length = 1 + random(48);
+      for (let k = 0; k < length; k++) text += alphabet[random(alphabet.length)];
+      expect(parseInline(text, 0, false), JSON.stringify(text)).toEqual(parseInline(text, 0, false, false));
+    }
   });
 });

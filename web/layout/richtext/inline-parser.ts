@@ -147,14 +147,14 @@ function codeContent(content: string): string {
  * is parsed one level deeper; past MAX_INLINE_DEPTH nothing is interpreted, so the nesting of
  * these calls is bounded by that constant whatever the text holds.
  */
-export function parseInline(text: string, depth: number, insideLink: boolean): InlineNode[] {
+export function parseInline(text: string, depth: number, insideLink: boolean, rememberFailures = true): InlineNode[] {
   const builder = new InlineBuilder();
   if (depth >= MAX_INLINE_DEPTH) {
     builder.pushAll(linesAsText(text));
     return builder.nodes;
   }
-  const scanner = new InlineScanner(text);
-  const nested = (content: string, link: boolean): InlineNode[] => parseInline(content, depth + 1, link);
+  const scanner = new InlineScanner(text, rememberFailures);
+  const nested = (content: string, link: boolean): InlineNode[] => parseInline(content, depth + 1, link, rememberFailures);
   const n = text.length;
   let i = 0;
   while (i < n) {

@@ -15,15 +15,19 @@ export class InlineScanner {
   private displayFailFrom = Number.POSITIVE_INFINITY;
   private inlineFailFrom = -1;
   private inlineFailTo = -1;
-  /** Per emphasis marker: the earliest start from which the closer search failed. */
-  private closerFailFrom: Map<string, number> | null = null;
+  /** Per emphasis marker: token positions that failed closer searches passed through. */
+  private closerFailPaths: Map<string, Uint8Array> | null = null;
   /** '[' position → its matching ']' (-1 when none). */
   private bracketMatches: Map<number, number> | null = null;
   /** '(' position → its matching ')' on the same line (-1 when none). */
   private parenMatches: Map<number, number> | null = null;
 
-  constructor(text: string) {
+  /** Whether failed searches are remembered; off only to check the remembering against plain searches. */
+  private readonly remember: boolean;
+
+  constructor(text: string, rememberFailures = true) {
     this.text = text;
+    this.remember = rememberFailures;
   }
 
   /** Length of the run of `ch` starting at `at`. */
@@ -46,7 +50,7 @@ export class InlineScanner {
       if (end - start === k) return start;
       i = end;
     }
-    fails.set(k, Math.min(from, failFrom));
+    if (this.remember) fails.set(k, Math.min(from, failFrom));
     return -1;
   }
 
@@ -60,7 +64,7 @@ export class InlineScanner {
       else if (ch === '$' && text[i + 1] === '$') return i;
       else i++;
     }
-    this.displayFailFrom = Math.min(this.displayFailFrom, from);
+    if (this.remember) this.displayFailFrom = Math.min(this.displayFailFrom, from);
     return -1;
   }
 
@@ -86,23 +90,31 @@ export class InlineScanner {
       if (text[i + 1] === '$') break;
       if (i > from && !isInlineWhitespace(text[i - 1]) && !isDigit(text[i + 1])) return i;
     }
-    this.inlineFailFrom = from;
-    this.inlineFailTo = Math.max(i, from + 1);
+    if (this.remember) {
+      this.inlineFailFrom = from;
+      this.inlineFailTo = Math.max(i, from + 1);
+    }
     return -1;
   }
 
   /**
    * Position of the emphasis or strike-through closer `marker` for content starting at `from`,
    * or -1. Escapes, code spans and math spans are stepped over.
+   *
+   * Where a span starts depends on where the search started (a "$" may close one formula or open
+   * the next), so a failed search is remembered by the token positions it passed through: a later
+   * search that lands on one of them sees the same tokens from there on, and fails as well.
    */
   findCloser(from: number, marker: string, wordCheck: boolean): number {
     const text = this.text;
     const key = wordCheck ? marker + '\u0000' : marker;
-    const fails = (this.closerFailFrom ??= new Map());
-    const failFrom = fails.get(key) ?? Number.POSITIVE_INFINITY;
+    const failed = this.remember ? (this.closerFailPaths?.get(key) ?? null) : null;
+    const path: number[] = [];
     const first = marker[0] ?? '';
     let i = from;
-    while (i < text.length && i < failFrom) {
+    while (i < text.length) {
+      if (failed !== null && failed[i] === 1) break;
+      if (i > from) path.push(i);
       const ch = text[i];
       if (ch === '\\') {
         i += 2;
@@ -146,7 +158,16 @@ export class InlineScanner {
       }
       i++;
     }
-    fails.set(key, Math.min(from, failFrom));
+    if (this.remember) {
+      // The start itself is not marked: there an occurrence is rejected for being the start.
+      const paths = (this.closerFailPaths ??= new Map());
+      let marks = paths.get(key);
+      if (marks === undefined) {
+        marks = new Uint8Array(text.length + 1);
+        paths.set(key, marks);
+      }
+      for (const p of path) marks[p] = 1;
+    }
     return -1;
   }
 

@@ -317,6 +317,23 @@ describe('DocumentKernel.apply', () => {
     expect(k.getNode('s', 'a')).toEqual({ id: 'a', title: 'A', children: ['a1', 'a2'], parentId: 'r' });
   });
 
+  it('renames, stores document AI data and picture layouts in their stored form', () => {
+    const k = kernel();
+    expect(k.apply({ type: 'document.rename', title: '新名' })).toEqual({ ok: true, appliedTo: 'memory', affectedNodeIds: [] });
+    k.apply({ type: 'sheet.rename', sheetId: 's', title: '新图页' });
+    k.apply({ type: 'document.setAIData', data: { model: 'x', steps: [1, { a: null }] } });
+    k.apply({ type: 'node.setImageLayout', sheetId: 's', nodeId: 'b', layout: { position: 'left', size: 64, extra: 1 } as never });
+    const doc = k.toPortable();
+    expect([doc.title, doc.sheets[0]!.title]).toEqual(['新名', '新图页']);
+    expect(doc.extensions).toEqual({ 'org.nodera.ai': { model: 'x', steps: [1, { a: null }] } });
+    expect(k.getNode('s', 'b')?.extensions).toEqual({ 'org.nodera.image-layout': { position: 'left', size: 64 } });
+    k.apply({ type: 'document.setAIData', data: null });
+    k.apply({ type: 'node.setImageLayout', sheetId: 's', nodeId: 'b', layout: null });
+    expect(k.toPortable().extensions).toBeUndefined();
+    expect(k.getNode('s', 'b')?.extensions).toBeUndefined();
+    expect(failure(k.apply({ type: 'document.rename', title: 5 as never }))).toBe('COMMAND_REJECTED title 必须是字符串');
+  });
+
   it('keeps relation labels and curves in their stored form', () => {
     const k = kernel();
     k.apply({ type: 'relation.create', sheetId: 's', relationId: 'rel', from: 'a', to: 'c', label: '因' });

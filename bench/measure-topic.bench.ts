@@ -43,9 +43,16 @@ test('measureTopic over 100,000 topics', () => {
   const tBare = best(5, () => {
     for (let i = 0; i < big.length; i++) estimateTopicSize((big[i] as Node).title, { level: level(i) });
   });
+  // Every title marked up (bold, emphasis), 3,000 distinct: the first layout parses, later ones hit the cache.
+  const marked: Node[] = big.map((n, i) => ({ ...n, title: `**${WORDS[i % WORDS.length]} ${i % 3000}** _x_` }));
+  const t0 = performance.now();
+  measureAll(marked);
+  const tMarkedFirst = performance.now() - t0;
+  const tMarked = best(5, () => measureAll(marked));
   console.log(
     [
       `measureTopic  100,000 topics: ${tBig.toFixed(1)} ms (${((tBig * 1000) / 100_000).toFixed(3)} µs each)`,
+      `measureTopic  100,000 marked-up titles: first layout ${tMarkedFirst.toFixed(1)} ms, later layouts ${tMarked.toFixed(1)} ms`,
       `measureTopic   10,000 topics: ${tSmall.toFixed(2)} ms, ratio 100k/10k ${(tBig / tSmall).toFixed(1)}`,
       `estimateTopicSize alone, 100,000 titles: ${tBare.toFixed(1)} ms, measureTopic / estimate ${(tBig / tBare).toFixed(2)}`,
     ].join('\n'),

@@ -1,9 +1,9 @@
 // The full canvas-model size of a topic, as layout asks for it.
 
 import type { Asset, ImageLayout, Node } from '../../model/index';
-import { titlePlainText } from '../richtext/index';
+import { LruCache, hasMarkup, titlePlainText } from '../richtext/index';
 import { estimateTopicSize, levelMetrics, type Size } from './canvas-estimate';
-import { mathExtraHeight, mathFactor } from './math-factor';
+import { mathExtraHeight, mathFactor, type MathFactor } from './math-factor';
 import { attachmentDisplayName, topicAnnotation, type TopicAnnotation } from './topic-annotation';
 import { isPictureAsset, topicImageLayout } from './topic-images';
 
@@ -35,6 +35,22 @@ function assetById(assets: AssetLookup, id: string): Asset | undefined {
   return index.get(id);
 }
 
+/** Titles with markup are parsed once per run of layouts rather than on every layout. */
+export const MARKED_TITLE_CACHE_ENTRIES = 4096;
+
+const markedTitles = new LruCache<string, { text: string; factor: MathFactor }>({ maxEntries: MARKED_TITLE_CACHE_ENTRIES });
+
+/** The text a title is measured as, and its math factor. */
+function titleForMeasure(title: string): { text: string; factor: MathFactor } {
+  if (!hasMarkup(title)) return { text: title, factor: 1 };
+  let cached = markedTitles.get(title);
+  if (cached === undefined) {
+    cached = { text: titlePlainText(title), factor: mathFactor(title) };
+    markedTitles.set(title, cached);
+  }
+  return cached;
+}
+
 const IMAGE_GAP = 4;
 const IMAGE_SPACING = 10;
 
@@ -46,9 +62,8 @@ export function measureTopic(topic: Node, level: number, assets: AssetLookup): T
     if (asset !== undefined) attachments.push(asset);
   }
   const annotation = topicAnnotation(topic.note, attachments);
-  const title = topic.title;
-  const base = estimateTopicSize(titlePlainText(title), { level, note: annotation.note });
-  const factor = mathFactor(title);
+  const { text, factor } = titleForMeasure(topic.title);
+  const base = estimateTopicSize(text, { level, note: annotation.note });
   if (factor > 1) base.height += mathExtraHeight(levelMetrics(level).fontSize, factor);
 
   const pictures = attachments.filter(isPictureAsset);

@@ -74,7 +74,6 @@ const BARE_URL_START = /^https?:\/\//i;
 
 function isUrlStop(ch: string): boolean {
   if (ch === '<' || ch === '>' || ch === '"' || ch === "'" || isInlineWhitespace(ch)) return true;
-  if (/\s/.test(ch)) return true;
   const code = ch.charCodeAt(0);
   return (code >= 0x3000 && code <= 0x303f) || (code >= 0xff00 && code <= 0xffef);
 }

@@ -1,25 +1,26 @@
+import type { LayoutContext } from './context';
 import { Extent } from './geometry';
-import type { LayoutDecoration, LayoutEdge, Rect } from './types';
+import type { LayoutDecoration, LayoutEdge } from './types';
 
-/** Union of the topic boxes, decoration rects and the points of every edge and decoration segment. */
-export function structuredBounds(
-  rects: Iterable<Rect>,
+/**
+ * The extent of placed topics (their boxes in the run's placement arrays), decoration rects and
+ * every point (ends and control points) of every edge and decoration segment: what a box is
+ * normalised by and what a structured result reports as its bounds.
+ */
+export function partsExtent(
+  ctx: LayoutContext,
+  nodes: readonly number[],
   edges: readonly LayoutEdge[],
   decorations: readonly LayoutDecoration[],
-): Rect {
+): Extent {
   const ext = new Extent();
-  for (const r of rects) ext.addBox(r.x, r.y, r.width, r.height);
+  const { x, y, w, h } = ctx;
+  for (const n of nodes) ext.addBox(x[n]!, y[n]!, w[n]!, h[n]!);
   for (const e of edges) ext.addSegments(e.segments);
   for (const d of decorations) {
     ext.addSegments(d.segments);
     if (d.rect) ext.addBox(d.rect.x, d.rect.y, d.rect.width, d.rect.height);
   }
-  return ext.toRect();
+  return ext;
 }
 
-/** Union of the topic boxes only. */
-export function rectsBounds(rects: Iterable<Rect>): Rect {
-  const ext = new Extent();
-  for (const r of rects) ext.addBox(r.x, r.y, r.width, r.height);
-  return ext.toRect();
-}

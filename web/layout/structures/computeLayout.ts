@@ -1,6 +1,7 @@
-import { rectsBounds, structuredBounds } from './bounds';
 import { effectiveSheetLayout, isValidLayoutSpec } from '../../model/index';
+import { partsExtent } from './bounds';
 import { createContext } from './context';
+import { Extent } from './geometry';
 import { layoutStructure } from './dispatch';
 import { layoutLegacyTree } from './legacyLayout';
 import { IndexedMap } from './indexedMap';
@@ -42,11 +43,13 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   if (!structured) {
     const placed = layoutLegacyTree(index, input.direction, gap);
     const dense = new Array<Rect | undefined>(index.count);
-    const list: Rect[] = [];
+    const extent = new Extent();
     for (const n of placed.order) {
-      list.push((dense[n] = { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! }));
+      dense[n] = { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! };
+      extent.addBox(placed.x[n]!, placed.y[n]!, placed.w[n]!, placed.h[n]!);
     }
-    return { ...versions, rects: new IndexedMap(index.indexById, dense), bounds: rectsBounds(list) };
+    // The basic layout's bounds enclose the topic boxes only.
+    return { ...versions, rects: new IndexedMap(index.indexById, dense), bounds: extent.toRect() };
   }
 
   const overrides = new Array<LayoutSpec | undefined>(index.count);
@@ -68,12 +71,12 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   const sub = layoutStructure(ctx, index.root, spec, 0, -1);
 
   const dense = new Array<Rect | undefined>(index.count);
-  const list: Rect[] = [];
-  for (const n of sub.nodes) list.push((dense[n] = { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! }));
+  for (const n of sub.nodes) dense[n] = { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! };
   return {
     ...versions,
     rects: new IndexedMap(index.indexById, dense),
-    bounds: structuredBounds(list, sub.edges, sub.decorations),
+    // Topic boxes, decoration rects and every point of every edge and decoration segment.
+    bounds: partsExtent(ctx, sub.nodes, sub.edges, sub.decorations).toRect(),
     nodeMeta: new IndexedMap<NodeLayoutMeta>(index.indexById, ctx.meta),
     edges: sub.edges,
     decorations: sub.decorations,

@@ -1,4 +1,5 @@
-import { Extent, translateSegments } from './geometry';
+import { partsExtent } from './bounds';
+import { translateSegments } from './geometry';
 import type { LayoutContext } from './context';
 import type { LayoutDecoration, LayoutEdge, Rect } from './types';
 
@@ -46,23 +47,6 @@ export function translateParts(
       d.rect.y += dy;
     }
   }
-}
-
-export function partsExtent(
-  ctx: LayoutContext,
-  nodes: readonly number[],
-  edges: readonly LayoutEdge[],
-  decorations: readonly LayoutDecoration[],
-): Extent {
-  const ext = new Extent();
-  const { x, y, w, h } = ctx;
-  for (const n of nodes) ext.addBox(x[n]!, y[n]!, w[n]!, h[n]!);
-  for (const e of edges) ext.addSegments(e.segments);
-  for (const d of decorations) {
-    ext.addSegments(d.segments);
-    if (d.rect) ext.addBox(d.rect.x, d.rect.y, d.rect.width, d.rect.height);
-  }
-  return ext;
 }
 
 /** Collects the parts of one structure's box while it is built. */

@@ -32,23 +32,21 @@ export const NO_ROOT_MESSAGE = '布局输入没有根节点';
  * root or none at all is an error (`FORMAT_INVALID`). A repeated id keeps its first occurrence.
  */
 export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
+  const count = nodes.length;
+  // Filled from the end so that each id ends up naming its first occurrence with one hash
+  // operation per topic; later occurrences of an id are left out of the tree.
   const indexById = new Map<string, number>();
-  const ids: string[] = [];
-  const source: LayoutNode[] = [];
-  for (const node of nodes) {
-    if (indexById.has(node.id)) continue;
-    indexById.set(node.id, ids.length);
-    ids.push(node.id);
-    source.push(node);
-  }
-  const count = ids.length;
+  for (let i = count - 1; i >= 0; i--) indexById.set(nodes[i]!.id, i);
+  const ids: string[] = new Array<string>(count);
   const parent = new Int32Array(count).fill(-1);
   const width = new Float64Array(count);
   const height = new Float64Array(count);
   const childCount = new Int32Array(count + 1);
   let root = -1;
   for (let i = 0; i < count; i++) {
-    const node = source[i]!;
+    const node = nodes[i]!;
+    ids[i] = node.id;
+    if (indexById.get(node.id) !== i) continue;
     width[i] = node.width;
     height[i] = node.height;
     const p = node.parentId === null ? undefined : indexById.get(node.parentId);

@@ -18,19 +18,19 @@ export function attachAsset(ctx: CommandContext, command: CommandOf<'asset.attac
     return fail('COMMAND_REJECTED', '同一资源 ID 的内容摘要不一致');
   }
   if (!existing) ctx.tx.set(ctx.state, 'assets', [...ctx.state.assets, copyAsset(asset)]);
-  const { sheet, node } = found;
+  const { node } = found;
   const assetIds = node.assetIds ?? [];
-  if (!assetIds.includes(asset.id)) ctx.updateNode(sheet, node, { assetIds: [...assetIds, asset.id] });
+  if (!assetIds.includes(asset.id)) ctx.updateNode(node, { assetIds: [...assetIds, asset.id] });
   return success([node.id], node.id);
 }
 
 export function detachAsset(ctx: CommandContext, command: CommandOf<'asset.detach'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
-  const { sheet, node } = found;
+  const { node } = found;
   if (!node.assetIds?.includes(command.assetId)) return fail('COMMAND_REJECTED', '节点没有这个附件');
   const remaining = node.assetIds.filter((id) => id !== command.assetId);
-  ctx.updateNode(sheet, node, { assetIds: remaining.length > 0 ? remaining : undefined });
+  ctx.updateNode(node, { assetIds: remaining.length > 0 ? remaining : undefined });
   let stillUsed = false;
   for (const other of ctx.state.sheets.values()) {
     for (const n of other.nodes.values()) {

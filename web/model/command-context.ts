@@ -48,15 +48,15 @@ export class CommandContext {
    * kernel uncopied, and every write goes through the journal, so in-place changes are safe and
    * spare a copy of the record per command.
    */
-  updateNode(_sheet: SheetState, node: NodeState, changes: Partial<NodeState>): NodeState {
+  updateNode(node: NodeState, changes: Partial<NodeState>): NodeState {
     for (const key of Object.keys(changes) as (keyof NodeState & string)[]) {
       this.tx.set(node, key, changes[key] as never);
     }
     return node;
   }
 
-  setNodeExtension(sheet: SheetState, node: NodeState, key: string, value: JsonValue | undefined): NodeState {
-    return this.updateNode(sheet, node, { extensions: withExtension(node.extensions, key, value) });
+  setNodeExtension(node: NodeState, key: string, value: JsonValue | undefined): NodeState {
+    return this.updateNode(node, { extensions: withExtension(node.extensions, key, value) });
   }
 
   setSheetExtension(sheet: SheetState, key: string, value: JsonValue | undefined): void {

@@ -19,7 +19,7 @@ export function setTitle(ctx: CommandContext, command: CommandOf<'node.setTitle'
   if (isFailure(found)) return found;
   const error = textError(command.title, 'title');
   if (error) return error;
-  ctx.updateNode(found.sheet, found.node, { title: command.title });
+  ctx.updateNode(found.node, { title: command.title });
   return success([found.node.id], found.node.id);
 }
 
@@ -32,7 +32,7 @@ export function setNote(ctx: CommandContext, command: CommandOf<'node.setNote'>)
     if (!checked.ok) return fail('COMMAND_REJECTED', checked.message);
     note = checked.value;
   }
-  ctx.updateNode(found.sheet, found.node, { note });
+  ctx.updateNode(found.node, { note });
   return success([found.node.id], found.node.id);
 }
 
@@ -45,7 +45,7 @@ export function setStyle(ctx: CommandContext, command: CommandOf<'node.setStyle'
     if (!checked.ok) return fail('COMMAND_REJECTED', checked.message);
     style = checked.value;
   }
-  ctx.updateNode(found.sheet, found.node, { style });
+  ctx.updateNode(found.node, { style });
   return success([found.node.id], found.node.id);
 }
 
@@ -54,7 +54,7 @@ export function setLinks(ctx: CommandContext, command: CommandOf<'node.setLinks'
   if (isFailure(found)) return found;
   const checked = checkLinks(command.links);
   if (!checked.ok) return fail('COMMAND_REJECTED', checked.message);
-  ctx.updateNode(found.sheet, found.node, { links: checked.value.length > 0 ? checked.value : undefined });
+  ctx.updateNode(found.node, { links: checked.value.length > 0 ? checked.value : undefined });
   return success([found.node.id], found.node.id);
 }
 
@@ -65,7 +65,7 @@ export function setLayoutOverride(ctx: CommandContext, command: CommandOf<'node.
   const spec = command.spec;
   if (spec !== null && !isValidLayoutSpec(spec)) return fail('COMMAND_REJECTED', '分支结构或方向组合无效');
   const value = spec === null ? undefined : { structure: spec.structure, direction: spec.direction };
-  ctx.setNodeExtension(found.sheet, found.node, LAYOUT_EXTENSION, value);
+  ctx.setNodeExtension(found.node, LAYOUT_EXTENSION, value);
   return success([found.node.id], found.node.id);
 }
 
@@ -78,7 +78,7 @@ export function setImageLayout(ctx: CommandContext, command: CommandOf<'node.set
     if (!checked.ok) return fail('COMMAND_REJECTED', checked.message);
     value = checked.layout as unknown as JsonValue;
   }
-  ctx.setNodeExtension(found.sheet, found.node, IMAGE_LAYOUT_EXTENSION, value);
+  ctx.setNodeExtension(found.node, IMAGE_LAYOUT_EXTENSION, value);
   return success([found.node.id], found.node.id);
 }
 
@@ -99,7 +99,7 @@ export function setCanvasOffset(ctx: CommandContext, command: CommandOf<'node.se
     // (0, 0) is the automatic place: nothing to store. The + 0 turns a negative zero into zero.
     if (x !== 0 || y !== 0) value = { x: x + 0, y: y + 0 };
   }
-  ctx.setNodeExtension(found.sheet, found.node, CANVAS_EXTENSION, value);
+  ctx.setNodeExtension(found.node, CANVAS_EXTENSION, value);
   return success([found.node.id], found.node.id);
 }
 
@@ -108,6 +108,6 @@ export function setNodeAIData(ctx: CommandContext, command: CommandOf<'node.setA
   if (isFailure(found)) return found;
   if (command.data !== null && !isJsonData(command.data)) return fail('COMMAND_REJECTED', AI_DATA_MESSAGE);
   const value = command.data === null ? undefined : cloneJson(command.data);
-  ctx.setNodeExtension(found.sheet, found.node, AI_EXTENSION, value);
+  ctx.setNodeExtension(found.node, AI_EXTENSION, value);
   return success([found.node.id], found.node.id);
 }

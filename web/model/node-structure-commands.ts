@@ -4,6 +4,7 @@ import type { CommandContext } from './command-context';
 import { success, textError } from './command-context';
 import type { CommandFailure, CommandOf, CommandOutcome } from './command-types';
 import { fail, isFailure } from './command-types';
+import { CANVAS_EXTENSION } from './extension-keys';
 import { repairGroups } from './group-repair';
 import { cloneJson, hasOwn, isJsonData, isPlainObject } from './json-data';
 import type { NodeState, SheetState } from './kernel-state';
@@ -60,7 +61,7 @@ function addLeaf(
   id: string,
   title: string,
 ): CommandOutcome {
-  ctx.updateNode(sheet, parent, { children: insertAt(parent.children, index, id) });
+  ctx.updateNode(parent, { children: insertAt(parent.children, index, id) });
   ctx.addNode(sheet, { id, title, children: [], parentId: parent.id });
   ctx.addId(id);
   return success([id, parent.id], id);
@@ -95,17 +96,15 @@ export function moveNode(ctx: CommandContext, command: CommandOf<'node.move'>): 
   if (position < 0) return fail('NODE_NOT_FOUND', `节点 ${node.id} 不在父节点的子列表中`);
 
   const childrenBefore = oldParent.children;
-  const remaining = childrenBefore.filter((id) => id !== node.id);
-  const updatedOld = ctx.updateNode(sheet, oldParent, { children: remaining });
-  const targetNow = target.id === oldParent.id ? updatedOld : target;
+  ctx.updateNode(oldParent, { children: childrenBefore.filter((id) => id !== node.id) });
+  // The index is taken in the target's list as it is now, without the moved node.
   let index: number;
-  if (byNeighbour) index = after === null ? 0 : targetNow.children.indexOf(after as string) + 1;
+  if (byNeighbour) index = after === null ? 0 : target.children.indexOf(after as string) + 1;
   else index = placement.index as number;
-  ctx.updateNode(sheet, targetNow, { children: insertAt(targetNow.children, index, node.id) });
-  // A manual offset was relative to the old place; it means nothing under a new parent.
-  ctx.updateNode(sheet, sheet.nodes.get(node.id)!, { parentId: target.id });
-  const moved = sheet.nodes.get(node.id)!;
-  if (moved.extensions) ctx.setNodeExtension(sheet, moved, 'org.nodera.canvas', undefined);
+  ctx.updateNode(target, { children: insertAt(target.children, index, node.id) });
+  ctx.updateNode(node, { parentId: target.id });
+  // A manual offset was relative to the old place; it means nothing after a move.
+  if (node.extensions) ctx.setNodeExtension(node, CANVAS_EXTENSION, undefined);
   repairGroups(ctx, sheet, {
     removed: new Set(target.id === oldParent.id ? [] : [node.id]),
     childrenBefore: new Map([[oldParent.id, childrenBefore]]),
@@ -177,7 +176,7 @@ export function removeSubtrees(ctx: CommandContext, sheet: SheetState, listed: r
   }
   for (const parentId of childrenBefore.keys()) {
     const parent = sheet.nodes.get(parentId)!;
-    ctx.updateNode(sheet, parent, { children: parent.children.filter((id) => !removed.has(id)) });
+    ctx.updateNode(parent, { children: parent.children.filter((id) => !removed.has(id)) });
   }
   for (const id of removedOrder) {
     ctx.tx.mapDelete(sheet.nodes, id);
@@ -225,7 +224,7 @@ export function restoreSubtree(ctx: CommandContext, command: CommandOf<'node.res
 
   if (!restoredPartIsValid(ctx, sheet, top, list)) return fail('COMMAND_REJECTED', '恢复子树的结构、资源或元数据无效');
 
-  ctx.updateNode(sheet, parent, { children: insertAt(parent.children, command.index, top.id) });
+  ctx.updateNode(parent, { children: insertAt(parent.children, command.index, top.id) });
   const parentOf = new Map<string, string>();
   for (const node of list) for (const child of node.children) parentOf.set(child, node.id);
   for (const node of list) {

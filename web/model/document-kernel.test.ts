@@ -497,7 +497,7 @@ describe('applyBatch', () => {
       { type: 'node.setTitle', sheetId: 's', nodeId: 'a', title: 'A' },
       { type: 'node.setStyle', sheetId: 's', nodeId: 'b', style: null },
     ]);
-    expect(outcome).toMatchObject({ ok: true, changed: false });
+    expect(outcome).toMatchObject({ ok: true, changed: false, affectedNodeIds: [] });
     expect([k.version, k.updatedAt, events.length, k.hasId('tmp')]).toEqual([version, stamp, 0, false]);
     expect(k.applyBatch([])).toMatchObject({ ok: true, changed: false, affectedNodeIds: [] });
   });

@@ -194,7 +194,8 @@ export class DocumentKernel {
     const affected = [...new Set(outcomes.flatMap((o) => o.affectedNodeIds))];
     if (tx.isUnchanged((target, key) => target === this.state && key === 'updatedAt')) {
       tx.rollback();
-      return { ...unchanged, outcomes, affectedNodeIds: affected, ...focusOf(last) };
+      // Nothing to record and nothing to redraw.
+      return { ...unchanged, outcomes, ...focusOf(last) };
     }
     const batch: BatchSuccess = {
       ok: true,

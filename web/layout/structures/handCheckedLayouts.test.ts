@@ -12,6 +12,7 @@ interface Case {
   spec: LayoutSpec;
   shape?: LineShape;
   nodes: string[];
+  nodeLayouts?: Record<string, LayoutSpec>;
   rects: Record<string, Box>;
   edges?: Record<string, CubicSegment[]>;
   decorations?: { kind: LayoutDecorationKind; segments?: CubicSegment[]; rect?: Box }[];
@@ -198,6 +199,69 @@ const cases: Case[] = [
     edges: {},
     decorations: [{ kind: 'table-frame', segments: [], rect: [0, 0, 188, 184] }],
   },
+  // Branches with their own structure, laid out as nested boxes.
+  {
+    name: 'vertical timeline item with its own org chart',
+    spec: { structure: 'timeline', direction: 'down' },
+    nodes: ['R - 100x40', 'A R 60x30', 'A1 A 50x20'],
+    nodeLayouts: { A: { structure: 'orgchart', direction: 'down' } },
+    rects: { R: [0, 0, 100, 40], A: [48, 88, 60, 30], A1: [53, 166, 50, 20] },
+    edges: { 'R:A': line(20, 40, 20, 103, 48, 103), 'A:A1': line(78, 118, 78, 166) },
+    decorations: [{ kind: 'timeline-axis', segments: [...line(20, 103, 20, 131), ...line(15, 123, 20, 131), ...line(25, 123, 20, 131)] }],
+  },
+  {
+    name: 'horizontal timeline item with a two-sided mind map, joined from a stub over the box',
+    spec: { structure: 'timeline', direction: 'right' },
+    nodes: ['R - 100x40', 'A R 60x30', 'A1 A 50x20', 'A2 A 50x20'],
+    nodeLayouts: { A: { structure: 'mindmap', direction: 'both' } },
+    rects: { R: [0, 11, 100, 40], A: [246, 16, 60, 30], A1: [354, 21, 50, 20], A2: [148, 21, 50, 20] },
+    edges: {
+      'R:A': [curve(100, 31, 124, 31, 124, 0, 132, 0), ...line(132, 0, 268, 0), curve(268, 0, 276, 0, 276, 0, 276, 16)],
+      'A:A2': [curve(246, 31, 222, 31, 222, 31, 198, 31)],
+    },
+    decorations: [{ kind: 'timeline-axis', segments: [...line(404, 31, 430, 31), ...line(422, 26, 430, 31), ...line(422, 36, 430, 31)] }],
+  },
+  {
+    name: 'fishbone bone with its own logic chart',
+    spec: { structure: 'fishbone', direction: 'right' },
+    shape: 'straight',
+    nodes: ['R - 100x40', 'A R 60x30', 'A1 A 50x20'],
+    nodeLayouts: { A: { structure: 'logic', direction: 'right' } },
+    rects: { R: [336, 38, 100, 40], A: [122, 0, 60, 30], A1: [230, 0, 50, 20] },
+    edges: { 'R:A': line(122, 58, 152, 30), 'A:A1': line(182, 15, 230, 10) },
+    decorations: [{ kind: 'fishbone-spine', segments: line(36, 58, 336, 58) }, { kind: 'fishbone-tail' }],
+  },
+  {
+    name: 'indented tree child with its own org chart, entered from above',
+    spec: { structure: 'tree', direction: 'right' },
+    nodes: ['R - 100x40', 'A R 60x30', 'A1 A 50x20', 'A2 A 50x20'],
+    nodeLayouts: { A: { structure: 'orgchart', direction: 'down' } },
+    rects: { R: [0, 0, 100, 40], A: [64, 56, 60, 30], A1: [36, 134, 50, 20], A2: [102, 134, 50, 20] },
+    edges: { 'R:A': line(16, 40, 16, 46, 94, 46, 94, 56) },
+  },
+  {
+    name: 'horizontal tree table row holding a logic chart',
+    spec: { structure: 'treetable', direction: 'right' },
+    nodes: ['R - 100x40', 'A R 60x30', 'A1 A 50x20', 'B R 60x30'],
+    nodeLayouts: { A: { structure: 'logic', direction: 'right' } },
+    rects: { R: [0, 0, 134, 94], A: [146, 10, 60, 30], A1: [254, 10, 50, 20], B: [134, 50, 182, 44] },
+    edges: { 'A:A1': [curve(206, 25, 230, 25, 230, 20, 254, 20)] },
+    decorations: [
+      { kind: 'table-frame', segments: [], rect: [0, 0, 316, 94] },
+      { kind: 'table-frame', segments: [], rect: [134, 0, 182, 50] },
+    ],
+  },
+  {
+    name: 'vertical tree table column holding a logic chart',
+    spec: { structure: 'treetable', direction: 'down' },
+    nodes: ['R - 100x40', 'A R 60x30', 'A1 A 50x20', 'B R 60x30', 'B1 B 50x20'],
+    nodeLayouts: { A: { structure: 'logic', direction: 'right' } },
+    rects: { R: [0, 0, 276, 52], A: [12, 108, 60, 30], A1: [120, 108, 50, 20], B: [182, 52, 94, 44], B1: [182, 96, 94, 54] },
+    decorations: [
+      { kind: 'table-frame', segments: [], rect: [0, 0, 276, 150] },
+      { kind: 'table-frame', segments: [], rect: [0, 96, 182, 54] },
+    ],
+  },
 ];
 
 function expectSegments(actual: readonly CubicSegment[], expected: readonly CubicSegment[], label: string): void {
@@ -216,7 +280,7 @@ function expectRect(actual: Rect | undefined, expected: Box, label: string): voi
 
 describe('hand-checked layouts', () => {
   it.each(cases)('$name', (c) => {
-    const result = run(topics(...c.nodes), c.spec, c.shape ?? 'curve');
+    const result = run(topics(...c.nodes), c.spec, c.shape ?? 'curve', c.nodeLayouts ? { nodeLayouts: c.nodeLayouts } : {});
     expect([...result.rects.keys()].sort()).toEqual(Object.keys(c.rects).sort());
     for (const [id, box] of Object.entries(c.rects)) expectRect(result.rects.get(id), box, id);
     for (const [id, segments] of Object.entries(c.edges ?? {})) {

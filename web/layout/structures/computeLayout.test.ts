@@ -211,6 +211,23 @@ describe('per-topic structures', () => {
     expect(r.edges!.find((e) => e.id === 'A:A1')!.branchRootId).toBe('A');
   });
 
+  it('keeps the first-level topic as the branch root inside a box nested deeper in a branch', () => {
+    const nodes = topics('R - 100x40', 'A R 60x30', 'A1 A 50x20', 'A11 A1 50x20', 'A12 A1 50x20');
+    const r = run(nodes, { structure: 'logic', direction: 'right' }, 'curve', { nodeLayouts: { A1: { structure: 'fishbone', direction: 'right' } } });
+    expect(r.edges!.map((e) => [e.id, e.branchRootId])).toEqual(
+      expect.arrayContaining([
+        ['R:A', 'A'],
+        ['A:A1', 'A'],
+        ['A1:A11', 'A'],
+        ['A1:A12', 'A'],
+      ]),
+    );
+    expect(r.decorations!.map((d) => [d.kind, d.branchRootId])).toEqual([
+      ['fishbone-spine', 'A'],
+      ['fishbone-tail', 'A'],
+    ]);
+  });
+
   it('ignores overrides nested deeper than the bound instead of exhausting the stack', () => {
     const chain: LayoutNode[] = [];
     const nodeLayouts: Record<string, LayoutSpec> = {};

@@ -3,3 +3,4 @@
 export * from './richtext/index';
 export * from './measure/index';
 export * from './structures/index';
+export * from './scene/index';

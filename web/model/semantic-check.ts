@@ -10,45 +10,43 @@ import type { ValidationIssue } from './validation-issue';
 
 const J = (value: string): string => JSON.stringify(value);
 
-// The id namespace: one map from id to an entry number, with the entry's kind, sheet, position and
-// (for a node) its slot in the sheet's node table kept in parallel arrays. A node's first
-// registration doubles as its table entry, so each node costs one map lookup and one insertion.
-const KIND_DOCUMENT = 0;
-const KIND_SHEET = 1;
-const KIND_NODE = 2;
-const KIND_RELATION = 3;
-
+// The id namespace is one map from id to a number. Nodes get serial numbers that run on across
+// sheets, so a sheet's nodes form one range and a node's slot in its sheet's table is its serial
+// minus the sheet's first serial; the other ids (document, sheets, relations) get negative numbers
+// that index their paths. A node's registration doubles as its table entry: one lookup and one
+// insertion per node, and no per-node path until an issue needs one.
 class IdRegister {
-  readonly entryOf = new Map<string, number>();
-  readonly kind: number[] = [];
-  readonly sheet: number[] = [];
-  readonly item: number[] = [];
-  readonly slot: number[] = [];
+  readonly numberOf = new Map<string, number>();
+  /** For each node serial, the node's position in its sheet's list. */
+  readonly itemOfSerial: number[] = [];
+  /** The first serial of each sheet. */
+  readonly sheetBase: number[] = [];
+  private readonly otherPaths: string[] = [];
 
-  /** Registers an id; returns its entry number, or -1 when it was already registered. */
-  add(id: string, kind: number, sheet: number, item: number, slot: number): number {
-    if (this.entryOf.has(id)) return -1;
-    const entry = this.kind.length;
-    this.entryOf.set(id, entry);
-    this.kind.push(kind);
-    this.sheet.push(sheet);
-    this.item.push(item);
-    this.slot.push(slot);
-    return entry;
+  has(id: string): boolean {
+    return this.numberOf.has(id);
   }
 
-  pathOf(entry: number): string {
-    const sheet = this.sheet[entry]!;
-    switch (this.kind[entry]) {
-      case KIND_DOCUMENT:
-        return '/documentId';
-      case KIND_SHEET:
-        return `/sheets/${sheet}/id`;
-      case KIND_NODE:
-        return `/sheets/${sheet}/nodes/${this.item[entry]}/id`;
-      default:
-        return `/sheets/${sheet}/relations/${this.item[entry]}/id`;
-    }
+  /** Registers a non-node id at `path`; false when the id was registered before. */
+  addOther(id: string, path: string): boolean {
+    if (this.numberOf.has(id)) return false;
+    this.otherPaths.push(path);
+    this.numberOf.set(id, -this.otherPaths.length);
+    return true;
+  }
+
+  /** A new serial for the node at position `item` of the current sheet. */
+  nextSerial(item: number): number {
+    this.itemOfSerial.push(item);
+    return this.itemOfSerial.length - 1;
+  }
+
+  pathOf(id: string): string {
+    const number = this.numberOf.get(id)!;
+    if (number < 0) return this.otherPaths[-number - 1]!;
+    let sheet = this.sheetBase.length - 1;
+    while (this.sheetBase[sheet]! > number) sheet -= 1;
+    return `/sheets/${sheet}/nodes/${this.itemOfSerial[number]}/id`;
   }
 }
 
@@ -56,10 +54,10 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
   const issues: ValidationIssue[] = [];
   const ids = new IdRegister();
   const duplicate = (id: string, path: string): void => {
-    issues.push({ path, message: `业务 ID ${J(id)} 与 ${ids.pathOf(ids.entryOf.get(id)!)} 重复` });
+    issues.push({ path, message: `业务 ID ${J(id)} 与 ${ids.pathOf(id)} 重复` });
   };
 
-  ids.add(document.documentId, KIND_DOCUMENT, 0, 0, -1);
+  ids.addOther(document.documentId, '/documentId');
 
   const assetIds = new Set<string>();
   const assetPaths = new Set<string>();
@@ -82,33 +80,35 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
 
   document.sheets.forEach((sheet, s) => {
     const sheetPath = `/sheets/${s}`;
-    if (ids.add(sheet.id, KIND_SHEET, s, 0, -1) < 0) duplicate(sheet.id, `${sheetPath}/id`);
+    if (!ids.addOther(sheet.id, `${sheetPath}/id`)) duplicate(sheet.id, `${sheetPath}/id`);
     const nodes = sheet.nodes;
 
-    // The node table: id to slot, slots in first-seen order; a later node with the same id takes
-    // over the slot of the earlier one. Ids first registered elsewhere (another sheet, a sheet or
-    // relation id) get their slot from a small map of this sheet's own.
-    const nodeAt: number[] = [];
+    // The node table: slots in first-seen order; a later node with the same id takes over the
+    // slot of the earlier one (kept in `replaced`). Ids first registered elsewhere (another sheet,
+    // a sheet or relation id) get a slot from `local`.
+    const base = ids.itemOfSerial.length;
+    ids.sheetBase.push(base);
+    let replaced: Map<number, number> | undefined;
     let local: Map<string, number> | undefined;
     const slotOf = (id: string): number | undefined => {
-      const entry = ids.entryOf.get(id);
-      if (entry !== undefined && ids.kind[entry] === KIND_NODE && ids.sheet[entry] === s) return ids.slot[entry];
+      const number = ids.numberOf.get(id);
+      if (number !== undefined && number >= base) return number - base;
       return local?.get(id);
     };
     let edgeBound = 0;
     for (let k = 0; k < nodes.length; k += 1) {
       const node = nodes[k]!;
-      if (ids.add(node.id, KIND_NODE, s, k, nodeAt.length) >= 0) {
-        nodeAt.push(k);
+      if (!ids.has(node.id)) {
+        ids.numberOf.set(node.id, ids.nextSerial(k));
       } else {
         duplicate(node.id, `${sheetPath}/nodes/${k}/id`);
         const slot = slotOf(node.id);
         if (slot === undefined) {
           local ??= new Map();
-          local.set(node.id, nodeAt.length);
-          nodeAt.push(k);
+          local.set(node.id, ids.nextSerial(k) - base);
         } else {
-          nodeAt[slot] = k;
+          replaced ??= new Map();
+          replaced.set(slot, k);
         }
       }
       edgeBound += node.children.length;
@@ -120,7 +120,8 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
         }
       }
     }
-    const slots = nodeAt.length;
+    const slots = ids.itemOfSerial.length - base;
+    const nodeAt = (slot: number): number => replaced?.get(slot) ?? ids.itemOfSerial[base + slot]!;
 
     // Parent counts and the edges as one flat list per parent slot.
     const parentCount = new Int32Array(slots);
@@ -129,7 +130,7 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
     let edgeCount = 0;
     for (let slot = 0; slot < slots; slot += 1) {
       edgeStart[slot] = edgeCount;
-      const parent = nodes[nodeAt[slot]!]!;
+      const parent = nodes[nodeAt(slot)]!;
       for (const child of parent.children) {
         const childSlot = slotOf(child);
         if (childSlot === undefined) {
@@ -152,7 +153,7 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
         if (slot === rootSlot) {
           if (count !== 0) issues.push({ path: sheetPath, message: '根节点不能有父节点' });
         } else if (count !== 1) {
-          const id = nodes[nodeAt[slot]!]!.id;
+          const id = nodes[nodeAt(slot)]!.id;
           issues.push({ path: sheetPath, message: `非根节点 ${J(id)} 必须恰好有一个父节点，实际为 ${count}` });
         }
       }
@@ -174,7 +175,7 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
       if (reachedCount < slots) {
         const unreached: string[] = [];
         for (let slot = 0; slot < slots; slot += 1) {
-          if (reached[slot] === 0) unreached.push(nodes[nodeAt[slot]!]!.id);
+          if (reached[slot] === 0) unreached.push(nodes[nodeAt(slot)]!.id);
         }
         unreached.sort();
         issues.push({ path: sheetPath, message: `存在无法从根访问的节点 ${JSON.stringify(unreached)}` });
@@ -199,7 +200,7 @@ export function checkDocumentSemantics(document: Document): ValidationIssue[] {
 
     (sheet.relations ?? []).forEach((relation, r) => {
       const relationPath = `${sheetPath}/relations/${r}`;
-      if (ids.add(relation.id, KIND_RELATION, s, r, -1) < 0) duplicate(relation.id, `${relationPath}/id`);
+      if (!ids.addOther(relation.id, `${relationPath}/id`)) duplicate(relation.id, `${relationPath}/id`);
       if (slotOf(relation.from) === undefined) issues.push({ path: `${relationPath}/from`, message: '关系端点必须属于当前图页' });
       if (slotOf(relation.to) === undefined) issues.push({ path: `${relationPath}/to`, message: '关系端点必须属于当前图页' });
     });

@@ -110,6 +110,35 @@ describe('validateDocument', () => {
       [{ path: '/sheets/1/nodes/0/id', message: '业务 ID "r" 与 /sheets/0/nodes/0/id 重复' }],
     ],
     [
+      'a repeated node id: the later record is the one in the tree',
+      (d) => {
+        sheet0(d).nodes = [
+          { id: 'r', title: '', children: ['a'] },
+          { id: 'a', title: 'first', children: [] },
+          { id: 'a', title: 'second', children: ['b'] },
+          { id: 'b', title: '', children: [] },
+        ];
+      },
+      [{ path: '/sheets/0/nodes/2/id', message: '业务 ID "a" 与 /sheets/0/nodes/1/id 重复' }],
+    ],
+    [
+      'a node id repeating a relation id of an earlier sheet',
+      (d) => {
+        sheet0(d).relations = [{ id: 'q', from: 'a', to: 'b' }];
+        d.sheets.push({
+          id: 's2',
+          title: '',
+          rootNodeId: 'q',
+          layout: { type: 'mindmap', direction: 'left' },
+          nodes: [{ id: 'q', title: '', children: ['s1'] }, { id: 's1', title: '', children: [] }],
+        });
+      },
+      [
+        { path: '/sheets/1/nodes/0/id', message: '业务 ID "q" 与 /sheets/0/relations/0/id 重复' },
+        { path: '/sheets/1/nodes/1/id', message: '业务 ID "s1" 与 /sheets/0/id 重复' },
+      ],
+    ],
+    [
       'a child under two parents',
       (d) => (sheet0(d).nodes[1]!.children = ['b']),
       [{ path: '/sheets/0', message: '非根节点 "b" 必须恰好有一个父节点，实际为 2' }],

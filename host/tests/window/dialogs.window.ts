@@ -15,10 +15,10 @@ afterAll(async () => {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The native windows titled like the application, in the order they were created. */
-function appWindows(): string[] {
+/** The visible native windows whose title matches, in the order they were created. */
+function appWindows(name = '^青藤思维图$'): string[] {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^青藤思维图$'], { encoding: 'utf8' })
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', name], { encoding: 'utf8' })
       .split('\n')
       .filter(Boolean)
       .map(Number)
@@ -29,6 +29,26 @@ function appWindows(): string[] {
   }
 }
 
+/** Waits for a window that was not there before and dismisses it with Escape. */
+async function dismissNewWindow(before: string[], name?: string): Promise<boolean> {
+  let found: string | undefined;
+  for (let attempt = 0; attempt < 80 && !found; attempt++) {
+    await sleep(100);
+    found = appWindows(name).find((id) => !before.includes(id));
+  }
+  if (!found) return false;
+  execFileSync('xdotool', ['windowfocus', '--sync', found]);
+  execFileSync('xdotool', ['key', 'Escape']);
+  return true;
+}
+
+it('print_window opens the print flow and answers once it is closed', async () => {
+  const before = appWindows('.*');
+  const pending = host.invoke('print_window');
+  expect(await dismissNewWindow(before, '.*')).toBe(true);
+  expect(await pending).toEqual({ ok: true, value: null });
+});
+
 it('window.confirm returns a promise that resolves false when the native dialog is dismissed', async () => {
   const before = appWindows();
   const pending = host.executeAsync<{ isPromise: boolean; answer: unknown }>(
@@ -36,14 +56,7 @@ it('window.confirm returns a promise that resolves false when the native dialog 
      const result = window.confirm('要继续吗？');
      result.then((answer) => done({ isPromise: result instanceof Promise, answer }));`,
   );
-  let dialog: string | undefined;
-  for (let attempt = 0; attempt < 50 && !dialog; attempt++) {
-    await sleep(100);
-    dialog = appWindows().find((id) => !before.includes(id));
-  }
-  expect(dialog).toBeDefined();
   // Escape closes a message dialog without choosing OK.
-  execFileSync('xdotool', ['windowfocus', '--sync', dialog!]);
-  execFileSync('xdotool', ['key', 'Escape']);
+  expect(await dismissNewWindow(before)).toBe(true);
   expect(await pending).toEqual({ isPromise: true, answer: false });
 });

@@ -1,0 +1,49 @@
+import { execFileSync } from 'node:child_process';
+import { afterAll, beforeAll, expect, it } from 'vitest';
+import { HostSession } from './webdriver';
+
+let host: HostSession;
+
+beforeAll(async () => {
+  host = await HostSession.start();
+  await host.waitFor<boolean>('return !!document.querySelector(".window-frame")', Boolean);
+});
+
+afterAll(async () => {
+  await host?.stop();
+});
+
+function windowIds(name: string): string[] {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', name], { encoding: 'utf8' }).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+it('announces when the main window loses and regains keyboard focus', async () => {
+  await host.execute(
+    `window.__lifecycle = [];
+     window.__NODERA_HOST__.listen('nodera://lifecycle', (e) => window.__lifecycle.push(JSON.stringify(e.payload)));
+     return null;`,
+  );
+  const [main] = windowIds('^青藤思维图$');
+  expect(main).toBeDefined();
+  execFileSync('xdotool', ['windowfocus', '--sync', main!]);
+  expect(await host.invoke('open_settings_window', { section: null, dark: null, language: null })).toEqual({ ok: true, value: null });
+  let settings: string | undefined;
+  for (let i = 0; i < 50 && !settings; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    settings = windowIds('^偏好设置$')[0];
+  }
+  expect(settings).toBeDefined();
+  // Start from a focused main window, then move focus to the settings window and back.
+  execFileSync('xdotool', ['windowfocus', '--sync', main!]);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await host.execute('window.__lifecycle.length = 0; return null;');
+  execFileSync('xdotool', ['windowfocus', '--sync', settings!]);
+  await host.waitFor<string[]>('return window.__lifecycle', (list) => list.length >= 1);
+  execFileSync('xdotool', ['windowfocus', '--sync', main!]);
+  const events = await host.waitFor<string[]>('return window.__lifecycle', (list) => list.length >= 2);
+  expect(events.slice(-2)).toEqual(['{"event":"background"}', '{"event":"foreground"}']);
+});

@@ -30,17 +30,21 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)]!;
 }
 
-/** Median and best wall time of `run` after one warm-up, over at least five repetitions. */
-function measure(run: () => void, budgetMs = 600): { median: number; best: number } {
+function time(run: () => void): number {
+  const t0 = performance.now();
   run();
-  const times: number[] = [];
-  const started = performance.now();
-  while (times.length < 5 || (performance.now() - started < budgetMs && times.length < 31)) {
-    const t0 = performance.now();
-    run();
-    times.push(performance.now() - t0);
-  }
-  return { median: median(times), best: Math.min(...times) };
+  return performance.now() - t0;
+}
+
+/**
+ * Runs every contender once per round, in turn, after one warm-up round, so that a change in
+ * the machine's load touches all of them alike; returns the median and best time of each.
+ */
+function measureRounds(contenders: (() => void)[], rounds: number): { median: number; best: number }[] {
+  for (const run of contenders) run();
+  const times = contenders.map(() => [] as number[]);
+  for (let r = 0; r < rounds; r++) contenders.forEach((run, i) => times[i]!.push(time(run)));
+  return times.map((t) => ({ median: median(t), best: Math.min(...t) }));
 }
 
 function estimatedTree(seed: number, count: number): LayoutNode[] {
@@ -74,34 +78,31 @@ const cell = (ms: number): string => ms.toFixed(2).padStart(9);
 const ratio = (a: number, b: number): string => (a / b).toFixed(2).padStart(7);
 
 test('layout structures against d3-flextree', () => {
-  const rows = new Map<string, { median: number[]; best: number[] }>();
-  const row = (name: string) => rows.get(name) ?? rows.set(name, { median: [], best: [] }).get(name)!;
+  const names = ['d3-flextree', ...SPECS.map((spec) => `${spec.structure}/${spec.direction}`)];
+  const results = names.map(() => ({ median: [] as number[], best: [] as number[] }));
   for (const count of SIZES) {
     const nodes = estimatedTree(20261214, count);
     const data = nest(nodes);
     // Horizontal tidy tree: siblings stack along y, so a topic's extent is its height by its width plus the level gap.
     const layout = flextree<NestedTopic>({ nodeSize: (n) => [n.data.height + 16, n.data.width + 48] });
-    const flex = () => measure(() => layout(layout.hierarchy(data, (d) => d.children)));
-    // The baseline is measured before and after the structures; the faster of the two counts.
-    const before = flex();
-    for (const spec of SPECS) {
-      const m = measure(() => computeLayout(input(nodes, spec)));
-      row(`${spec.structure}/${spec.direction}`).median.push(m.median);
-      row(`${spec.structure}/${spec.direction}`).best.push(m.best);
-    }
-    const after = flex();
-    row('d3-flextree').median.push(Math.min(before.median, after.median));
-    row('d3-flextree').best.push(Math.min(before.best, after.best));
+    const contenders = [
+      () => void layout(layout.hierarchy(data, (d) => d.children)),
+      ...SPECS.map((spec) => () => void computeLayout(input(nodes, spec))),
+    ];
+    measureRounds(contenders, count >= 100_000 ? 5 : 9).forEach((m, i) => {
+      results[i]!.median.push(m.median);
+      results[i]!.best.push(m.best);
+    });
   }
-  const flex = rows.get('d3-flextree')!;
+  const flex = results[0]!;
   const lines = [
     `median ms (best ms)       ${SIZES.map((s) => `${s}`.padStart(19)).join('')}   ×flex 1k  ×flex 10k ×flex 100k  100k/10k`,
   ];
-  for (const [name, r] of [['d3-flextree', flex] as const, ...[...rows].filter(([n]) => n !== 'd3-flextree')]) {
-    const sizes = r.median.map((m, i) => `${cell(m)} (${cell(r.best[i]!).trim().padStart(7)})`).join(' ');
-    const ratios = name === 'd3-flextree' ? '' : r.median.map((m, i) => ratio(m, flex.median[i]!)).join('    ');
-    lines.push(`${name.padEnd(20)}${sizes}   ${ratios}    ${ratio(r.median[2]!, r.median[1]!)}`);
-  }
+  results.forEach((r, i) => {
+    const sizes = r.median.map((m, k) => `${cell(m)} (${cell(r.best[k]!).trim().padStart(7)})`).join(' ');
+    const ratios = i === 0 ? ' '.repeat(33) : r.median.map((m, k) => ratio(m, flex.median[k]!)).join('    ');
+    lines.push(`${names[i]!.padEnd(20)}${sizes}   ${ratios}    ${ratio(r.median[2]!, r.median[1]!)}`);
+  });
   console.log(lines.join('\n'));
 });
 
@@ -109,6 +110,7 @@ test('a 100,000-deep chain in every structure', () => {
   const chain: LayoutNode[] = [];
   for (let i = 0; i < 100_000; i++) chain.push({ id: `c${i}`, parentId: i === 0 ? null : `c${i - 1}`, width: 120, height: 40 });
   const lines = [`${'structure'.padEnd(20)}  median ms`];
-  for (const spec of SPECS) lines.push(`${`${spec.structure}/${spec.direction}`.padEnd(20)}${cell(measure(() => computeLayout(input(chain, spec)), 300).median)}`);
+  const chainTimes = measureRounds(SPECS.map((spec) => () => void computeLayout(input(chain, spec))), 3);
+  SPECS.forEach((spec, i) => lines.push(`${`${spec.structure}/${spec.direction}`.padEnd(20)}${cell(chainTimes[i]!.median)}`));
   console.log(lines.join('\n'));
 });

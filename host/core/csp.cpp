@@ -18,14 +18,20 @@ std::string scriptHashSource(std::string_view scriptText) {
   return "'sha256-" + base64Encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())) + "'";
 }
 
-std::string productionContentSecurityPolicy(std::string_view scriptHash) {
+// The directives both policies share, up to connect-src.
+static std::string commonDirectives(std::string_view extraConnectSources) {
   std::string csp;
   csp += "default-src 'self' customprotocol: asset:; ";
   csp += "img-src " + std::string(kImgSources) + "; ";
   csp += "media-src 'self' data: blob:; ";
   csp += "style-src 'self' 'unsafe-inline'; ";
   csp += "font-src 'self' data:; ";
-  csp += "connect-src " + std::string(kConnectSources) + "; ";
+  csp += "connect-src " + std::string(kConnectSources) + std::string(extraConnectSources) + "; ";
+  return csp;
+}
+
+std::string productionContentSecurityPolicy(std::string_view scriptHash) {
+  std::string csp = commonDirectives("");
   csp += "script-src 'self' 'wasm-unsafe-eval' " + std::string(scriptHash) + "; ";
   csp += "worker-src 'self' blob:; ";
   csp += "object-src 'none'; ";
@@ -36,14 +42,7 @@ std::string productionContentSecurityPolicy(std::string_view scriptHash) {
 }
 
 std::string developmentContentSecurityPolicy() {
-  std::string csp;
-  csp += "default-src 'self' customprotocol: asset:; ";
-  csp += "img-src " + std::string(kImgSources) + "; ";
-  csp += "media-src 'self' data: blob:; ";
-  csp += "style-src 'self' 'unsafe-inline'; ";
-  csp += "font-src 'self' data:; ";
-  csp += "connect-src " + std::string(kConnectSources) +
-         " http://127.0.0.1:* ws://127.0.0.1:* http://localhost:* ws://localhost:*; ";
+  std::string csp = commonDirectives(" http://127.0.0.1:* ws://127.0.0.1:* http://localhost:* ws://localhost:*");
   csp += "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; ";
   csp += "worker-src 'self' blob:; ";
   csp += "object-src 'none'; ";

@@ -1,17 +1,8 @@
 import { execFileSync } from 'node:child_process';
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import { HostSession } from './webdriver';
+import { expect, it } from 'vitest';
+import { useHostSession } from './webdriver';
 
-let host: HostSession;
-
-beforeAll(async () => {
-  host = await HostSession.start();
-  await host.waitFor<boolean>('return !!document.querySelector(".window-frame")', Boolean);
-});
-
-afterAll(async () => {
-  await host?.stop();
-});
+const session = useHostSession();
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -44,14 +35,14 @@ async function dismissNewWindow(before: string[], name?: string): Promise<boolea
 
 it('print_window opens the print flow and answers once it is closed', async () => {
   const before = appWindows('.*');
-  const pending = host.invoke('print_window');
+  const pending = session().invoke('print_window');
   expect(await dismissNewWindow(before, '.*')).toBe(true);
   expect(await pending).toEqual({ ok: true, value: null });
 });
 
 it('window.confirm returns a promise that resolves false when the native dialog is dismissed', async () => {
   const before = appWindows();
-  const pending = host.executeAsync<{ isPromise: boolean; answer: unknown }>(
+  const pending = session().executeAsync<{ isPromise: boolean; answer: unknown }>(
     `const done = arguments[arguments.length - 1];
      const result = window.confirm('要继续吗？');
      result.then((answer) => done({ isPromise: result instanceof Promise, answer }));`,

@@ -1,17 +1,8 @@
 import { execFileSync } from 'node:child_process';
-import { afterAll, beforeAll, expect, it } from 'vitest';
-import { HostSession } from './webdriver';
+import { expect, it } from 'vitest';
+import { useHostSession } from './webdriver';
 
-let host: HostSession;
-
-beforeAll(async () => {
-  host = await HostSession.start();
-  await host.waitFor<boolean>('return !!document.querySelector(".window-frame")', Boolean);
-});
-
-afterAll(async () => {
-  await host?.stop();
-});
+const session = useHostSession();
 
 function windowIds(name: string): string[] {
   try {
@@ -22,7 +13,7 @@ function windowIds(name: string): string[] {
 }
 
 it('announces when the main window loses and regains keyboard focus', async () => {
-  await host.execute(
+  await session().execute(
     `window.__lifecycle = [];
      window.__NODERA_HOST__.listen('nodera://lifecycle', (e) => window.__lifecycle.push(JSON.stringify(e.payload)));
      return null;`,
@@ -30,7 +21,7 @@ it('announces when the main window loses and regains keyboard focus', async () =
   const [main] = windowIds('^青藤思维图$');
   expect(main).toBeDefined();
   execFileSync('xdotool', ['windowfocus', '--sync', main!]);
-  expect(await host.invoke('open_settings_window', { section: null, dark: null, language: null })).toEqual({ ok: true, value: null });
+  expect(await session().invoke('open_settings_window', { section: null, dark: null, language: null })).toEqual({ ok: true, value: null });
   let settings: string | undefined;
   for (let i = 0; i < 50 && !settings; i++) {
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -40,10 +31,10 @@ it('announces when the main window loses and regains keyboard focus', async () =
   // Start from a focused main window, then move focus to the settings window and back.
   execFileSync('xdotool', ['windowfocus', '--sync', main!]);
   await new Promise((resolve) => setTimeout(resolve, 300));
-  await host.execute('window.__lifecycle.length = 0; return null;');
+  await session().execute('window.__lifecycle.length = 0; return null;');
   execFileSync('xdotool', ['windowfocus', '--sync', settings!]);
-  await host.waitFor<string[]>('return window.__lifecycle', (list) => list.length >= 1);
+  await session().waitFor<string[]>('return window.__lifecycle', (list) => list.length >= 1);
   execFileSync('xdotool', ['windowfocus', '--sync', main!]);
-  const events = await host.waitFor<string[]>('return window.__lifecycle', (list) => list.length >= 2);
+  const events = await session().waitFor<string[]>('return window.__lifecycle', (list) => list.length >= 2);
   expect(events.slice(-2)).toEqual(['{"event":"background"}', '{"event":"foreground"}']);
 });

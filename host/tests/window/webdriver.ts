@@ -2,6 +2,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { createServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
+import { afterAll, beforeAll } from 'vitest';
 
 export const HOST_BINARY = fileURLToPath(new URL('../../../build/host/nodera', import.meta.url));
 
@@ -128,4 +129,23 @@ export class HostSession {
       this.driver.kill();
     }
   }
+}
+
+/**
+ * One host for the tests of a file: started before them, stopped after them, with the application
+ * page loaded.
+ */
+export function useHostSession(): () => HostSession {
+  let session: HostSession | undefined;
+  beforeAll(async () => {
+    session = await HostSession.start();
+    await session.waitFor<boolean>('return !!document.querySelector(".window-frame")', Boolean);
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+  return () => {
+    if (!session) throw new Error('the host session has not started');
+    return session;
+  };
 }

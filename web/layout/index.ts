@@ -4,3 +4,4 @@ export * from './richtext/index';
 export * from './measure/index';
 export * from './structures/index';
 export * from './scene/index';
+export * from './canvas/index';

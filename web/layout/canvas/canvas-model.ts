@@ -1,0 +1,324 @@
+// What the canvas draws for one sheet: measured and laid-out topics in stage coordinates, their
+// connectors and ornaments with resolved colours, collapse buttons, branch regions and the stage.
+
+import {
+  effectiveSheetLayout,
+  readGroups,
+  readLayoutSpec,
+  readWidth,
+  type Document,
+  type LayoutSpec,
+  type Node,
+  type Sheet,
+} from '../../model/index';
+import { measureTopic, type TopicMeasurement } from '../measure/index';
+import {
+  collectNodeLayouts,
+  connectorSegments,
+  layoutSheet,
+  visibleLayoutNodes,
+  type CollapseFlow,
+  type CubicSegment,
+  type LayoutDecorationKind,
+  type NodeLayoutMeta,
+  type Rect,
+} from '../structures/index';
+import { BranchResolver, branchSlot, resolveSceneColours, type SceneColours } from '../scene/index';
+import { collapseButtonBox } from './collapse-button';
+import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
+
+/** The canvas model's measurement rule; a layout computed under another rule is stale. */
+export const CANVAS_MEASUREMENT_VERSION = 7;
+
+export interface CanvasTopic {
+  id: string;
+  node: Node;
+  parentId: string | null;
+  level: number;
+  /** Box in stage coordinates. */
+  rect: Rect;
+  measurement: TopicMeasurement;
+  /** Children in the document, drawn or not. */
+  childCount: number;
+  collapsed: boolean;
+  /** Topics hidden under this one when it is collapsed (all descendants). */
+  hiddenCount: number;
+  branchId: string;
+  colour: string;
+  meta?: NodeLayoutMeta;
+  /** Present for topics with children. */
+  button?: Rect;
+  buttonInside: boolean;
+}
+
+export interface CanvasConnector {
+  parentId: string;
+  childId: string;
+  level: number;
+  spine: boolean;
+  colour: string;
+  segments: CubicSegment[];
+}
+
+export interface CanvasDecoration {
+  kind: LayoutDecorationKind;
+  colour: string;
+  segments: CubicSegment[];
+  rect?: Rect;
+}
+
+export interface BranchRegion {
+  branchId: string;
+  title: string;
+  slot: number;
+  colour: string;
+  bounds: Rect;
+  head: Rect;
+  count: number;
+}
+
+export interface CanvasModel {
+  sheetId: string;
+  rootId: string;
+  spec: LayoutSpec;
+  topics: CanvasTopic[];
+  byId: Map<string, CanvasTopic>;
+  connectors: CanvasConnector[];
+  decorations: CanvasDecoration[];
+  regions: BranchRegion[];
+  colours: SceneColours;
+  nodeBorderWidth: number;
+  stage: StageSize;
+  /** Content box in stage coordinates. */
+  content: Rect;
+  versions: { documentVersion: number; visibleSetVersion: number; measurementVersion: number };
+}
+
+export interface CanvasModelOptions {
+  collapsed: ReadonlySet<string>;
+  focusRootId?: string | null;
+  documentVersion?: number;
+}
+
+function descendantCounts(byId: Map<string, Node>, rootId: string): Map<string, number> {
+  // Post-order over an explicit stack: a topic's count is the sum over its children plus them.
+  const counts = new Map<string, number>();
+  const seen = new Set<string>();
+  const stack: { id: string; done: boolean }[] = [{ id: rootId, done: false }];
+  while (stack.length > 0) {
+    const top = stack.pop()!;
+    const node = byId.get(top.id);
+    if (!node) continue;
+    if (top.done) {
+      let total = 0;
+      for (const c of node.children) total += (counts.get(c) ?? 0) + (byId.has(c) ? 1 : 0);
+      counts.set(top.id, total);
+      continue;
+    }
+    if (seen.has(top.id)) continue;
+    seen.add(top.id);
+    stack.push({ id: top.id, done: true });
+    for (let i = node.children.length - 1; i >= 0; i--) if (!seen.has(node.children[i]!)) stack.push({ id: node.children[i]!, done: false });
+  }
+  return counts;
+}
+
+export function buildCanvasModel(document: Document, sheet: Sheet, options: CanvasModelOptions): CanvasModel {
+  const byId = new Map<string, Node>();
+  for (const node of sheet.nodes) if (!byId.has(node.id)) byId.set(node.id, node);
+  const rootId = options.focusRootId != null && byId.has(options.focusRootId) ? options.focusRootId : sheet.rootNodeId;
+  const theme = document.theme;
+  const colours = resolveSceneColours(theme);
+
+  const measurements = new Map<string, TopicMeasurement>();
+  const levels = new Map<string, number>();
+  const layoutNodes = visibleLayoutNodes(sheet, rootId, options.collapsed, (topic, level) => {
+    const m = measureTopic(topic, level, document.assets);
+    measurements.set(topic.id, m);
+    levels.set(topic.id, level);
+    return m;
+  });
+
+  const groups = readGroups(sheet.extensions);
+  const hasGroups = groups.boundaries.length > 0 || groups.summaries.length > 0;
+  const nodeLayouts = collectNodeLayouts(sheet);
+  const focusSpec = rootId !== sheet.rootNodeId ? readLayoutSpec(byId.get(rootId)?.extensions) : undefined;
+  nodeLayouts.delete(rootId);
+  const sheetSpec = effectiveSheetLayout(sheet);
+  const structured = readLayoutSpec(sheet.extensions) !== undefined || nodeLayouts.size > 0 || focusSpec !== undefined || hasGroups;
+  const spec = focusSpec ?? sheetSpec;
+  const versions = {
+    documentVersion: options.documentVersion ?? 1,
+    visibleSetVersion: options.collapsed.size + (rootId !== sheet.rootNodeId ? 1 : 0),
+    measurementVersion: CANVAS_MEASUREMENT_VERSION,
+  };
+  const layout = layoutSheet({
+    sheetId: sheet.id,
+    direction: sheet.layout.direction,
+    spec: structured ? spec : undefined,
+    nodeLayouts: nodeLayouts.size > 0 ? nodeLayouts : undefined,
+    lineShape: colours.lineShape,
+    groups: hasGroups ? groups : undefined,
+    nodes: layoutNodes,
+    ...versions,
+  });
+
+  const parentOf = new Map<string, string | null>();
+  for (const n of layoutNodes) parentOf.set(n.id, n.parentId);
+  const branches = new BranchResolver(parentOf, rootId, theme);
+  const hidden = descendantCounts(byId, rootId);
+  const rootRect = layout.rects.get(rootId);
+
+  // Content bounds in layout coordinates: boxes, connectors, ornaments and collapse buttons.
+  let minX = layout.bounds.x;
+  let minY = layout.bounds.y;
+  let maxX = layout.bounds.x + layout.bounds.width;
+  let maxY = layout.bounds.y + layout.bounds.height;
+  const legacyFlow = (id: string): CollapseFlow => {
+    const d = sheet.layout.direction;
+    if (d === 'left' || d === 'right' || d === 'down') return d;
+    const branchRect = layout.rects.get(branches.branchId(id));
+    if (id === rootId || !branchRect || !rootRect) return 'right';
+    return branchRect.x < rootRect.x ? 'left' : 'right';
+  };
+  const raw: { id: string; rect: Rect; button?: Rect; inside: boolean; meta?: NodeLayoutMeta }[] = [];
+  for (const n of layoutNodes) {
+    const rect = layout.rects.get(n.id);
+    if (!rect) continue;
+    const meta = layout.nodeMeta?.get(n.id);
+    const node = byId.get(n.id)!;
+    const inside = meta?.collapseInside === true;
+    let button: Rect | undefined;
+    if (node.children.some((c) => byId.has(c))) {
+      button = collapseButtonBox(rect, meta ? meta.collapseFlow : legacyFlow(n.id), inside);
+      minX = Math.min(minX, button.x);
+      minY = Math.min(minY, button.y);
+      maxX = Math.max(maxX, button.x + button.width);
+      maxY = Math.max(maxY, button.y + button.height);
+    }
+    raw.push({ id: n.id, rect, button, inside, meta });
+  }
+  const dx = STAGE_MARGIN - minX;
+  const dy = STAGE_MARGIN - minY;
+  const shift = (r: Rect): Rect => ({ x: r.x + dx, y: r.y + dy, width: r.width, height: r.height });
+  const shiftSeg = (s: CubicSegment): CubicSegment => ({
+    x1: s.x1 + dx,
+    y1: s.y1 + dy,
+    c1x: s.c1x + dx,
+    c1y: s.c1y + dy,
+    c2x: s.c2x + dx,
+    c2y: s.c2y + dy,
+    x2: s.x2 + dx,
+    y2: s.y2 + dy,
+  });
+
+  const topics: CanvasTopic[] = [];
+  const topicById = new Map<string, CanvasTopic>();
+  for (const r of raw) {
+    const node = byId.get(r.id)!;
+    const topic: CanvasTopic = {
+      id: r.id,
+      node,
+      parentId: parentOf.get(r.id) ?? null,
+      level: levels.get(r.id) ?? 0,
+      rect: shift(r.rect),
+      measurement: measurements.get(r.id)!,
+      childCount: node.children.filter((c) => byId.has(c)).length,
+      collapsed: options.collapsed.has(r.id),
+      hiddenCount: hidden.get(r.id) ?? 0,
+      branchId: branches.branchId(r.id),
+      colour: r.id === rootId ? colours.branch : branches.colour(r.id),
+      meta: r.meta,
+      button: r.button ? shift(r.button) : undefined,
+      buttonInside: r.inside,
+    };
+    topics.push(topic);
+    topicById.set(r.id, topic);
+  }
+
+  const connectors: CanvasConnector[] = [];
+  if (layout.edges) {
+    for (const e of layout.edges) {
+      connectors.push({
+        parentId: e.parentId,
+        childId: e.childId,
+        level: e.level,
+        spine: e.kind === 'spine',
+        colour: branches.colour(e.childId),
+        segments: e.segments.map(shiftSeg),
+      });
+    }
+  } else {
+    for (const t of topics) {
+      if (t.parentId === null) continue;
+      const parent = topicById.get(t.parentId);
+      if (!parent) continue;
+      connectors.push({
+        parentId: t.parentId,
+        childId: t.id,
+        level: t.level,
+        spine: false,
+        colour: t.colour,
+        segments: connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape),
+      });
+    }
+  }
+
+  const decorations: CanvasDecoration[] = (layout.decorations ?? []).map((d) => ({
+    kind: d.kind,
+    colour:
+      d.kind === 'table-frame'
+        ? colours.nodeBorder
+        : d.branchRootId === undefined || d.branchRootId === rootId
+          ? colours.branch
+          : branches.colour(d.branchRootId),
+    segments: d.segments.map(shiftSeg),
+    ...(d.rect ? { rect: shift(d.rect) } : {}),
+  }));
+
+  const regionIndex = new Map<string, BranchRegion>();
+  const regions: BranchRegion[] = [];
+  for (const t of topics) {
+    if (t.id === rootId) continue;
+    let region = regionIndex.get(t.branchId);
+    if (!region) {
+      const head = topicById.get(t.branchId) ?? t;
+      region = {
+        branchId: t.branchId,
+        title: head.node.title,
+        slot: branchSlot(t.branchId),
+        colour: head.colour,
+        bounds: { ...t.rect },
+        head: head.rect,
+        count: 0,
+      };
+      regionIndex.set(t.branchId, region);
+      regions.push(region);
+    }
+    const b = region.bounds;
+    const x1 = Math.max(b.x + b.width, t.rect.x + t.rect.width);
+    const y1 = Math.max(b.y + b.height, t.rect.y + t.rect.height);
+    b.x = Math.min(b.x, t.rect.x);
+    b.y = Math.min(b.y, t.rect.y);
+    b.width = x1 - b.x;
+    b.height = y1 - b.y;
+    region.count++;
+  }
+
+  const contentRaw: Rect = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
+  return {
+    sheetId: sheet.id,
+    rootId,
+    spec,
+    topics,
+    byId: topicById,
+    connectors,
+    decorations,
+    regions,
+    colours,
+    nodeBorderWidth: readWidth(theme?.tokens, 'node.border.width') ?? 1,
+    stage: stageSize(contentRaw),
+    content: shift(contentRaw),
+    versions,
+  };
+}

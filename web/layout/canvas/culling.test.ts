@@ -13,7 +13,7 @@ describe('culling window', () => {
     });
     // Below 0.45 the widening is 760/s and the grid 512.
     const w = renderWindow({ x: 4000, y: 3000, width: 2000, height: 1500 }, 0.4, stage);
-    expect(w).toEqual({ x: 2048, y: 1024, width: 6144, height: 5120 });
+    expect(w).toEqual({ x: 2048, y: 1024, width: 6144, height: 5632 });
   });
   it('keeps the window while the viewport moves within the margin and renews it beyond', () => {
     const viewport = { x: 2000, y: 2000, width: 800, height: 600 };

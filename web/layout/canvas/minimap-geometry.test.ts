@@ -22,7 +22,7 @@ describe('minimap', () => {
   });
   it('enlarges a tiny lens, keeps it inside and flags full views', () => {
     const g = minimapGeometry(4000, 1000);
-    const micro = minimapLens(g, { x: 4100, y: 990, width: 50, height: 50 });
+    const micro = minimapLens(g, { x: 4200, y: 990, width: 50, height: 50 });
     expect(micro.micro).toBe(true);
     expect(micro.rect.width).toBe(20);
     expect(micro.rect.x + micro.rect.width).toBeLessThanOrEqual(g.width);

@@ -1,0 +1,150 @@
+import { describe, expect, it } from 'vitest';
+import { findConflicts } from './binding-conflicts';
+import type { CommandSpec } from './command-catalogue';
+import { COMMAND_CATALOGUE, DEFAULT_PRESET, STANDARD_PRESET, catalogueForPreset } from './command-catalogue';
+import { binding } from './key-binding';
+import type { KeyEventLike } from './key-binding';
+import { buildMenus } from './menus';
+import { paletteGroups } from './palette-groups';
+import { resolveKeyCommand } from './resolve-key-command';
+import { defaultTabCommand, shortcutsFor } from './shortcut-sheet';
+
+function key(init: Partial<KeyEventLike> & { key: string }): KeyEventLike {
+  return { ctrlKey: false, metaKey: false, shiftKey: false, altKey: false, ...init };
+}
+
+describe('presets', () => {
+  it('the standard preset drops every Tab binding and appends the two focus commands', () => {
+    const standard = catalogueForPreset(STANDARD_PRESET);
+    expect(standard.flatMap((c) => c.bindings.filter((b) => b.key === 'Tab').map(() => c.id))).toEqual([
+      'focus.moveOut',
+      'focus.moveOutBackward',
+    ]);
+    expect(standard.find((c) => c.id === 'node.createChild')!.bindings).toEqual([binding('Mod+Enter')]);
+    expect(standard.slice(-2).map((c) => c.id)).toEqual(['focus.moveOut', 'focus.moveOutBackward']);
+    expect(catalogueForPreset('anything-else')).toBe(standard);
+    expect(catalogueForPreset(DEFAULT_PRESET)).toBe(COMMAND_CATALOGUE);
+  });
+
+  it('the default catalogue has no conflicting keys in either preset', () => {
+    expect(findConflicts(catalogueForPreset(DEFAULT_PRESET))).toEqual([]);
+    expect(findConflicts(catalogueForPreset(STANDARD_PRESET))).toEqual([]);
+  });
+
+  it('marks the keys the web view would take for itself', () => {
+    const intercepted = COMMAND_CATALOGUE.filter((c) => c.browserInterceptRequired).map((c) => c.id);
+    expect(intercepted).toEqual([
+      'palette.open',
+      'node.duplicate',
+      'search.inDocument',
+      'document.saveNow',
+      'canvas.zoomIn',
+      'canvas.zoomOut',
+      'canvas.fit',
+    ]);
+  });
+});
+
+describe('findConflicts', () => {
+  const spec = (id: string, contexts: CommandSpec['contexts'], ...bindings: CommandSpec['bindings']): CommandSpec => ({
+    id,
+    title: id,
+    contexts,
+    risk: 'low',
+    bindings,
+    alternatives: [],
+  });
+
+  it('reports same keys in the same context when the views can meet', () => {
+    const commands = [
+      spec('a', ['node', 'text'], binding('Enter')),
+      spec('b', ['node'], binding('Enter', 'outline')),
+      spec('c', ['node'], binding('Enter', 'mindmap')),
+      spec('d', ['text'], binding('Mod+Enter')),
+      spec('e', ['ui'], binding('Enter')),
+    ];
+    expect(findConflicts(commands)).toEqual([
+      { signature: 'Enter', context: 'node', view: 'outline', commandIds: ['a', 'b'] },
+      { signature: 'Enter', context: 'node', view: 'mindmap', commandIds: ['a', 'c'] },
+    ]);
+  });
+
+  it('does not report a command against itself, nor different views', () => {
+    const commands = [
+      spec('a', ['node'], binding('Tab', 'outline'), binding('Tab', 'outline')),
+      spec('b', ['node'], binding('Tab', 'mindmap')),
+    ];
+    expect(findConflicts(commands)).toEqual([]);
+  });
+});
+
+describe('shortcut sheet and palette groups', () => {
+  it('filters the sheet by view and preset', () => {
+    const ids = (view: 'mindmap' | 'outline', preset: string) =>
+      shortcutsFor(view, preset).map((e) => `${e.commandId}:${e.binding.key}`);
+    expect(ids('mindmap', DEFAULT_PRESET)).toContain('node.createChild:Tab');
+    expect(ids('mindmap', DEFAULT_PRESET)).not.toContain('node.indent:Tab');
+    expect(ids('outline', DEFAULT_PRESET)).toContain('node.indent:Tab');
+    expect(ids('outline', DEFAULT_PRESET)).toContain('outline.collapseOrParent:ArrowLeft');
+    expect(ids('mindmap', STANDARD_PRESET)).toContain('focus.moveOut:Tab');
+    expect(ids('mindmap', STANDARD_PRESET).filter((e) => e.endsWith(':Tab'))).toEqual(['focus.moveOut:Tab', 'focus.moveOutBackward:Tab']);
+    expect(ids('outline', STANDARD_PRESET)).toContain('outline.expandOrChild:ArrowRight');
+    expect(defaultTabCommand('outline')).toBe('node.indent');
+    expect(defaultTabCommand('mindmap')).toBe('node.createChild');
+  });
+
+  it('groups commands in palette order, sheet group first, then fallback, then system', () => {
+    const groups = paletteGroups(COMMAND_CATALOGUE, 'mindmap', DEFAULT_PRESET);
+    expect(groups.map((g) => g.label)).toEqual(['新建', '结构', '编辑', '视图', '导航', '系统']);
+    const groupOf = (id: string) => groups.find((g) => g.commands.some((c) => c.id === id))?.id;
+    expect(groupOf('node.duplicate')).toBe('create');
+    expect(groupOf('history.undo')).toBe('edit');
+    expect(groupOf('outline.focusNext')).toBe('navigate');
+    expect(groupOf('mindmap.commitTitle')).toBe('edit');
+    expect(groupOf('clipboard.copy')).toBe('system');
+    expect(groupOf('node.indent')).toBe('structure');
+    // The order within a group follows the given list.
+    const create = groups[0]!.commands.map((c) => c.id);
+    expect(create.indexOf('node.createSibling')).toBeLessThan(create.indexOf('node.duplicate'));
+    // Empty groups are left out.
+    expect(paletteGroups([COMMAND_CATALOGUE[0]!], 'outline', DEFAULT_PRESET).map((g) => g.id)).toEqual(['system']);
+  });
+});
+
+describe('menus', () => {
+  it('lists only commands the catalogue carries, with their short labels', () => {
+    const menus = buildMenus(catalogueForPreset(DEFAULT_PRESET));
+    const labels = Object.fromEntries(menus.map((m) => [m.label, m.items.map((i) => i.label)]));
+    expect(labels).toEqual({
+      文档: ['保存', '导出', '粘贴本机恢复剪贴板', '撤销', '重做', '查找'],
+      节点: ['新建同级', '新建子节点', '编辑标题', '备注', '建立关系', '删除'],
+      结构: ['升级', '降级', '上移', '下移', '折叠或展开'],
+      视图: ['聚焦分支', '退出一级'],
+      帮助: ['命令面板', '快捷键速查'],
+    });
+  });
+});
+
+describe('resolveKeyCommand', () => {
+  it.each<[string, KeyEventLike, 'node' | 'text' | 'ui', 'mindmap' | 'outline', string, string | null]>([
+    ['Enter on a topic', key({ key: 'Enter' }), 'node', 'mindmap', DEFAULT_PRESET, 'node.createSibling'],
+    ['Enter while editing in the outline', key({ key: 'Enter' }), 'text', 'outline', DEFAULT_PRESET, 'outline.commitAndCreateSibling'],
+    ['Enter while editing in the map', key({ key: 'Enter' }), 'text', 'mindmap', DEFAULT_PRESET, 'mindmap.commitTitle'],
+    ['Tab in the map', key({ key: 'Tab' }), 'node', 'mindmap', DEFAULT_PRESET, 'node.createChild'],
+    ['Tab in the outline', key({ key: 'Tab' }), 'node', 'outline', DEFAULT_PRESET, 'node.indent'],
+    ['Shift+Tab in the outline', key({ key: 'Tab', shiftKey: true }), 'text', 'outline', DEFAULT_PRESET, 'node.outdent'],
+    ['Shift+Tab in the map', key({ key: 'Tab', shiftKey: true }), 'node', 'mindmap', DEFAULT_PRESET, null],
+    ['Tab under the standard preset', key({ key: 'Tab' }), 'node', 'mindmap', STANDARD_PRESET, 'focus.moveOut'],
+    ['Esc on a topic', key({ key: 'Escape' }), 'node', 'outline', DEFAULT_PRESET, 'node.exitNavigation'],
+    ['Esc while editing', key({ key: 'Escape' }), 'text', 'outline', DEFAULT_PRESET, 'text.cancelOrCommit'],
+    ['Up in the map', key({ key: 'ArrowUp' }), 'node', 'mindmap', DEFAULT_PRESET, 'mindmap.navigateUp'],
+    ['Up in the outline', key({ key: 'ArrowUp' }), 'node', 'outline', DEFAULT_PRESET, 'outline.focusPrevious'],
+    ['Delete outside a topic', key({ key: 'Delete' }), 'ui', 'mindmap', DEFAULT_PRESET, null],
+    ['undo outside a topic', key({ key: 'z', ctrlKey: true }), 'ui', 'mindmap', DEFAULT_PRESET, 'history.undo'],
+    ['undo while editing is the text box’s own', key({ key: 'z', ctrlKey: true }), 'text', 'mindmap', DEFAULT_PRESET, null],
+    ['IME Enter', key({ key: 'Enter', keyCode: 229 }), 'text', 'outline', DEFAULT_PRESET, null],
+    ['help by shifted slash', key({ key: '?', code: 'Slash', ctrlKey: true, shiftKey: true }), 'ui', 'mindmap', DEFAULT_PRESET, 'help.shortcuts'],
+  ])('%s', (_name, event, context, view, preset, expected) => {
+    expect(resolveKeyCommand(event, context, view, preset, 'windows')?.id ?? null).toBe(expected);
+  });
+});

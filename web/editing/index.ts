@@ -1,0 +1,48 @@
+// Public surface of the editing surface: commands and keys, palette and menus, outline and
+// selection rules, and the editor session with its clipboard and history.
+
+export type { BindingParse, BindingView, KeyBinding, KeyEventLike, Platform } from './key-binding';
+export { binding, bindingSignature, formatBinding, isComposingEvent, matchesEvent, normaliseKey, parseBinding } from './key-binding';
+export type { CommandAlternative, CommandContext, CommandRisk, CommandSpec } from './command-catalogue';
+export {
+  COMMAND_CATALOGUE,
+  DEFAULT_PRESET,
+  STANDARD_PRESET,
+  STANDARD_PRESET_EXTRAS,
+  catalogueForPreset,
+  findCommand,
+} from './command-catalogue';
+export type { ShortcutEntry, ShortcutGroup, ShortcutViews } from './shortcut-sheet';
+export { GROUP_LABELS, PALETTE_GROUP_ORDER, SHORTCUT_ENTRIES, defaultTabCommand, shortcutsFor } from './shortcut-sheet';
+export type { PaletteGroup } from './palette-groups';
+export { fallbackGroup, paletteGroups } from './palette-groups';
+export type { BindingConflict } from './binding-conflicts';
+export { findConflicts } from './binding-conflicts';
+export type { Menu, MenuDefinition, MenuItem } from './menus';
+export { MENU_DEFINITIONS, buildMenus, menuLabel } from './menus';
+export type { CompositionEvent, CompositionState, CompositionStep } from './composition';
+export { IDLE as COMPOSITION_IDLE, stepComposition, structureCommandAllowed } from './composition';
+export type { KeymapPreference, KeyValueStore } from './keymap-preference';
+export { KEYMAP_KEY, readKeymapPreset, writeKeymapPreset } from './keymap-preference';
+export { resolveKeyCommand } from './resolve-key-command';
+
+export type { SheetIndex } from './sheet-index';
+export { indexSheet } from './sheet-index';
+export type { BreadcrumbItem, OutlineRow } from './outline-rows';
+export { breadcrumb, outlineRows, pathToNode, subtreeIds } from './outline-rows';
+export { fallbackSelection, focusRootAfterRemoval, requestFocusRoot, unfocusOneLevel } from './selection-rules';
+export type { CreateSession, CreateSessions, OutboundState } from './create-sessions';
+export {
+  NO_CREATE_SESSIONS,
+  endCreateSession,
+  markAllUnknown,
+  markOutbound,
+  markTyped,
+  startCreateSession,
+} from './create-sessions';
+export type { EditorMode, EscapeAction, EscapeOutcome, EscapeRunner, EscapeState } from './escape-action';
+export { applyEscape, escapeAction } from './escape-action';
+export type { RemoteChange, RemoteChangeEffect, RemoteDraft, RemoteEditorState } from './remote-change';
+export { remoteChangeEffect } from './remote-change';
+export type { FocusPolicy } from './focus-policy';
+export { focusPolicy } from './focus-policy';

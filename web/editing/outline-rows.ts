@@ -1,0 +1,82 @@
+// The rows of the outline, the path to a topic and the breadcrumb of the focused branch.
+
+import type { Sheet } from '../model';
+import { indexSheet } from './sheet-index';
+
+export interface OutlineRow {
+  id: string;
+  title: string;
+  depth: number;
+  hasChildren: boolean;
+  collapsed: boolean;
+  parentId: string | null;
+}
+
+type SheetLike = Pick<Sheet, 'rootNodeId' | 'nodes'>;
+
+/** Depth-first rows from the focus root (or the sheet root); collapsed topics are not entered. */
+export function outlineRows(
+  sheet: SheetLike,
+  focusRootId?: string | null,
+  collapsed?: ReadonlySet<string>,
+): OutlineRow[] {
+  const { nodes, parents } = indexSheet(sheet);
+  const start = focusRootId && nodes.has(focusRootId) ? focusRootId : sheet.rootNodeId;
+  const rows: OutlineRow[] = [];
+  if (!nodes.has(start)) return rows;
+  const stack: { id: string; depth: number; parentId: string | null }[] = [
+    { id: start, depth: 0, parentId: parents.get(start) ?? null },
+  ];
+  while (stack.length > 0) {
+    const { id, depth, parentId } = stack.pop()!;
+    const node = nodes.get(id);
+    if (!node) continue;
+    const isCollapsed = collapsed?.has(id) ?? false;
+    rows.push({ id, title: node.title, depth, hasChildren: node.children.length > 0, collapsed: isCollapsed, parentId });
+    if (isCollapsed) continue;
+    for (let i = node.children.length - 1; i >= 0; i -= 1) {
+      stack.push({ id: node.children[i]!, depth: depth + 1, parentId: id });
+    }
+  }
+  return rows;
+}
+
+/** Ids from the sheet root to the node; empty for an id the sheet does not hold. */
+export function pathToNode(sheet: SheetLike, nodeId: string): string[] {
+  const { nodes, parents } = indexSheet(sheet);
+  if (nodeId !== sheet.rootNodeId && !nodes.has(nodeId)) return [];
+  const path: string[] = [];
+  const seen = new Set<string>();
+  let current: string | null | undefined = nodeId;
+  while (current !== null && current !== undefined && !seen.has(current)) {
+    seen.add(current);
+    path.push(current);
+    current = parents.get(current);
+  }
+  return path.reverse();
+}
+
+export interface BreadcrumbItem {
+  id: string;
+  title: string;
+}
+
+export function breadcrumb(sheet: SheetLike, focusRootId: string | null): BreadcrumbItem[] {
+  const { nodes } = indexSheet(sheet);
+  return pathToNode(sheet, focusRootId ?? sheet.rootNodeId).map((id) => ({ id, title: nodes.get(id)?.title ?? '' }));
+}
+
+/** The given ids present in the sheet and all their descendants. */
+export function subtreeIds(sheet: SheetLike, ids: Iterable<string>): Set<string> {
+  const { nodes } = indexSheet(sheet);
+  const result = new Set<string>();
+  const stack = [...ids].reverse();
+  while (stack.length > 0) {
+    const id = stack.pop()!;
+    const node = nodes.get(id);
+    if (!node || result.has(id)) continue;
+    result.add(id);
+    for (let i = node.children.length - 1; i >= 0; i -= 1) stack.push(node.children[i]!);
+  }
+  return result;
+}

@@ -5,6 +5,7 @@ import { Extent } from './geometry';
 import { layoutStructure } from './dispatch';
 import { layoutLegacyTree } from './legacyLayout';
 import { IndexedMap } from './indexedMap';
+import { emptySlots } from './slots';
 import { buildTreeIndex } from './treeIndex';
 import type { LayoutInput, LayoutResult, LayoutSpec, LayoutVersions, NodeLayoutMeta, Rect } from './types';
 
@@ -42,7 +43,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
 
   if (!structured) {
     const placed = layoutLegacyTree(index, input.direction, gap);
-    const dense = new Array<Rect | undefined>(index.count);
+    const dense = emptySlots<Rect>(index.count);
     const extent = new Extent();
     for (const n of placed.order) {
       dense[n] = { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! };
@@ -52,7 +53,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
     return { ...versions, rects: new IndexedMap(index.indexById, dense), bounds: extent.toRect() };
   }
 
-  const overrides = new Array<LayoutSpec | undefined>(index.count);
+  const overrides = emptySlots<LayoutSpec>(index.count);
   for (const [id, spec] of entries) {
     const i = index.indexById.get(id);
     if (i !== undefined && isValidLayoutSpec(spec)) overrides[i] = { structure: spec.structure, direction: spec.direction };
@@ -70,7 +71,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   );
   const sub = layoutStructure(ctx, index.root, spec, 0, -1);
 
-  const dense = new Array<Rect | undefined>(index.count);
+  const dense = emptySlots<Rect>(index.count);
   for (const n of sub.nodes) dense[n] = { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! };
   return {
     ...versions,

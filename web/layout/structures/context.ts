@@ -1,5 +1,6 @@
 import { boundaryGap, boundarySpans, type StackAxis, type StackSpacing } from './boundarySpacing';
 import type { Boundary } from '../../model/index';
+import { emptySlots } from './slots';
 import type { TreeIndex } from './treeIndex';
 import type {
   CollapseFlow,
@@ -37,7 +38,7 @@ export interface LayoutContext {
   readonly y: Float64Array;
   readonly w: Float64Array;
   readonly h: Float64Array;
-  readonly meta: NodeLayoutMeta[];
+  readonly meta: (NodeLayoutMeta | undefined)[];
   /** Branch root (first-level topic) of each placed node, −1 for none. */
   readonly branch: Int32Array;
   /** Per-node working values; each node is handled by exactly one structure run. */
@@ -73,7 +74,7 @@ export function createContext(
     y: new Float64Array(n),
     w: new Float64Array(n),
     h: new Float64Array(n),
-    meta: new Array<NodeLayoutMeta>(n),
+    meta: emptySlots<NodeLayoutMeta>(n),
     branch: new Int32Array(n).fill(-1),
     scratch: new Float64Array(n),
     scratch2: new Float64Array(n),

@@ -37,7 +37,7 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
   // operation per topic; later occurrences of an id are left out of the tree.
   const indexById = new Map<string, number>();
   for (let i = count - 1; i >= 0; i--) indexById.set(nodes[i]!.id, i);
-  const ids: string[] = new Array<string>(count);
+  const ids: string[] = [];
   const parent = new Int32Array(count).fill(-1);
   const width = new Float64Array(count);
   const height = new Float64Array(count);
@@ -45,7 +45,7 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
   let root = -1;
   for (let i = 0; i < count; i++) {
     const node = nodes[i]!;
-    ids[i] = node.id;
+    ids.push(node.id);
     if (indexById.get(node.id) !== i) continue;
     width[i] = node.width;
     height[i] = node.height;

@@ -5,3 +5,4 @@ export * from './measure/index';
 export * from './structures/index';
 export * from './scene/index';
 export * from './canvas/index';
+export * from './relations/index';

@@ -1,0 +1,48 @@
+// Point, length and inside tests on one cubic Bezier piece.
+
+import type { CubicSegment, Rect } from '../structures/index';
+import type { Vector } from './sides';
+
+export function cubicPoint(c: CubicSegment, t: number): Vector {
+  const u = 1 - t;
+  const a = u * u * u;
+  const b = 3 * u * u * t;
+  const d = 3 * u * t * t;
+  const e = t * t * t;
+  return { x: a * c.x1 + b * c.c1x + d * c.c2x + e * c.x2, y: a * c.y1 + b * c.c1y + d * c.c2y + e * c.y2 };
+}
+
+/** Length of the 24-piece polyline through the curve. */
+export function cubicLength(c: CubicSegment): number {
+  let length = 0;
+  let px = c.x1;
+  let py = c.y1;
+  for (let i = 1; i <= 24; i++) {
+    const p = cubicPoint(c, i / 24);
+    length += Math.hypot(p.x - px, p.y - py);
+    px = p.x;
+    py = p.y;
+  }
+  return length;
+}
+
+/**
+ * True when the curve runs through a topic's own box: one of the points at sixteenths
+ * (ends excluded) lies strictly inside the box shrunk by 2 on each side longer than 6.
+ */
+export function cutsTopic(c: CubicSegment, rect: Rect): boolean {
+  const sx = rect.width > 6 ? 2 : 0;
+  const sy = rect.height > 6 ? 2 : 0;
+  const minX = rect.x + sx;
+  const maxX = rect.x + rect.width - sx;
+  const minY = rect.y + sy;
+  const maxY = rect.y + rect.height - sy;
+  // The curve lies in the hull of its control points; a hull outside the box cannot cut it.
+  if (Math.max(c.x1, c.c1x, c.c2x, c.x2) <= minX || Math.min(c.x1, c.c1x, c.c2x, c.x2) >= maxX) return false;
+  if (Math.max(c.y1, c.c1y, c.c2y, c.y2) <= minY || Math.min(c.y1, c.c1y, c.c2y, c.y2) >= maxY) return false;
+  for (let i = 1; i < 16; i++) {
+    const p = cubicPoint(c, i / 16);
+    if (p.x > minX && p.x < maxX && p.y > minY && p.y < maxY) return true;
+  }
+  return false;
+}

@@ -1,0 +1,299 @@
+// The topic boxes a relation is routed over: hit counting against them (through a
+// bounding-volume tree on larger maps), the farthest box beside a loop, and the reach.
+
+import type { CubicSegment, Rect } from '../structures/index';
+import { BoxTree } from './boxTree';
+import type { AttachSide } from './sides';
+
+/** Every obstacle is a topic box grown by this much on each side. */
+export const OBSTACLE_MARGIN = 4;
+/** From this many boxes on, hit counting goes through the bounding-volume tree. */
+export const BOX_TREE_THRESHOLD = 32;
+/** Curves are halved this many times (256 pieces) before a piece counts as touching a box. */
+const SUBDIVISIONS = 8;
+/** Levels taken off in one go before walking the tree (16 pieces). */
+const PRESPLIT = 4;
+const STAMP_LIMIT = 0x7fff0000;
+
+/** Halves a cubic (8 numbers at `from` in `src`) into `dst` at `left` and `right`. */
+function halve(src: Float64Array, from: number, dst: Float64Array, left: number, right: number): void {
+  const x0 = src[from]!, y0 = src[from + 1]!, x1 = src[from + 2]!, y1 = src[from + 3]!;
+  const x2 = src[from + 4]!, y2 = src[from + 5]!, x3 = src[from + 6]!, y3 = src[from + 7]!;
+  const ax = (x0 + x1) / 2, ay = (y0 + y1) / 2;
+  const bx = (x1 + x2) / 2, by = (y1 + y2) / 2;
+  const cx = (x2 + x3) / 2, cy = (y2 + y3) / 2;
+  const dx = (ax + bx) / 2, dy = (ay + by) / 2;
+  const ex = (bx + cx) / 2, ey = (by + cy) / 2;
+  const mx = (dx + ex) / 2, my = (dy + ey) / 2;
+  dst[left] = x0; dst[left + 1] = y0; dst[left + 2] = ax; dst[left + 3] = ay;
+  dst[left + 4] = dx; dst[left + 5] = dy; dst[left + 6] = mx; dst[left + 7] = my;
+  dst[right] = mx; dst[right + 1] = my; dst[right + 2] = ex; dst[right + 3] = ey;
+  dst[right + 4] = cx; dst[right + 5] = cy; dst[right + 6] = x3; dst[right + 7] = y3;
+}
+
+function pieceBox(p: Float64Array, at: number, out: Float64Array): void {
+  out[0] = Math.min(p[at]!, p[at + 2]!, p[at + 4]!, p[at + 6]!);
+  out[1] = Math.min(p[at + 1]!, p[at + 3]!, p[at + 5]!, p[at + 7]!);
+  out[2] = Math.max(p[at]!, p[at + 2]!, p[at + 4]!, p[at + 6]!);
+  out[3] = Math.max(p[at + 1]!, p[at + 3]!, p[at + 5]!, p[at + 7]!);
+}
+
+/**
+ * The topic boxes of one routing batch. Built once and reused for every relation of the batch;
+ * a relation's own two boxes are left out of each query by their exact geometry.
+ */
+export class TopicBoxes {
+  readonly size: number;
+  private readonly bx: Float64Array;
+  private readonly by: Float64Array;
+  private readonly bw: Float64Array;
+  private readonly bh: Float64Array;
+  private readonly tree: BoxTree | null;
+  /** Boxes with the largest width + height, for the reach with two boxes left out. */
+  private readonly largest: number[];
+  /** Per-query marks of boxes already counted as hit. */
+  private readonly marks: Int32Array;
+  private stamp = 0;
+  private readonly work = new Float64Array(8 * (2 * SUBDIVISIONS + 2));
+  private readonly levels = new Int32Array(2 * SUBDIVISIONS + 2);
+  private readonly pieces = new Float64Array(8 * (1 << PRESPLIT) * 2);
+  private readonly box = new Float64Array(4);
+  private readonly pieceExtent = new Float64Array(4);
+  private readonly halves = new Float64Array(16);
+  private readonly nodeStack: Int32Array;
+
+  constructor(rects: Iterable<Rect>) {
+    const list = Array.from(rects);
+    const n = list.length;
+    this.size = n;
+    this.bx = new Float64Array(n);
+    this.by = new Float64Array(n);
+    this.bw = new Float64Array(n);
+    this.bh = new Float64Array(n);
+    for (let i = 0; i < n; i++) {
+      const r = list[i]!;
+      this.bx[i] = r.x;
+      this.by[i] = r.y;
+      this.bw[i] = r.width;
+      this.bh[i] = r.height;
+    }
+    this.marks = new Int32Array(n);
+    this.tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
+    this.nodeStack = new Int32Array(Math.max(16, (this.tree?.nodeCount ?? 0) + 1));
+    const bySize = Array.from({ length: n }, (_, i) => i).sort((a, b) => this.bw[b]! + this.bh[b]! - (this.bw[a]! + this.bh[a]!));
+    this.largest = bySize.slice(0, 3);
+  }
+
+  /** True when box i has exactly the geometry of r. */
+  private same(i: number, r: Rect): boolean {
+    return this.bx[i] === r.x && this.by[i] === r.y && this.bw[i] === r.width && this.bh[i] === r.height;
+  }
+
+  private excluded(i: number, a: Rect, b: Rect): boolean {
+    return this.same(i, a) || this.same(i, b);
+  }
+
+  /** R: how far a loop may bulge, from the largest obstacle. */
+  reach(a: Rect, b: Rect): number {
+    let largest = 0;
+    for (const i of this.largest) {
+      if (this.excluded(i, a, b)) continue;
+      largest = this.bw[i]! + this.bh[i]! + 4 * OBSTACLE_MARGIN + 80;
+      break;
+    }
+    if (largest === 0 && this.largest.length === 3) {
+      // Three identical largest boxes can all be the relation's own geometry; scan for the next.
+      for (let i = 0; i < this.size; i++) {
+        if (!this.excluded(i, a, b)) largest = Math.max(largest, this.bw[i]! + this.bh[i]! + 4 * OBSTACLE_MARGIN + 80);
+      }
+    }
+    return Math.min(720, Math.max(320, largest));
+  }
+
+  private nextStamp(): number {
+    if (this.stamp >= STAMP_LIMIT) {
+      this.marks.fill(0);
+      this.stamp = 0;
+    }
+    return ++this.stamp;
+  }
+
+  /** True when some piece of the cubic at `at` in `src` (already halved `level` times) touches grown box i. */
+  private pieceHits(src: Float64Array, at: number, level: number, i: number): boolean {
+    const m = OBSTACLE_MARGIN;
+    const gx0 = this.bx[i]! - m;
+    const gy0 = this.by[i]! - m;
+    const gx1 = this.bx[i]! + this.bw[i]! + m;
+    const gy1 = this.by[i]! + this.bh[i]! + m;
+    const work = this.work;
+    const levels = this.levels;
+    const box = this.box;
+    work.set(src.subarray(at, at + 8), 0);
+    levels[0] = level;
+    let top = 1;
+    while (top > 0) {
+      top--;
+      const base = top * 8;
+      pieceBox(work, base, box);
+      if (!(box[0]! < gx1 && gx0 < box[2]! && box[1]! < gy1 && gy0 < box[3]!)) continue;
+      const lv = levels[top]!;
+      if (lv >= SUBDIVISIONS) return true;
+      // The left half goes on top so that the curve is followed from its start.
+      halve(work, base, work, base + 8, base);
+      levels[top] = lv + 1;
+      levels[top + 1] = lv + 1;
+      top += 2;
+    }
+    return false;
+  }
+
+  /**
+   * Number of obstacles the cubic touches, counting no further than `limit`. Obstacles are all
+   * boxes except those with the geometry of `a` or `b`, each grown by the margin. With the
+   * tree the curve is first split into 16 pieces; every piece then reaches the same 256 leaves
+   * as the plain scan (halving keeps each piece inside its parent's control box), so both count
+   * the same hits.
+   */
+  countHits(c: CubicSegment, a: Rect, b: Rect, limit: number): number {
+    if (limit <= 0 || this.size === 0) return 0;
+    const pieces = this.pieces;
+    pieces[0] = c.x1; pieces[1] = c.y1; pieces[2] = c.c1x; pieces[3] = c.c1y;
+    pieces[4] = c.c2x; pieces[5] = c.c2y; pieces[6] = c.x2; pieces[7] = c.y2;
+    let hits = 0;
+    const tree = this.tree;
+    if (tree === null) {
+      for (let i = 0; i < this.size; i++) {
+        if (this.excluded(i, a, b)) continue;
+        if (this.pieceHits(pieces, 0, 0, i) && ++hits >= limit) return hits;
+      }
+      return hits;
+    }
+
+    // Split into 16 pieces in curve order: each round halves every piece in place.
+    let count = 1;
+    const tmp = this.halves;
+    for (let level = 0; level < PRESPLIT; level++) {
+      for (let k = count - 1; k >= 0; k--) {
+        halve(pieces, k * 8, tmp, 0, 8);
+        pieces.set(tmp, k * 16);
+      }
+      count *= 2;
+    }
+
+    const stamp = this.nextStamp();
+    const marks = this.marks;
+    const m = OBSTACLE_MARGIN;
+    const box = this.pieceExtent;
+    const stack = this.nodeStack;
+    const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
+    for (let p = 0; p < count; p++) {
+      pieceBox(pieces, p * 8, box);
+      const px0 = box[0]! - m, py0 = box[1]! - m, px1 = box[2]! + m, py1 = box[3]! + m;
+      let top = 0;
+      stack[top++] = 0;
+      while (top > 0) {
+        const node = stack[--top]!;
+        if (!(minX[node]! < px1 && px0 < maxX[node]! && minY[node]! < py1 && py0 < maxY[node]!)) continue;
+        const l = left[node]!;
+        if (l >= 0) {
+          stack[top++] = right[node]!;
+          stack[top++] = l;
+          continue;
+        }
+        const s = start[node]!;
+        const e = s + leafCount[node]!;
+        for (let k = s; k < e; k++) {
+          const i = order[k]!;
+          if (marks[i] === stamp || this.excluded(i, a, b)) continue;
+          if (this.pieceHits(pieces, p * 8, PRESPLIT, i)) {
+            marks[i] = stamp;
+            if (++hits >= limit) return hits;
+          }
+        }
+      }
+    }
+    return hits;
+  }
+
+  /**
+   * The outermost grown edge, on a side, among obstacles that overlap the band [lo, hi] across
+   * that side and whose outer edge lies beyond `from` (for `right`: the largest right edge right
+   * of `from`; for `left`: the smallest left edge left of `from`; likewise down and up).
+   * Undefined when there is none.
+   */
+  farEdge(side: AttachSide, lo: number, hi: number, from: number, a: Rect, b: Rect): number | undefined {
+    const m = OBSTACLE_MARGIN;
+    const horizontal = side === 'left' || side === 'right';
+    const sign = side === 'right' || side === 'bottom' ? 1 : -1;
+    // Work with "outward" values: larger is farther for every side.
+    let best = -Infinity;
+    const limit = sign * from;
+    const consider = (i: number): void => {
+      const cross0 = (horizontal ? this.by[i]! : this.bx[i]!) - m;
+      const cross1 = (horizontal ? this.by[i]! + this.bh[i]! : this.bx[i]! + this.bw[i]!) + m;
+      if (!(cross0 < hi && lo < cross1)) return;
+      const edge = sign > 0
+        ? (horizontal ? this.bx[i]! + this.bw[i]! : this.by[i]! + this.bh[i]!) + m
+        : (horizontal ? this.bx[i]! : this.by[i]!) - m;
+      const outward = sign * edge;
+      if (outward > limit && outward > best && !this.excluded(i, a, b)) best = outward;
+    };
+    const tree = this.tree;
+    if (tree === null) {
+      for (let i = 0; i < this.size; i++) consider(i);
+    } else {
+      const stack = this.nodeStack;
+      let top = 0;
+      stack[top++] = 0;
+      while (top > 0) {
+        const node = stack[--top]!;
+        const cross0 = (horizontal ? tree.minY[node]! : tree.minX[node]!) - m;
+        const cross1 = (horizontal ? tree.maxY[node]! : tree.maxX[node]!) + m;
+        if (!(cross0 < hi && lo < cross1)) continue;
+        const reachOut = sign > 0
+          ? (horizontal ? tree.maxX[node]! : tree.maxY[node]!) + m
+          : -((horizontal ? tree.minX[node]! : tree.minY[node]!) - m);
+        if (reachOut <= limit || reachOut <= best) continue;
+        const l = tree.left[node]!;
+        if (l >= 0) {
+          stack[top++] = tree.right[node]!;
+          stack[top++] = l;
+          continue;
+        }
+        const s = tree.start[node]!;
+        for (let k = s; k < s + tree.count[node]!; k++) consider(tree.order[k]!);
+      }
+    }
+    return best === -Infinity ? undefined : sign * best;
+  }
+
+  /** Calls `visit` with every box whose box grown by `margin` strictly overlaps the window. */
+  forEachNear(x0: number, y0: number, x1: number, y1: number, margin: number, visit: (rect: Rect) => void): void {
+    const test = (i: number): void => {
+      const bx = this.bx[i]!, by = this.by[i]!, bw = this.bw[i]!, bh = this.bh[i]!;
+      if (bx - margin < x1 && x0 < bx + bw + margin && by - margin < y1 && y0 < by + bh + margin) {
+        visit({ x: bx, y: by, width: bw, height: bh });
+      }
+    };
+    const tree = this.tree;
+    if (tree === null) {
+      for (let i = 0; i < this.size; i++) test(i);
+      return;
+    }
+    const stack = this.nodeStack;
+    let top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const node = stack[--top]!;
+      if (!(tree.minX[node]! - margin < x1 && x0 < tree.maxX[node]! + margin && tree.minY[node]! - margin < y1 && y0 < tree.maxY[node]! + margin)) continue;
+      const l = tree.left[node]!;
+      if (l >= 0) {
+        stack[top++] = tree.right[node]!;
+        stack[top++] = l;
+        continue;
+      }
+      const s = tree.start[node]!;
+      for (let k = s; k < s + tree.count[node]!; k++) test(tree.order[k]!);
+    }
+  }
+}

@@ -5,7 +5,6 @@ import { Extent } from './geometry';
 import { layoutStructure } from './dispatch';
 import { layoutLegacyTree } from './legacyLayout';
 import { IndexedMap } from './indexedMap';
-import { emptySlots } from './slots';
 import { buildTreeIndex } from './treeIndex';
 import type { LayoutInput, LayoutResult, LayoutSpec, LayoutVersions, NodeLayoutMeta, Rect } from './types';
 
@@ -43,7 +42,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
 
   if (!structured) {
     const placed = layoutLegacyTree(index, input.direction, gap);
-    const dense = emptySlots<Rect>(index.count);
+    const dense = new Array<Rect | undefined>(index.count);
     const extent = new Extent();
     for (const n of placed.order) {
       dense[n] = { x: placed.x[n]!, y: placed.y[n]!, width: placed.w[n]!, height: placed.h[n]! };
@@ -53,7 +52,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
     return { ...versions, rects: new IndexedMap(index.indexById, dense), bounds: extent.toRect() };
   }
 
-  const overrides = emptySlots<LayoutSpec>(index.count);
+  const overrides = new Array<LayoutSpec | undefined>(index.count);
   for (const [id, spec] of entries) {
     const i = index.indexById.get(id);
     if (i !== undefined && isValidLayoutSpec(spec)) overrides[i] = { structure: spec.structure, direction: spec.direction };
@@ -71,7 +70,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   );
   const sub = layoutStructure(ctx, index.root, spec, 0, -1);
 
-  const dense = emptySlots<Rect>(index.count);
+  const dense = new Array<Rect | undefined>(index.count);
   for (const n of sub.nodes) dense[n] = { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! };
   return {
     ...versions,

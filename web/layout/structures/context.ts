@@ -1,6 +1,5 @@
 import { boundaryGap, boundarySpans, type StackAxis, type StackSpacing } from './boundarySpacing';
 import type { Boundary } from '../../model/index';
-import { emptySlots } from './slots';
 import type { TreeIndex } from './treeIndex';
 import type {
   CollapseFlow,
@@ -74,7 +73,7 @@ export function createContext(
     y: new Float64Array(n),
     w: new Float64Array(n),
     h: new Float64Array(n),
-    meta: emptySlots<NodeLayoutMeta>(n),
+    meta: new Array<NodeLayoutMeta | undefined>(n),
     branch: new Int32Array(n).fill(-1),
     scratch: new Float64Array(n),
     scratch2: new Float64Array(n),

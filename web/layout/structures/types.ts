@@ -95,7 +95,10 @@ export interface LayoutDecoration {
 
 export interface LayoutResult extends LayoutVersions {
   sheetId: string;
-  /** Read-only: a consumer that moves boxes makes its own copy. */
+  /**
+   * Read-only views backed by the run's id index (not `Map` instances): a consumer that moves
+   * boxes, or sends the result to another thread, copies them first (`new Map(result.rects)`).
+   */
   rects: ReadonlyMap<string, Rect>;
   bounds: Rect;
   nodeMeta?: ReadonlyMap<string, NodeLayoutMeta>;

@@ -2,6 +2,8 @@ import type { PageRoute } from './route';
 import { SettingsPage } from './SettingsPage';
 import { WindowFrame } from './WindowFrame';
 import { windowTitle } from './window-title';
+import { useState } from 'preact/hooks';
+import { WorkspaceScreen } from './workspace/index';
 
 export function App({ route }: { route: PageRoute }) {
   switch (route.kind) {
@@ -16,10 +18,15 @@ export function App({ route }: { route: PageRoute }) {
         </p>
       );
     case 'application':
-      return (
-        <WindowFrame title={windowTitle(null)}>
-          <div class="workspace-empty" />
-        </WindowFrame>
-      );
+      return <ApplicationPage documentId={route.documentId} />;
   }
+}
+
+function ApplicationPage({ documentId }: { documentId: string | null }) {
+  const [documentTitle, setDocumentTitle] = useState<string | null>(null);
+  return (
+    <WindowFrame title={windowTitle(documentTitle)}>
+      <WorkspaceScreen documentId={documentId} onTitle={setDocumentTitle} />
+    </WindowFrame>
+  );
 }

@@ -1,0 +1,107 @@
+// Hosts the canvas view and its minimap inside the workspace, and keeps them in step with the
+// document, the sheet and the view state.
+
+import { useEffect, useRef } from 'preact/hooks';
+import {
+  CanvasView,
+  MinimapView,
+  buildCanvasModel,
+  minimapAutoVisible,
+  type CanvasView as CanvasViewType,
+} from '../../layout/index';
+import type { Document, Sheet } from '../../model/index';
+import { openExternalUrl, hostAvailable } from '../../host/index';
+import { samplePictureUrl } from '../samples/index';
+import type { SheetViewState } from './view-state';
+
+export interface MapCanvasProps {
+  document: Document;
+  sheet: Sheet;
+  view: SheetViewState;
+  /** null: the minimap follows the automatic rule. */
+  minimapChoice: boolean | null;
+  onSelectionChange: (ids: readonly string[]) => void;
+  onToggleCollapse: (id: string) => void;
+  onZoomChange: (zoom: number) => void;
+  onMinimapChoice: (visible: boolean) => void;
+  /** Receives the view so that toolbar buttons can drive it. */
+  onReady: (view: CanvasViewType | null) => void;
+}
+
+function openLink(href: string): void {
+  if (hostAvailable()) void openExternalUrl(href).catch(() => undefined);
+  else window.open(href, '_blank', 'noopener,noreferrer');
+}
+
+export function MapCanvas(props: MapCanvasProps) {
+  const host = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<CanvasView | null>(null);
+  const minimapRef = useRef<MinimapView | null>(null);
+  const lastSheet = useRef<string | null>(null);
+  const propsRef = useRef(props);
+  propsRef.current = props;
+
+  useEffect(() => {
+    const view = new CanvasView(document, {
+      openLink,
+      assetUrl: samplePictureUrl,
+      onSelectionChange: (ids) => propsRef.current.onSelectionChange(ids),
+      onToggleCollapse: (id) => propsRef.current.onToggleCollapse(id),
+      onZoomChange: (z) => {
+        propsRef.current.onZoomChange(z);
+        minimapRef.current?.updateLens();
+      },
+      onSettle: () => minimapRef.current?.updateLens(),
+    });
+    view.element.addEventListener('scroll', () => minimapRef.current?.updateLens(), { passive: true });
+    host.current!.appendChild(view.element);
+    viewRef.current = view;
+    props.onReady(view);
+    return () => {
+      props.onReady(null);
+      minimapRef.current?.destroy();
+      minimapRef.current = null;
+      view.destroy();
+      viewRef.current = null;
+    };
+  }, []);
+
+  const { document: doc, sheet, view: state } = props;
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed });
+    view.setModel(model);
+    view.setSelection(state.selection);
+    if (lastSheet.current !== sheet.id) {
+      lastSheet.current = sheet.id;
+      view.fit();
+    }
+    minimapRef.current?.redraw();
+  }, [doc, sheet, state.collapsed]);
+
+  useEffect(() => {
+    viewRef.current?.setSelection(props.view.selection);
+    minimapRef.current?.redraw();
+  }, [props.view.selection]);
+
+  // The minimap: the user's choice, else the automatic rule.
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    const m = view.currentModel;
+    const auto = m ? minimapAutoVisible(host.current?.clientWidth ?? 0, m.topics.length, m.stage.width, m.stage.height) : false;
+    const visible = props.minimapChoice ?? auto;
+    if (visible && !minimapRef.current) {
+      const minimap = new MinimapView(document, view, { onClose: () => propsRef.current.onMinimapChoice(false) });
+      host.current!.appendChild(minimap.element);
+      minimapRef.current = minimap;
+      minimap.redraw();
+    } else if (!visible && minimapRef.current) {
+      minimapRef.current.destroy();
+      minimapRef.current = null;
+    }
+  });
+
+  return <div class="map-host" ref={host} />;
+}

@@ -29,6 +29,20 @@ describe('computeLayout', () => {
     expect(rect.x + rect.width).toBeLessThanOrEqual(r.bounds.width);
   });
 
+  it('reports only the topics it placed, once each, on both paths', () => {
+    const nodes = topics('r - 100x40', 'a r 60x30', 'x y 10x10', 'y x 10x10', 'a r 99x99');
+    for (const spec of [undefined, { structure: 'tree', direction: 'right' } as LayoutSpec]) {
+      const r = run(nodes, spec);
+      expect(r.rects.size).toBe(2);
+      expect([...r.rects.keys()]).toEqual(['r', 'a']);
+      expect(r.rects.has('x')).toBe(false);
+      expect(r.rects.get('a')!.width).toBe(60);
+      const seen: string[] = [];
+      r.rects.forEach((_rect, id) => seen.push(id));
+      expect(seen).toEqual(['r', 'a']);
+    }
+  });
+
   it('echoes the versions and tells current results from stale ones', () => {
     const r = computeLayout(layoutInput(topics('R - 10x10'), undefined, { documentVersion: 4, visibleSetVersion: 2, measurementVersion: 7 }));
     expect(r.sheetId).toBe('sheet');

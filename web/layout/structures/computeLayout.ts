@@ -49,7 +49,7 @@ export function computeLayout(input: LayoutInput): LayoutResult {
       extent.addBox(placed.x[n]!, placed.y[n]!, placed.w[n]!, placed.h[n]!);
     }
     // The basic layout's bounds enclose the topic boxes only.
-    return { ...versions, rects: new IndexedMap(index.indexById, dense), bounds: extent.toRect() };
+    return { ...versions, rects: new IndexedMap(index.indexById, index.ids, dense), bounds: extent.toRect() };
   }
 
   const overrides = new Array<LayoutSpec | undefined>(index.count);
@@ -74,10 +74,10 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   for (const n of sub.nodes) dense[n] = { x: ctx.x[n]!, y: ctx.y[n]!, width: ctx.w[n]!, height: ctx.h[n]! };
   return {
     ...versions,
-    rects: new IndexedMap(index.indexById, dense),
+    rects: new IndexedMap(index.indexById, index.ids, dense),
     // Topic boxes, decoration rects and every point of every edge and decoration segment.
     bounds: partsExtent(ctx, sub.nodes, sub.edges, sub.decorations).toRect(),
-    nodeMeta: new IndexedMap<NodeLayoutMeta>(index.indexById, ctx.meta),
+    nodeMeta: new IndexedMap<NodeLayoutMeta>(index.indexById, index.ids, ctx.meta),
     edges: sub.edges,
     decorations: sub.decorations,
   };

@@ -1,6 +1,6 @@
 /**
  * A read-only map from topic id to a value, backed by the run's id index and a dense value
- * array. Results of large layouts are read far more often than they are iterated, and this
+ * array indexed like the input list. Results of large layouts are read far more often than they are iterated, and this
  * spares building a second hash table per result. Entries with an undefined value are absent.
  */
 export class IndexedMap<V> implements ReadonlyMap<string, V> {
@@ -8,6 +8,7 @@ export class IndexedMap<V> implements ReadonlyMap<string, V> {
 
   constructor(
     private readonly indexById: ReadonlyMap<string, number>,
+    private readonly ids: readonly string[],
     private readonly dense: ReadonlyArray<V | undefined>,
   ) {
     let size = 0;
@@ -24,10 +25,12 @@ export class IndexedMap<V> implements ReadonlyMap<string, V> {
     return this.get(key) !== undefined;
   }
 
+  /** Entries in the order of the input list. */
   *entries(): MapIterator<[string, V]> {
-    for (const [key, i] of this.indexById) {
-      const v = this.dense[i];
-      if (v !== undefined) yield [key, v];
+    const { ids, dense } = this;
+    for (let i = 0; i < dense.length; i++) {
+      const v = dense[i];
+      if (v !== undefined) yield [ids[i]!, v];
     }
   }
 

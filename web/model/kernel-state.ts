@@ -67,9 +67,16 @@ export function copyRelation(relation: Relation): Relation {
   return out;
 }
 
+function copyIds(ids: readonly string[]): string[] {
+  // A sized array filled by index measures faster here than slice() for the many short lists.
+  const out = new Array<string>(ids.length);
+  for (let i = 0; i < ids.length; i += 1) out[i] = ids[i]!;
+  return out;
+}
+
 /** A copy of a node record with its fields in the portable order. */
 export function copyNode(node: Node): Node {
-  const out: Node = { id: node.id, title: node.title, children: node.children.slice() };
+  const out: Node = { id: node.id, title: node.title, children: copyIds(node.children) };
   if (node.note !== undefined) out.note = { format: node.note.format, text: node.note.text };
   if (node.links !== undefined) out.links = copyLinks(node.links);
   if (node.assetIds !== undefined) out.assetIds = node.assetIds.slice();

@@ -79,7 +79,7 @@ export function copyNode(node: Node): Node {
   const out: Node = { id: node.id, title: node.title, children: copyIds(node.children) };
   if (node.note !== undefined) out.note = { format: node.note.format, text: node.note.text };
   if (node.links !== undefined) out.links = copyLinks(node.links);
-  if (node.assetIds !== undefined) out.assetIds = node.assetIds.slice();
+  if (node.assetIds !== undefined) out.assetIds = copyIds(node.assetIds);
   if (node.style !== undefined) out.style = { ...node.style };
   if (node.extensions !== undefined) out.extensions = cloneJson(node.extensions);
   return out;

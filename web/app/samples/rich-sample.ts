@@ -52,7 +52,7 @@ export function richSample(): Document {
           id: 'rich-links',
           t: '链接与资料',
           links: [{ href: 'https://example.org/notes', label: '课程主页' }],
-          c: [{ t: '课程主页 <https://example.org/notes>' }, { t: '' }],
+          c: [{ t: '[课程主页](https://example.org/notes)' }, { t: '' }],
         },
       ],
     },

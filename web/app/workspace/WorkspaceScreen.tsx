@@ -27,6 +27,8 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
       kernel={opened.kernel}
       onTitleChange={(title) => {
         onTitle(title);
+        // In a browser tab the page title is the window title.
+        document.title = windowTitle(title);
         if (hostAvailable()) void setWindowTitle(windowTitle(title)).catch(() => undefined);
       }}
     />

@@ -46,3 +46,23 @@ export type { RemoteChange, RemoteChangeEffect, RemoteDraft, RemoteEditorState }
 export { remoteChangeEffect } from './remote-change';
 export type { FocusPolicy } from './focus-policy';
 export { focusPolicy } from './focus-policy';
+
+export type { EditingKernel, KernelWriteResult } from './editing-kernel';
+export { MEMORY_HISTORY_STEPS, MemoryHistoryKernel } from './memory-history-kernel';
+export type { ChangeKind, EditResult, EditSuccess, EditorSessionOptions, SessionEvent } from './editor-session';
+export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT } from './editor-session';
+export { AUTO_TITLE_LENGTH, UNTITLED_DOCUMENT, autoDocumentTitle } from './auto-title';
+export type { BranchRecord, CopiedBranches, ParsedClipboard, TextTopic } from './clipboard-format';
+export {
+  CLIPBOARD_PREFIX,
+  MAX_CLIPBOARD_CHARS,
+  MAX_CLIPBOARD_DEPTH,
+  MAX_CLIPBOARD_NODES,
+  parseClipboardText,
+  serialiseBranches,
+  topBranches,
+} from './clipboard-format';
+export type { PastePlan, PastePlanResult } from './paste-plan';
+export { planBranchPaste, planTextPaste } from './paste-plan';
+export type { ClipboardOutcome, ClipboardServiceOptions, SystemClipboard } from './clipboard-service';
+export { CLIPBOARD_RECOVERY_KEY, ClipboardService } from './clipboard-service';

@@ -1,0 +1,162 @@
+// Copy, cut and paste of branches through the system clipboard, with two fall-backs: a copy in
+// memory for this page and one under a local key that survives restarts.
+
+import type { Document } from '../model';
+import type { ParsedClipboard } from './clipboard-format';
+import { CLIPBOARD_EMPTY, CLIPBOARD_PREFIX, parseClipboardText, serialiseBranches, topBranches } from './clipboard-format';
+import type { EditorSession, EditResult } from './editor-session';
+import type { KeyValueStore } from './keymap-preference';
+import { planBranchPaste, planTextPaste } from './paste-plan';
+
+export const CLIPBOARD_RECOVERY_KEY = 'nodera.clipboard-recovery.v1';
+
+export interface SystemClipboard {
+  /** `plainText` is the one-topic-per-line form, for clipboards that can carry both. */
+  writeText(text: string, plainText?: string): Promise<void>;
+  readText(): Promise<string>;
+}
+
+export type ClipboardOutcome = { ok: true; message: string; selectIds?: string[] } | { ok: false; message: string };
+
+/** Where a copy landed. */
+interface Stored {
+  system: boolean;
+  recovery: boolean;
+}
+
+export interface ClipboardServiceOptions {
+  system?: SystemClipboard;
+  store?: KeyValueStore;
+  /** Asked before a paste that leaves relations behind; answers whether to go on. */
+  confirmOmittedRelations?: (count: number) => Promise<boolean>;
+}
+
+export class ClipboardService {
+  private memory: string | null = null;
+  private lastSystemWriteFailed = false;
+
+  constructor(private readonly options: ClipboardServiceOptions = {}) {}
+
+  private async store(text: string, plainText: string): Promise<Stored> {
+    this.memory = text;
+    let system = false;
+    try {
+      if (this.options.system) {
+        await this.options.system.writeText(text, plainText);
+        system = true;
+      }
+    } catch {
+      system = false;
+    }
+    this.lastSystemWriteFailed = !system;
+    let recovery = false;
+    if (text.startsWith(CLIPBOARD_PREFIX)) {
+      try {
+        this.options.store?.setItem(CLIPBOARD_RECOVERY_KEY, text);
+        recovery = this.options.store !== undefined && this.options.store.getItem(CLIPBOARD_RECOVERY_KEY) === text;
+      } catch {
+        recovery = false;
+      }
+    }
+    return { system, recovery };
+  }
+
+  async copy(session: EditorSession, ids: readonly string[]): Promise<ClipboardOutcome> {
+    const document = session.document;
+    const tops = topBranches(document, session.sheetId, ids, true);
+    if (tops.length === 0) return { ok: false, message: '没有可复制的节点' };
+    const copied = serialiseBranches(document, session.sheetId, tops);
+    if (!copied.ok) return copied;
+    const where = await this.store(copied.text, copied.plainText);
+    if (where.system) return { ok: true, message: `已复制 ${copied.branchCount} 个分支` };
+    if (where.recovery) return { ok: true, message: '已保留在应用内剪贴板，可在青藤思维图粘贴；系统复制未获允许' };
+    return { ok: true, message: '仅保留在当前页面，可在青藤思维图粘贴；关闭页面会丢失' };
+  }
+
+  async cut(session: EditorSession, ids: readonly string[]): Promise<ClipboardOutcome> {
+    const document = session.document;
+    const sheetId = session.sheetId;
+    const tops = topBranches(document, sheetId, ids, false);
+    if (tops.length === 0) {
+      const onlyRoot = ids.length > 0 && ids.every((id) => id === session.sheet.rootNodeId);
+      return { ok: false, message: onlyRoot ? '根节点不能剪切' : '没有可复制的节点' };
+    }
+    const copied = serialiseBranches(document, sheetId, tops);
+    if (!copied.ok) return copied;
+    const version = session.kernel.version;
+    const where = await this.store(copied.text, copied.plainText);
+    if (!where.system && !where.recovery) {
+      return { ok: false, message: '无法可靠保存剪切内容，原分支未删除。请允许复制或使用移动命令。' };
+    }
+    if (session.kernel.version !== version || session.sheetId !== sheetId || session.document.documentId !== document.documentId) {
+      return { ok: false, message: '复制期间内容已更新，原分支未删除，请重新剪切。' };
+    }
+    const removed = session.deleteNodes(tops);
+    if (!removed.ok) return { ok: false, message: removed.message };
+    const message = where.system ? '已剪切完整分支，可粘贴或撤销' : '已剪切到本机恢复剪贴板，可在青藤思维图粘贴或撤销';
+    return { ok: true, message, selectIds: removed.focusNodeId ? [removed.focusNodeId] : [] };
+  }
+
+  /** Reads the system clipboard unless the last write to it failed; then memory, then the key. */
+  private async readForPaste(): Promise<string> {
+    if (!this.lastSystemWriteFailed && this.options.system) {
+      try {
+        const text = await this.options.system.readText();
+        if (text) return text;
+      } catch {
+        // Reading may be refused; the page's own copies still serve.
+      }
+    }
+    if (this.memory) return this.memory;
+    return this.readRecovery() ?? '';
+  }
+
+  private readRecovery(): string | null {
+    try {
+      return this.options.store?.getItem(CLIPBOARD_RECOVERY_KEY) ?? null;
+    } catch {
+      return null;
+    }
+  }
+
+  async paste(session: EditorSession, targetId: string): Promise<ClipboardOutcome> {
+    return this.pasteText(session, targetId, await this.readForPaste());
+  }
+
+  /** Pastes what the last copy left under the local key (or in memory, when that is a branch copy). */
+  async pasteRecovery(session: EditorSession, targetId: string): Promise<ClipboardOutcome> {
+    const recovery = this.readRecovery();
+    const text = recovery ?? (this.memory?.startsWith(CLIPBOARD_PREFIX) ? this.memory : '');
+    return this.pasteText(session, targetId, text);
+  }
+
+  async pasteText(session: EditorSession, targetId: string, text: string): Promise<ClipboardOutcome> {
+    if (!text) return { ok: false, message: CLIPBOARD_EMPTY };
+    const parsed: ParsedClipboard = parseClipboardText(text);
+    if (!parsed.ok) return parsed;
+    const document: Document = session.document;
+    if (!session.kernel.getNode(session.sheetId, targetId)) return { ok: false, message: '粘贴目标已不存在' };
+    const plan =
+      parsed.kind === 'branches'
+        ? planBranchPaste(document, session.sheetId, targetId, parsed.records, sessionIds(session))
+        : planTextPaste(session.sheetId, targetId, parsed.topics, sessionIds(session));
+    if (!plan.ok) return plan;
+    if (plan.omittedRelations > 0 && this.options.confirmOmittedRelations) {
+      const version = session.kernel.version;
+      const go = await this.options.confirmOmittedRelations(plan.omittedRelations);
+      if (!go) return { ok: false, message: '未粘贴任何内容' };
+      if (session.kernel.version !== version) return this.pasteText(session, targetId, text);
+    }
+    const result: EditResult = session.applyBatch(plan.commands);
+    if (!result.ok) return { ok: false, message: `未粘贴任何内容：${result.message}` };
+    const message =
+      plan.omittedRelations > 0
+        ? `已粘贴；${plan.omittedRelations} 条指向范围外的关系未迁移，请核对`
+        : '已粘贴完整分支，可一次撤销';
+    return { ok: true, message, selectIds: plan.topIds };
+  }
+}
+
+function sessionIds(session: EditorSession) {
+  return session.idGenerator;
+}

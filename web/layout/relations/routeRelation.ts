@@ -7,6 +7,7 @@ import type { CubicSegment, Rect } from '../structures/index';
 import { anchorPoint, sideOfPoint } from './anchors';
 import { cubicLength, cutsTopic } from './cubic';
 import { type AttachSide, SIDE_ORDER, isHorizontalSide, oppositeSide, sideBit, sideNormal, sidesMask } from './sides';
+import { type ScoredCandidate, lowestScore } from './lowestScore';
 import { isCompleteCurve } from './storedCurve';
 import { TopicBoxes } from './topicBoxes';
 
@@ -55,7 +56,8 @@ export interface RouteParams {
   preferredOuterSide: AttachSide | null;
 }
 
-const HIT_WEIGHT = 100000;
+
+interface Candidate extends RoutedCurve, ScoredCandidate {}
 const LOOP_STEPS = [0, 16, 32, 56, 84, 128, 192];
 const PERPENDICULAR_EXTRA = [0, 28, 64];
 
@@ -209,8 +211,7 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
 
   const reach = boxes.reach(from, to);
   const centreDistance = Math.hypot(dx, dy);
-  let best = Infinity;
-  let chosen: RoutedCurve | undefined;
+  const candidates: Candidate[] = [];
   for (const fs of SIDE_ORDER) {
     const a = anchorPoint(from, fs, p.fromSlot);
     for (const ts of SIDE_ORDER) {
@@ -223,17 +224,12 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
         if (cutsTopic(c, from) || cutsTopic(c, to)) continue;
         const length = cubicLength(c);
         const s = length + 0.65 * Math.max(0, length - 2.4 * centreDistance) + penalty;
-        if (!(s < best)) continue;
-        const limit = best === Infinity ? boxes.size + 1 : Math.floor((best - s) / HIT_WEIGHT) + 1;
-        const score = boxes.countHits(c, from, to, limit) * HIT_WEIGHT + s;
-        if (score < best) {
-          best = score;
-          chosen = { cubic: c, fromSide: fs, toSide: ts };
-        }
+        candidates.push({ cubic: c, fromSide: fs, toSide: ts, s, order: candidates.length });
       }
     }
   }
-  if (chosen) return chosen;
+  const chosen = lowestScore(candidates, (c, limit) => boxes.countHits(c.cubic, from, to, limit));
+  if (chosen) return { cubic: chosen.cubic, fromSide: chosen.fromSide, toSide: chosen.toSide };
 
   const fallback = loopFits ? rightLoop(from, to) : connectorSegments(from, to, 'facing', 'curve')[0]!;
   return {

@@ -14,6 +14,11 @@ const SUBDIVISIONS = 8;
 /** Levels taken off in one go before walking the tree (16 pieces). */
 const PRESPLIT = 4;
 const STAMP_LIMIT = 0x7fff0000;
+const PIECES = 1 << PRESPLIT;
+const SUB_LEVELS = SUBDIVISIONS - PRESPLIT;
+/** Nodes of one piece's halving tree: the piece, its halves, … down to 16 leaves. */
+const SUB_NODES = (1 << (SUB_LEVELS + 1)) - 1;
+const FIRST_LEAF = (1 << SUB_LEVELS) - 1;
 
 /** Halves a cubic (8 numbers at `from` in `src`) into `dst` at `left` and `right`. */
 function halve(src: Float64Array, from: number, dst: Float64Array, left: number, right: number): void {
@@ -31,11 +36,12 @@ function halve(src: Float64Array, from: number, dst: Float64Array, left: number,
   dst[right + 4] = cx; dst[right + 5] = cy; dst[right + 6] = x3; dst[right + 7] = y3;
 }
 
-function pieceBox(p: Float64Array, at: number, out: Float64Array): void {
-  out[0] = Math.min(p[at]!, p[at + 2]!, p[at + 4]!, p[at + 6]!);
-  out[1] = Math.min(p[at + 1]!, p[at + 3]!, p[at + 5]!, p[at + 7]!);
-  out[2] = Math.max(p[at]!, p[at + 2]!, p[at + 4]!, p[at + 6]!);
-  out[3] = Math.max(p[at + 1]!, p[at + 3]!, p[at + 5]!, p[at + 7]!);
+/** Control box (min x, min y, max x, max y) of the cubic at `at` in `p`, written at `to` in `out`. */
+function pieceBox(p: Float64Array, at: number, out: Float64Array, to: number): void {
+  out[to] = Math.min(p[at]!, p[at + 2]!, p[at + 4]!, p[at + 6]!);
+  out[to + 1] = Math.min(p[at + 1]!, p[at + 3]!, p[at + 5]!, p[at + 7]!);
+  out[to + 2] = Math.max(p[at]!, p[at + 2]!, p[at + 4]!, p[at + 6]!);
+  out[to + 3] = Math.max(p[at + 1]!, p[at + 3]!, p[at + 5]!, p[at + 7]!);
 }
 
 /**
@@ -54,12 +60,16 @@ export class TopicBoxes {
   /** Per-query marks of boxes already counted as hit. */
   private readonly marks: Int32Array;
   private stamp = 0;
-  private readonly work = new Float64Array(8 * (2 * SUBDIVISIONS + 2));
-  private readonly levels = new Int32Array(2 * SUBDIVISIONS + 2);
-  private readonly pieces = new Float64Array(8 * (1 << PRESPLIT) * 2);
-  private readonly box = new Float64Array(4);
-  private readonly pieceExtent = new Float64Array(4);
+  /** The current curve split into its 16 pieces (control points) and their control boxes. */
+  private readonly pieces = new Float64Array(8 * PIECES);
+  private readonly pieceBoxes = new Float64Array(4 * PIECES);
+  /** Per piece, the control boxes of its halvings down to the last level, built when first needed. */
+  private readonly subBoxes = new Float64Array(4 * SUB_NODES * PIECES);
+  private readonly subBuilt = new Int32Array(PIECES);
+  private readonly scratch = new Float64Array(8 * SUB_NODES);
   private readonly halves = new Float64Array(16);
+  private readonly subStack = new Int32Array(2 * SUB_LEVELS + 2);
+  private curve = 0;
   private readonly nodeStack: Int32Array;
 
   constructor(rects: Iterable<Rect>) {
@@ -118,60 +128,13 @@ export class TopicBoxes {
     return ++this.stamp;
   }
 
-  /** True when some piece of the cubic at `at` in `src` (already halved `level` times) touches grown box i. */
-  private pieceHits(src: Float64Array, at: number, level: number, i: number): boolean {
-    const m = OBSTACLE_MARGIN;
-    const gx0 = this.bx[i]! - m;
-    const gy0 = this.by[i]! - m;
-    const gx1 = this.bx[i]! + this.bw[i]! + m;
-    const gy1 = this.by[i]! + this.bh[i]! + m;
-    const work = this.work;
-    const levels = this.levels;
-    const box = this.box;
-    work.set(src.subarray(at, at + 8), 0);
-    levels[0] = level;
-    let top = 1;
-    while (top > 0) {
-      top--;
-      const base = top * 8;
-      pieceBox(work, base, box);
-      if (!(box[0]! < gx1 && gx0 < box[2]! && box[1]! < gy1 && gy0 < box[3]!)) continue;
-      const lv = levels[top]!;
-      if (lv >= SUBDIVISIONS) return true;
-      // The left half goes on top so that the curve is followed from its start.
-      halve(work, base, work, base + 8, base);
-      levels[top] = lv + 1;
-      levels[top + 1] = lv + 1;
-      top += 2;
-    }
-    return false;
-  }
-
-  /**
-   * Number of obstacles the cubic touches, counting no further than `limit`. Obstacles are all
-   * boxes except those with the geometry of `a` or `b`, each grown by the margin. With the
-   * tree the curve is first split into 16 pieces; every piece then reaches the same 256 leaves
-   * as the plain scan (halving keeps each piece inside its parent's control box), so both count
-   * the same hits.
-   */
-  countHits(c: CubicSegment, a: Rect, b: Rect, limit: number): number {
-    if (limit <= 0 || this.size === 0) return 0;
+  /** Splits the curve into its 16 pieces, in curve order, with their control boxes. */
+  private split(c: CubicSegment): void {
     const pieces = this.pieces;
     pieces[0] = c.x1; pieces[1] = c.y1; pieces[2] = c.c1x; pieces[3] = c.c1y;
     pieces[4] = c.c2x; pieces[5] = c.c2y; pieces[6] = c.x2; pieces[7] = c.y2;
-    let hits = 0;
-    const tree = this.tree;
-    if (tree === null) {
-      for (let i = 0; i < this.size; i++) {
-        if (this.excluded(i, a, b)) continue;
-        if (this.pieceHits(pieces, 0, 0, i) && ++hits >= limit) return hits;
-      }
-      return hits;
-    }
-
-    // Split into 16 pieces in curve order: each round halves every piece in place.
-    let count = 1;
     const tmp = this.halves;
+    let count = 1;
     for (let level = 0; level < PRESPLIT; level++) {
       for (let k = count - 1; k >= 0; k--) {
         halve(pieces, k * 8, tmp, 0, 8);
@@ -179,16 +142,86 @@ export class TopicBoxes {
       }
       count *= 2;
     }
+    for (let p = 0; p < PIECES; p++) pieceBox(pieces, p * 8, this.pieceBoxes, p * 4);
+    if (this.curve >= STAMP_LIMIT) {
+      this.subBuilt.fill(0);
+      this.curve = 0;
+    }
+    this.curve++;
+  }
+
+  /** The halving tree of piece p: node k has children 2k + 1 and 2k + 2. */
+  private buildSub(p: number): number {
+    const base = p * SUB_NODES * 4;
+    if (this.subBuilt[p] === this.curve) return base;
+    const work = this.scratch;
+    for (let k = 0; k < 8; k++) work[k] = this.pieces[p * 8 + k]!;
+    for (let k = 0; k < FIRST_LEAF; k++) halve(work, k * 8, work, (2 * k + 1) * 8, (2 * k + 2) * 8);
+    for (let k = 0; k < SUB_NODES; k++) pieceBox(work, k * 8, this.subBoxes, base + k * 4);
+    this.subBuilt[p] = this.curve;
+    return base;
+  }
+
+  /** True when some last-level piece of piece p strictly overlaps box i grown by the margin. */
+  private pieceHits(p: number, i: number): boolean {
+    const m = OBSTACLE_MARGIN;
+    const gx0 = this.bx[i]! - m;
+    const gy0 = this.by[i]! - m;
+    const gx1 = this.bx[i]! + this.bw[i]! + m;
+    const gy1 = this.by[i]! + this.bh[i]! + m;
+    const pb = this.pieceBoxes;
+    const q = p * 4;
+    if (!(pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!)) return false;
+    const base = this.buildSub(p);
+    const boxes = this.subBoxes;
+    const stack = this.subStack;
+    let top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+      const k = stack[--top]!;
+      const b = base + k * 4;
+      if (!(boxes[b]! < gx1 && gx0 < boxes[b + 2]! && boxes[b + 1]! < gy1 && gy0 < boxes[b + 3]!)) continue;
+      if (k >= FIRST_LEAF) return true;
+      stack[top++] = 2 * k + 2;
+      stack[top++] = 2 * k + 1;
+    }
+    return false;
+  }
+
+  /**
+   * Number of obstacles the cubic touches, counting no further than `limit`. Obstacles are all
+   * boxes except those with the geometry of `a` or `b`, each grown by the margin; one is touched
+   * when a piece of the curve halved eight times (256 pieces) has a control box strictly
+   * overlapping it. Halving keeps every piece inside its parent's control box, so testing the 16
+   * pieces of the fourth halving, each down to its own last level, finds the same touches; the
+   * tree only narrows which boxes each piece is tested against.
+   */
+  countHits(c: CubicSegment, a: Rect, b: Rect, limit: number): number {
+    if (limit <= 0 || this.size === 0) return 0;
+    this.split(c);
+    let hits = 0;
+    const tree = this.tree;
+    if (tree === null) {
+      for (let i = 0; i < this.size; i++) {
+        if (this.excluded(i, a, b)) continue;
+        for (let p = 0; p < PIECES; p++) {
+          if (this.pieceHits(p, i)) {
+            if (++hits >= limit) return hits;
+            break;
+          }
+        }
+      }
+      return hits;
+    }
 
     const stamp = this.nextStamp();
     const marks = this.marks;
     const m = OBSTACLE_MARGIN;
-    const box = this.pieceExtent;
+    const pb = this.pieceBoxes;
     const stack = this.nodeStack;
     const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
-    for (let p = 0; p < count; p++) {
-      pieceBox(pieces, p * 8, box);
-      const px0 = box[0]! - m, py0 = box[1]! - m, px1 = box[2]! + m, py1 = box[3]! + m;
+    for (let p = 0; p < PIECES; p++) {
+      const px0 = pb[p * 4]! - m, py0 = pb[p * 4 + 1]! - m, px1 = pb[p * 4 + 2]! + m, py1 = pb[p * 4 + 3]! + m;
       let top = 0;
       stack[top++] = 0;
       while (top > 0) {
@@ -205,7 +238,7 @@ export class TopicBoxes {
         for (let k = s; k < e; k++) {
           const i = order[k]!;
           if (marks[i] === stamp || this.excluded(i, a, b)) continue;
-          if (this.pieceHits(pieces, p * 8, PRESPLIT, i)) {
+          if (this.pieceHits(p, i)) {
             marks[i] = stamp;
             if (++hits >= limit) return hits;
           }

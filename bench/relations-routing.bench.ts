@@ -1,0 +1,66 @@
+// Relation routing: 500 relations over a 5,000-topic mind map (target: under 150 ms), against
+// the same routing of 50 relations over 500 topics measured in the same run, plus label placement.
+import { test } from 'vitest';
+import { computeLayout, placeRelationLabel, type RelationRouteInput, type Rect, routeRelations, TopicBoxes } from '../web/layout/index';
+import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)]!;
+}
+
+function measure(run: () => void, repetitions = 7): number {
+  run();
+  const times: number[] = [];
+  for (let i = 0; i < repetitions; i++) {
+    const t0 = performance.now();
+    run();
+    times.push(performance.now() - t0);
+  }
+  return median(times);
+}
+
+function fixture(topics: number, relations: number, seed: number) {
+  const nodes = randomLayoutNodes(seed, topics);
+  const layout = computeLayout({
+    sheetId: 's',
+    direction: 'both',
+    spec: { structure: 'mindmap', direction: 'both' },
+    nodes,
+    documentVersion: 1,
+    visibleSetVersion: 1,
+    measurementVersion: 1,
+  });
+  const rects = new Map<string, Rect>(layout.rects);
+  const parents = new Map(nodes.filter((n) => n.parentId !== null).map((n) => [n.id, n.parentId!] as [string, string]));
+  const random = seededRandom(seed + 1);
+  const list: RelationRouteInput[] = [];
+  for (let k = 0; k < relations; k++) {
+    // Mostly nearby topics (as people draw them), some across the map.
+    const a = Math.floor(random() * topics);
+    const b = random() < 0.7 ? Math.min(topics - 1, a + 1 + Math.floor(random() * 30)) : Math.floor(random() * topics);
+    list.push({ id: `r${k}`, from: nodes[a]!.id, to: nodes[b]!.id });
+  }
+  return { rects, parents, list };
+}
+
+test('relation routing', () => {
+  const small = fixture(500, 50, 3);
+  const large = fixture(5_000, 500, 7);
+  const tSmall = measure(() => routeRelations(small.list, small.rects, small.parents, 'both'));
+  const tLarge = measure(() => routeRelations(large.list, large.rects, large.parents, 'both'));
+  const routed = routeRelations(large.list, large.rects, large.parents, 'both');
+  const boxes = new TopicBoxes(large.rects.values());
+  const tLabels = measure(() => {
+    const placed: Rect[] = [];
+    for (const r of large.list) {
+      const curve = routed.get(r.id);
+      if (!curve) continue;
+      const frame = placeRelationLabel(large.rects.get(r.from)!, large.rects.get(r.to)!, '关系标签', { cubic: curve.cubic, nodes: boxes, occupied: placed });
+      if (frame) placed.push(frame);
+    }
+  });
+  console.log(`routeRelations  50 relations /   500 topics: ${tSmall.toFixed(2)} ms`);
+  console.log(`routeRelations 500 relations / 5,000 topics: ${tLarge.toFixed(2)} ms (target < 150 ms), ${(tLarge / tSmall).toFixed(1)}× the small case for 10× the relations and topics`);
+  console.log(`placeRelationLabel for the 500 relations:     ${tLabels.toFixed(2)} ms`);
+});

@@ -1,0 +1,69 @@
+// The journal of local history: every command batch, projection write, undo group mark and import
+// since the last history reset, with the room rules that bound it.
+
+export const JOURNAL_BYTES = 67_108_864;
+export const JOURNAL_ENTRIES = 1000;
+export const UNDO_ENTRIES = 1000;
+/** Past these, an undo or redo rolls the history over. */
+export const UNDO_ROLL_ENTRIES = 1128;
+export const UNDO_ROLL_BYTES = 67_141_632;
+export const GROUP_MARK_BYTES = 128;
+
+export type JournalKind = 'command' | 'projection' | 'group-begin' | 'group-end' | 'import' | 'undo' | 'redo';
+
+export interface JournalEntry {
+  kind: JournalKind;
+  bytes: number;
+  slots: number;
+  /** Commands, projection documents, recorded timestamps or imported bytes. */
+  payload?: unknown;
+}
+
+/** Size of a command or projection entry: its JSON text counted generously. */
+export function writeEntrySize(payload: unknown): number {
+  return JSON.stringify(payload).length * 16 + 1024;
+}
+
+export class HistoryJournal {
+  private items: JournalEntry[] = [];
+  private usedBytes = 0;
+  private usedSlots = 0;
+
+  get entries(): number {
+    return this.usedSlots;
+  }
+  get bytes(): number {
+    return this.usedBytes;
+  }
+  get length(): number {
+    return this.items.length;
+  }
+  entryAt(index: number): JournalEntry | undefined {
+    return this.items[index];
+  }
+
+  fits(bytes: number, slots: number): boolean {
+    return this.usedBytes + bytes + 256 <= JOURNAL_BYTES && this.usedSlots + slots + 1 <= JOURNAL_ENTRIES;
+  }
+
+  append(entry: JournalEntry): void {
+    this.items.push(entry);
+    this.usedBytes += entry.bytes;
+    this.usedSlots += entry.slots;
+  }
+
+  /** Whether a save should roll the history over: three quarters of either capacity used. */
+  wantsRollAfterSave(): boolean {
+    return this.usedSlots * 4 >= JOURNAL_ENTRIES * 3 || this.usedBytes * 4 >= JOURNAL_BYTES * 3;
+  }
+
+  wantsRollAfterUndo(): boolean {
+    return this.usedSlots > UNDO_ROLL_ENTRIES || this.usedBytes > UNDO_ROLL_BYTES;
+  }
+
+  clear(): void {
+    this.items = [];
+    this.usedBytes = 0;
+    this.usedSlots = 0;
+  }
+}

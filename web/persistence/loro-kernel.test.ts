@@ -1,0 +1,342 @@
+import { beforeAll, describe, expect, it } from 'vitest';
+import type { Command } from '../model/index';
+import { LoroKernel, loadLoro } from './index';
+import { documentWithTopics } from './test-documents';
+
+beforeAll(async () => {
+  await loadLoro();
+});
+
+const clock = () => Date.parse('2026-02-01T00:00:00.000Z');
+
+function open(topics = 3): LoroKernel {
+  return LoroKernel.fromPortable(documentWithTopics(topics), { now: clock });
+}
+
+function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
+const setTitle = (nodeId: string, title: string): Command => ({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId, title });
+
+describe('bootstrap', () => {
+  it('gives byte-equal initial snapshots for the same document, and they exchange updates', () => {
+    const a = open();
+    const b = open();
+    expect(a.bootstrapId).toBe(b.bootstrapId);
+    expect(a.bootstrapId).toMatch(/^[0-9a-f]{64}$/);
+    expect(bytesEqual(a.exportSnapshot(), b.exportSnapshot())).toBe(true);
+    const base = b.exportVersionVector();
+    expect(a.apply(setTitle('n0', 'Changed')).ok).toBe(true);
+    const result = b.importUpdates(a.exportUpdates(base), { lineage: a.getLineage() });
+    expect(result).toEqual({ ok: true, pending: false, applied: true });
+    expect(b.getNode('sheet-1', 'n0')?.title).toBe('Changed');
+    a.dispose();
+    b.dispose();
+  });
+
+  it('projects back the document it was given', () => {
+    const source = documentWithTopics(12);
+    const kernel = LoroKernel.fromPortable(source);
+    expect(kernel.toPortable()).toEqual(source);
+    kernel.dispose();
+  });
+
+  it('refuses unpaired surrogates', () => {
+    const source = documentWithTopics(1);
+    source.title = 'bad \ud800';
+    expect(() => LoroKernel.fromPortable(source)).toThrow(/未配对/);
+  });
+});
+
+describe('commands', () => {
+  it('applies the single-field fast path and keeps the projection equal to the plain result', () => {
+    const kernel = open(10);
+    const outcome = kernel.apply(setTitle('n3', 'Hello'));
+    expect(outcome).toMatchObject({ ok: true, appliedTo: 'loro', affectedNodeIds: ['n3'] });
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(kernel.toPortable());
+    expect(kernel.toPortableReadonly().sheets[0]!.nodes.find((n) => n.id === 'n3')?.title).toBe('Hello');
+    kernel.dispose();
+    reopened.dispose();
+  });
+
+  const structural: Array<[string, Command[]]> = [
+    ['create child', [{ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'x', title: 'X', index: 0 }]],
+    ['create sibling before', [{ type: 'node.createSibling', sheetId: 'sheet-1', referenceNodeId: 'n2', newNodeId: 'x', title: 'X', position: 'before' }]],
+    ['move to another parent', [{ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n5', placement: { parentId: 'n1', index: 0 } }]],
+    ['move within parent', [{ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n0', placement: { parentId: 'root', index: 2 } }]],
+    ['delete a subtree', [{ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n0'] }]],
+    ['note, style and links', [
+      { type: 'node.setNote', sheetId: 'sheet-1', nodeId: 'n1', note: { format: 'markdown', text: '**x**' } },
+      { type: 'node.setLinks', sheetId: 'sheet-1', nodeId: 'n1', links: [{ href: 'https://a.example', label: 'A' }, { href: 'mailto:b@c.d' }] },
+      { type: 'node.setStyle', sheetId: 'sheet-1', nodeId: 'n1', style: { color: '#fff' } },
+    ]],
+    ['relation and sheet', [
+      { type: 'relation.create', sheetId: 'sheet-1', relationId: 'rel', from: 'n1', to: 'n2', label: 'L' },
+      { type: 'sheet.create', sheetId: 'sheet-2', title: 'Two', rootNodeId: 'root-2', rootTitle: 'R2', layout: { type: 'mindmap', direction: 'both' } },
+    ]],
+    ['asset attach', [
+      {
+        type: 'asset.attach',
+        sheetId: 'sheet-1',
+        nodeId: 'n1',
+        asset: { id: `sha256:${'a'.repeat(64)}`, path: `assets/${'a'.repeat(64)}.png`, sha256: 'a'.repeat(64), sizeBytes: 3, mimeType: 'image/png' },
+      },
+    ]],
+  ];
+
+  it.each(structural)('%s: CRDT projection equals the reopened snapshot and the plain result', (_name, commands) => {
+    const kernel = open(30);
+    const outcome = kernel.applyBatch(commands);
+    expect(outcome.ok).toBe(true);
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(kernel.toPortable());
+    kernel.dispose();
+    reopened.dispose();
+  });
+
+  it('keeps tree identity when a node moves', () => {
+    const kernel = open(30);
+    const before = kernel.exportVersionVector();
+    kernel.apply({ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n5', placement: { parentId: 'n1', afterSiblingId: null } });
+    const update = kernel.exportUpdates(before);
+    const other = open(30);
+    other.importUpdates(update, { lineage: kernel.getLineage() });
+    expect(other.toPortable()).toEqual(kernel.toPortable());
+    kernel.dispose();
+    other.dispose();
+  });
+
+  it('returns the first refusal of a batch unchanged and changes nothing', () => {
+    const kernel = open(3);
+    const snapshot = kernel.exportSnapshot();
+    const outcome = kernel.applyBatch([setTitle('n0', 'a'), { type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['root'] }]);
+    expect(outcome).toMatchObject({ ok: false, code: 'ROOT_IMMUTABLE' });
+    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
+    kernel.dispose();
+  });
+});
+
+describe('merging forks', () => {
+  it('merges concurrent edits of one title character by character', () => {
+    const a = LoroKernel.fromPortable(documentWithTopics(2));
+    a.apply(setTitle('n0', 'mind map'));
+    const b = a.fork();
+    const base = a.exportVersionVector();
+    a.apply(setTitle('n0', 'big mind map'));
+    b.apply(setTitle('n0', 'mind maps'));
+    const lineage = a.getLineage();
+    expect(a.importUpdates(b.exportUpdates(base), { lineage }).ok).toBe(true);
+    expect(b.importUpdates(a.exportUpdates(base), { lineage }).ok).toBe(true);
+    expect(a.getNode('sheet-1', 'n0')?.title).toBe('big mind maps');
+    expect(b.toPortable()).toEqual(a.toPortable());
+    a.dispose();
+    b.dispose();
+  });
+
+  it('converges to a valid document when one fork moves a topic and the other deletes its new parent', () => {
+    const a = open(10);
+    const b = a.fork();
+    const base = a.exportVersionVector();
+    expect(a.apply({ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n7', placement: { parentId: 'n1', index: 0 } }).ok).toBe(true);
+    expect(b.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n1'] }).ok).toBe(true);
+    const lineage = a.getLineage();
+    expect(a.importUpdates(b.exportUpdates(base), { lineage }).ok).toBe(true);
+    expect(b.importUpdates(a.exportUpdates(base), { lineage }).ok).toBe(true);
+    expect(a.toPortable()).toEqual(b.toPortable());
+    const ids = a.toPortable().sheets[0]!.nodes.map((node) => node.id);
+    expect(ids).not.toContain('n1');
+    a.dispose();
+    b.dispose();
+  });
+});
+
+describe('importing', () => {
+  it('refuses an update from another lineage and changes nothing', () => {
+    const a = open(3);
+    const other = LoroKernel.fromPortable(documentWithTopics(3, 5, 'doc-other'));
+    const snapshot = a.exportSnapshot();
+    const result = a.importUpdates(other.exportSnapshot());
+    expect(result).toMatchObject({ ok: false, code: 'VERSION_CONFLICT', message: '更新包含其他共同历史' });
+    const wrongLineage = a.importUpdates(other.exportSnapshot(), { lineage: other.getLineage() });
+    expect(wrongLineage).toMatchObject({ ok: false, code: 'VERSION_CONFLICT' });
+    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    a.dispose();
+    other.dispose();
+  });
+
+  it('needs a lineage for an incremental update and reports pending updates', () => {
+    const a = open(3);
+    const b = a.fork();
+    const v0 = a.exportVersionVector();
+    a.apply(setTitle('n0', 'one'));
+    const v1 = a.exportVersionVector();
+    a.apply(setTitle('n0', 'two'));
+    const second = a.exportUpdates(v1);
+    expect(b.importUpdates(second)).toMatchObject({ ok: false, code: 'VERSION_CONFLICT', message: '增量更新必须携带共同历史标识' });
+    expect(b.importUpdates(second, { lineage: a.getLineage(), rejectPending: true })).toMatchObject({
+      ok: false,
+      message: '更新缺少前置依赖',
+    });
+    expect(b.importUpdates(second, { lineage: a.getLineage() })).toMatchObject({ ok: true, pending: true });
+    expect(b.hasPendingUpdates()).toBe(true);
+    expect(b.importUpdates(a.exportUpdates(v0), { lineage: a.getLineage() })).toMatchObject({ ok: true, pending: false });
+    expect(b.getNode('sheet-1', 'n0')?.title).toBe('two');
+    a.dispose();
+    b.dispose();
+  });
+
+  it('treats its own snapshot as a no-op and refuses garbage', () => {
+    const a = open(3);
+    expect(a.importUpdates(a.exportSnapshot())).toEqual({ ok: true, pending: false, applied: false });
+    expect(a.importUpdates(new Uint8Array([1, 2, 3]), { lineage: a.getLineage() })).toMatchObject({ ok: false, code: 'UPDATE_INVALID' });
+    a.dispose();
+  });
+});
+
+describe('undo and redo', () => {
+  it('undoes a creation with its content in one step and redoes it', () => {
+    const kernel = open(3);
+    kernel.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: 'Fresh' });
+    expect(kernel.canUndo()).toBe(true);
+    const undone = kernel.undo();
+    expect(undone.ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'fresh')).toBeUndefined();
+    expect(kernel.getNode('sheet-1', 'n0')?.children).toEqual([]);
+    expect(kernel.canUndo()).toBe(false);
+    expect(kernel.redo().ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'fresh')?.title).toBe('Fresh');
+    kernel.dispose();
+  });
+
+  it('undoes title edits one user step at a time and groups undo as one', () => {
+    const kernel = open(3);
+    kernel.apply(setTitle('n0', 'a'));
+    kernel.apply(setTitle('n0', 'ab'));
+    kernel.beginUndoGroup();
+    kernel.apply(setTitle('n1', 'x'));
+    kernel.apply(setTitle('n2', 'y'));
+    kernel.endUndoGroup();
+    kernel.undo();
+    expect([kernel.getNode('sheet-1', 'n1')?.title, kernel.getNode('sheet-1', 'n2')?.title]).toEqual(['Topic 1', 'Topic 2']);
+    kernel.undo();
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('a');
+    kernel.undo();
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
+    expect(kernel.undo()).toMatchObject({ ok: false, code: 'COMMAND_REJECTED', message: '没有可撤销的本地贡献' });
+    kernel.dispose();
+  });
+
+  it('refuses to undo a title another device edited since', () => {
+    const a = open(3);
+    const b = a.fork();
+    a.apply(setTitle('n0', 'mine'));
+    const base = b.exportVersionVector();
+    b.importUpdates(a.exportUpdates(base), { lineage: a.getLineage() });
+    const v = b.exportVersionVector();
+    b.apply(setTitle('n0', 'mine and theirs'));
+    a.importUpdates(b.exportUpdates(v), { lineage: a.getLineage() });
+    expect(a.undo()).toMatchObject({ ok: false, code: 'VERSION_CONFLICT' });
+    expect(a.getNode('sheet-1', 'n0')?.title).toBe('mine and theirs');
+    a.dispose();
+    b.dispose();
+  });
+
+  it('fails a late update that lands inside a subtree hidden by undo', () => {
+    const a = open(3);
+    a.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: 'Fresh' });
+    const b = a.fork();
+    const base = b.exportVersionVector();
+    b.apply(setTitle('fresh', 'Fresh and edited offline'));
+    expect(a.undo().ok).toBe(true);
+    const snapshot = a.exportSnapshot();
+    const result = a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() });
+    expect(result).toMatchObject({ ok: false, code: 'RECOVERY_REQUIRED' });
+    expect(result.ok === false && result.message.startsWith('Loro 更新未导入：')).toBe(true);
+    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    a.dispose();
+    b.dispose();
+  });
+});
+
+describe('history room', () => {
+  it('accepts a command with 997 journal entries and refuses it with 998', () => {
+    const kernel = open(3);
+    // 498 commands take 996 slots; a group mark adds one.
+    for (let i = 0; i < 498; i++) expect(kernel.apply(setTitle('n0', `t${i}`)).ok).toBe(true);
+    kernel.beginUndoGroup();
+    const accepted = kernel.apply(setTitle('n1', 'fits'));
+    expect(accepted.ok).toBe(true);
+    const full = open(3);
+    for (let i = 0; i < 499; i++) full.apply(setTitle('n0', `t${i}`));
+    // 998 slots used now.
+    const snapshot = full.exportSnapshot();
+    expect(full.apply(setTitle('n1', 'no room'))).toMatchObject({ ok: false, code: 'HISTORY_CAPACITY', message: '撤销历史已达容量上限。' });
+    expect(bytesEqual(full.exportSnapshot(), snapshot)).toBe(true);
+    expect(full.getNode('sheet-1', 'n1')?.title).toBe('Topic 1');
+    kernel.dispose();
+    full.dispose();
+  });
+
+  it('rolls the history over after a save once the journal is three quarters full', () => {
+    const kernel = open(3);
+    for (let i = 0; i < 375; i++) kernel.apply(setTitle('n0', `t${i}`));
+    const release = kernel.beginSave();
+    const snapshot = kernel.exportSnapshot();
+    expect(release()).toEqual({ rolled: true, historyReset: 'local-undo-redo' });
+    expect(kernel.canUndo()).toBe(false);
+    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    kernel.dispose();
+  });
+});
+
+describe('checkpoints, leases and disposal', () => {
+  it('rolls back to a checkpoint and refuses an obsolete one', () => {
+    const kernel = open(3);
+    const checkpoint = kernel.checkpoint();
+    kernel.apply(setTitle('n0', 'later'));
+    kernel.rollback(checkpoint);
+    expect(bytesEqual(kernel.exportSnapshot(), checkpoint.snapshot)).toBe(true);
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
+    expect(() => kernel.rollback(checkpoint)).toThrow('Invalid or obsolete rollback checkpoint');
+    kernel.dispose();
+  });
+
+  it('locks direct writes while a lease is held and ends the lease on release', () => {
+    const kernel = open(3);
+    const lease = kernel.acquireOwnerLease();
+    expect(kernel.apply(setTitle('n0', 'x'))).toMatchObject({ ok: false, code: 'COMMAND_REJECTED', message: 'Loro kernel is locked by an owner lease' });
+    expect(lease.apply(setTitle('n0', 'x')).ok).toBe(true);
+    lease.release();
+    expect(() => lease.apply(setTitle('n0', 'y'))).toThrow('Loro owner lease is no longer active');
+    expect(kernel.apply(setTitle('n0', 'y')).ok).toBe(true);
+    const release = kernel.beginSave();
+    expect(() => kernel.acquireOwnerLease()).toThrow('Loro kernel has a pending save');
+    release();
+    kernel.dispose();
+  });
+
+  it('waits for earlier saves before granting a queued lease, failing with the first save error', async () => {
+    const kernel = open(3);
+    const release = kernel.beginSave();
+    const waiting = kernel.acquireOwnerLeaseAfterSaves();
+    release(new Error('disk full'));
+    await expect(waiting).rejects.toThrow('disk full');
+    const second = kernel.beginSave();
+    const queued = kernel.acquireOwnerLeaseAfterSaves();
+    second();
+    const lease = await queued;
+    expect(kernel.hasActiveOwner()).toBe(true);
+    lease.release();
+    kernel.dispose();
+  });
+
+  it('fails every call after disposal', () => {
+    const kernel = open(1);
+    kernel.dispose();
+    expect(() => kernel.toPortable()).toThrow('Loro kernel has been disposed');
+    expect(() => kernel.apply(setTitle('n0', 'x'))).toThrow('Loro kernel has been disposed');
+  });
+});

@@ -1,0 +1,1372 @@
+// The CRDT document kernel: the open document kept inside a Loro document. It offers the plain
+// kernel's operations (commands, batches, the portable document) and adds what persistence and sync
+// need: snapshots and updates, version vectors, a lineage, merging, checkpoints and local undo.
+
+import type { ContainerID, LoroDoc, LoroEventBatch, PeerID, TreeID, UndoManager, Value } from 'loro-crdt';
+import type { Command, CommandFailure, Document, JsonValue, KernelNode, Node, NoderaErrorCode, SheetSummary } from '../model/index';
+import {
+  DocumentKernel,
+  NoderaError,
+  UNPAIRED_SURROGATE_MESSAGE,
+  cloneJson,
+  isPlainObject,
+  isWellFormedText,
+  jsonEqual,
+  validateDocument,
+} from '../model/index';
+import { canonicalHash } from './canonical-hash';
+import { LINEAGE_SCHEMA, ORIGIN, ROOT, entityContainer } from './container-names';
+import { writeDocument } from './document-writer';
+import type { ContentWrite } from './document-writer';
+import { writeRecord } from './field-writer';
+import { GROUP_MARK_BYTES, HistoryJournal, UNDO_ENTRIES, writeEntrySize } from './history-journal';
+import type {
+  ApplyOptions,
+  Checkpoint,
+  Clock,
+  CreateEmptyOptions,
+  ForkOptions,
+  FromPortableOptions,
+  FromSnapshotOptions,
+  ImportOptions,
+  ImportOutcome,
+  Lineage,
+  LoroKernelEvent,
+  LoroKernelListener,
+  LoroOutcome,
+  OwnerLease,
+  ReconcileOptions,
+  RollOverResult,
+  SaveRelease,
+} from './kernel-types';
+import { LIMITS, SIZE_CHECK_THRESHOLD, checkBeforeLocalWrite, checkBlob, checkCombined } from './limits';
+import { loro } from './loro-runtime';
+import type { Projection } from './projection';
+import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
+import { hasLateContribution, recordHiddenSubtrees } from './visibility';
+
+export const DISPOSED_MESSAGE = 'Loro kernel has been disposed';
+export const LEASE_LOCKED_MESSAGE = 'Loro kernel is locked by an owner lease';
+export const ACTIVE_WRITE_MESSAGE = 'Loro kernel has an active write';
+export const PENDING_SAVE_MESSAGE = 'Loro kernel has a pending save';
+export const LEASE_INACTIVE_MESSAGE = 'Loro owner lease is no longer active';
+export const COMMAND_NOT_COMMITTED = '命令未提交，请重试。';
+export const UNDO_NOT_DONE = '撤销或重做未完成，请重试。';
+export const NOTHING_TO_UNDO = '没有可撤销的本地贡献';
+export const HISTORY_FULL = '撤销历史已达容量上限。';
+export const LINEAGE_MISMATCH = 'Loro 共同历史不匹配；需要显式迁移，不能合并不同初始化副本';
+export const IMPORT_PREFIX = 'Loro 更新未导入：';
+export const LATE_CONTRIBUTION = '迟到的离线贡献位于已撤销内容中；请保留本机内容并创建恢复副本';
+
+/** Commands whose whole effect is on one node's data map (and `updatedAt`). */
+const NODE_FIELD_COMMANDS: ReadonlySet<string> = new Set([
+  'node.setTitle',
+  'node.setNote',
+  'node.setStyle',
+  'node.setLinks',
+  'node.setLayoutOverride',
+  'node.setImageLayout',
+  'node.setCanvasOffset',
+  'node.setAIData',
+]);
+/** Commands whose whole effect is on the document's own fields. */
+const DOCUMENT_FIELD_COMMANDS: ReadonlySet<string> = new Set(['document.rename', 'document.setTheme', 'document.setAIData']);
+
+interface UndoEntry {
+  token: number;
+  commands: Command[];
+  affected: string[];
+  /** Containers the entry's own changes touched. */
+  containers: Set<ContainerID>;
+  /** Encoded version after the entry (or its last undo or redo). */
+  version: Uint8Array;
+  /** Last move id of each tree node the entry placed, after the entry. */
+  moves: Map<TreeID, string | null>;
+  /** Tree containers of those nodes. */
+  trees: Map<TreeID, ContainerID>;
+}
+
+interface CheckpointRecord {
+  epoch: number;
+  journalLength: number;
+  lease: object | undefined;
+}
+
+interface Resources {
+  doc: LoroDoc;
+  undo: UndoManager | undefined;
+  unsubscribe: (() => void) | undefined;
+}
+
+class KernelFailure extends Error {
+  constructor(
+    readonly code: NoderaErrorCode,
+    message: string,
+  ) {
+    super(message);
+  }
+}
+
+const finalizer =
+  typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry<Resources>((resources) => freeResources(resources))
+    : undefined;
+
+function freeResources(resources: Resources): void {
+  try {
+    resources.unsubscribe?.();
+    resources.undo?.free();
+    resources.doc.free();
+  } catch {
+    // Already freed.
+  }
+}
+
+function systemClock(): number {
+  return Date.now();
+}
+
+function peerOf(hex: string): bigint {
+  return BigInt(`0x${hex.slice(0, 16)}`);
+}
+
+function failure(code: NoderaErrorCode, message: string): CommandFailure {
+  return { ok: false, code, message };
+}
+
+function hexOf(bytes: Uint8Array): string {
+  let out = '';
+  for (const byte of bytes) out += byte.toString(16).padStart(2, '0');
+  return out;
+}
+
+function moveIdOf(node: { getLastMoveId(): { peer: PeerID; counter: number } | undefined } | undefined): string | null {
+  const id = node?.getLastMoveId();
+  return id ? `${id.counter}@${id.peer}` : null;
+}
+
+function newDoc(peerId?: bigint | number | string): LoroDoc {
+  const doc = new (loro().LoroDoc)();
+  doc.setRecordTimestamp(false);
+  if (peerId !== undefined) doc.setPeerId(peerId as bigint);
+  return doc;
+}
+
+function portableNode(node: KernelNode): Node {
+  const { parentId: _parent, ...rest } = node as KernelNode & { parentId?: unknown };
+  return rest as Node;
+}
+
+export class LoroKernel {
+  private resources: Resources;
+  private readonly lineage: Lineage;
+  private projection: Projection;
+  private plain: DocumentKernel;
+  private readonly trackUndo: boolean;
+  private readonly clock: Clock;
+  private listeners = new Set<LoroKernelListener>();
+  private queued: LoroKernelEvent[] = [];
+  private versionCounter = 0;
+  private undoStack: UndoEntry[] = [];
+  private redoStack: UndoEntry[] = [];
+  private nextToken = 1;
+  private currentToken = 0;
+  private groupOpen = false;
+  private groupToken = 0;
+  private journal = new HistoryJournal();
+  private epoch = 0;
+  private writeActive = false;
+  private rollbackActive = false;
+  private corrupted: Error | undefined;
+  private disposed = false;
+  private sizeEstimate = 0;
+  private readonly checkpoints = new WeakMap<Checkpoint, CheckpointRecord>();
+  private outstandingLeaseCheckpoints = 0;
+  private lease: { token: object; object: OwnerLease; checkpoints: Set<Checkpoint> } | undefined;
+  private pendingSaves = 0;
+  private saveQueue: Array<{ done: Promise<unknown> }> = [];
+  private leaseWaiters: Array<() => void> = [];
+  private leasesQueued = 0;
+  /** Containers touched by the current commit, gathered from the diff events. */
+  private touched = new Set<ContainerID>();
+
+  private constructor(doc: LoroDoc, lineage: Lineage, projection: Projection, options: { trackUndo: boolean; clock: Clock; sizeEstimate: number }) {
+    this.lineage = lineage;
+    this.projection = projection;
+    this.plain = DocumentKernel.fromPortable(projection.document, { now: options.clock });
+    this.trackUndo = options.trackUndo;
+    this.clock = options.clock;
+    this.sizeEstimate = options.sizeEstimate;
+    this.resources = { doc, undo: undefined, unsubscribe: undefined };
+    this.resources.unsubscribe = doc.subscribe((batch) => this.onEvents(batch));
+    this.installUndoManager();
+    finalizer?.register(this, this.resources, this.resources);
+  }
+
+  // ---------------------------------------------------------------- constructors
+
+  /** Converts a portable document. The same document always yields the same initial history. */
+  static fromPortable(document: unknown, options: FromPortableOptions = {}): LoroKernel {
+    if (!isWellFormedText(document)) throw new NoderaError('FORMAT_INVALID', UNPAIRED_SURROGATE_MESSAGE);
+    const normalised = DocumentKernel.fromPortable(document).toPortable();
+    const bootstrapId = canonicalHash({ schema: LINEAGE_SCHEMA, portable: normalised });
+    const doc = newDoc();
+    try {
+      const randomPeer = doc.peerIdStr;
+      doc.setPeerId(peerOf(bootstrapId));
+      const lineageMap = doc.getMap(ROOT.lineage);
+      lineageMap.set('schema', LINEAGE_SCHEMA);
+      lineageMap.set('documentId', normalised.documentId);
+      lineageMap.set('bootstrapId', bootstrapId);
+      writeDocument(doc, undefined, normalised);
+      doc.commit({ origin: ORIGIN.bootstrap, timestamp: 0 });
+      const snapshot = doc.export({ mode: 'snapshot' });
+      const combined = checkCombined(doc, snapshot.length);
+      if (!combined.ok) throw new NoderaError('QUOTA_EXCEEDED', combined.message);
+      doc.setPeerId((options.peerId ?? randomPeer) as bigint);
+      const projection = readProjection(doc);
+      return new LoroKernel(doc, { documentId: normalised.documentId, bootstrapId }, projection, {
+        trackUndo: options.trackUndo ?? true,
+        clock: options.now ?? systemClock,
+        sizeEstimate: snapshot.length,
+      });
+    } catch (error) {
+      doc.free();
+      throw error;
+    }
+  }
+
+  /** A new one-sheet document with a single root topic. */
+  static createEmpty(options: CreateEmptyOptions): LoroKernel {
+    const plain = DocumentKernel.createEmpty(
+      options.documentId,
+      options.title,
+      options.sheetId,
+      options.sheetTitle,
+      options.rootNodeId,
+      options.rootTitle,
+      options.layout,
+      options.now ? { now: options.now } : {},
+    );
+    return LoroKernel.fromPortable(plain.toPortable(), options.now ? { now: options.now } : {});
+  }
+
+  /** Opens a stored snapshot and the updates that were still waiting for their dependencies. */
+  static fromSnapshot(snapshot: Uint8Array, options: FromSnapshotOptions = {}): LoroKernel {
+    const blobs = [snapshot, ...(options.pendingUpdates ?? [])];
+    for (const blob of blobs) {
+      const check = checkBlob(blob);
+      if (!check.ok) throw new NoderaError('UPDATE_INVALID', check.message);
+    }
+    const doc = newDoc(options.peerId);
+    try {
+      for (const blob of blobs) {
+        try {
+          doc.import(blob);
+        } catch (error) {
+          throw new NoderaError('UPDATE_INVALID', `无效 Loro 更新：${error instanceof Error ? error.message : String(error)}`);
+        }
+      }
+      const size = blobs.reduce((sum, blob) => sum + blob.length, 0);
+      const combined = checkCombined(doc, size);
+      if (!combined.ok) throw new NoderaError('UPDATE_INVALID', combined.message);
+      const lineage = readLineage(doc);
+      if (!lineage) throw new NoderaError('FORMAT_INVALID', 'Loro 文档缺少有效共同历史标识');
+      const projection = readProjection(doc);
+      return new LoroKernel(doc, lineage, projection, {
+        trackUndo: options.trackUndo ?? true,
+        clock: systemClock,
+        sizeEstimate: size,
+      });
+    } catch (error) {
+      doc.free();
+      throw error;
+    }
+  }
+
+  /** A copy with the same history and lineage, editing as another peer. */
+  fork(options: ForkOptions = {}): LoroKernel {
+    this.checkUsable();
+    const doc = this.doc.fork();
+    doc.setRecordTimestamp(false);
+    if (options.peerId !== undefined) doc.setPeerId(options.peerId as bigint);
+    for (const pending of this.exportPendingUpdates()) doc.import(pending);
+    return new LoroKernel(doc, this.lineage, { document: this.projection.document, sheets: cloneIndexes(this.projection) }, {
+      trackUndo: options.trackUndo ?? true,
+      clock: this.clock,
+      sizeEstimate: this.sizeEstimate,
+    });
+  }
+
+  // ---------------------------------------------------------------- reading
+
+  private get doc(): LoroDoc {
+    return this.resources.doc;
+  }
+
+  get documentId(): string {
+    this.checkUsable();
+    return this.lineage.documentId;
+  }
+  get bootstrapId(): string {
+    this.checkUsable();
+    return this.lineage.bootstrapId;
+  }
+  get version(): number {
+    this.checkUsable();
+    return this.versionCounter;
+  }
+  /** This kernel's peer id as a decimal string. */
+  get peerId(): string {
+    this.checkUsable();
+    return this.doc.peerIdStr;
+  }
+
+  getLineage(): Lineage {
+    this.checkUsable();
+    return { documentId: this.lineage.documentId, bootstrapId: this.lineage.bootstrapId };
+  }
+
+  validateLineage(lineage: unknown): boolean {
+    this.checkUsable();
+    return (
+      isPlainObject(lineage) &&
+      lineage.documentId === this.lineage.documentId &&
+      lineage.bootstrapId === this.lineage.bootstrapId
+    );
+  }
+
+  hasCommonHistory(other: LoroKernel | Lineage): boolean {
+    this.checkUsable();
+    const lineage = other instanceof LoroKernel ? other.getLineage() : other;
+    return this.validateLineage(lineage);
+  }
+
+  /** A private copy of the current document. */
+  toPortable(): Document {
+    this.checkUsable();
+    return cloneJson(this.projection.document as unknown as Parameters<typeof cloneJson>[0]) as unknown as Document;
+  }
+
+  /** The cached projection; callers must not modify it. */
+  toPortableReadonly(): Document {
+    this.checkUsable();
+    return this.projection.document;
+  }
+
+  listSheets(): SheetSummary[] {
+    this.checkUsable();
+    return this.plain.listSheets();
+  }
+
+  getNode(sheetId: string, nodeId: string): KernelNode | undefined {
+    this.checkUsable();
+    return this.plain.getNode(sheetId, nodeId);
+  }
+
+  subscribe(listener: LoroKernelListener): () => void {
+    this.checkUsable();
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  flushNotifications(): void {
+    this.checkUsable();
+    const events = this.queued;
+    this.queued = [];
+    for (const event of events) this.deliver(event);
+  }
+
+  // ---------------------------------------------------------------- writing
+
+  apply(command: Command): LoroOutcome {
+    return this.applyBatch([command]);
+  }
+
+  applyBatch(commands: readonly Command[], options: ApplyOptions = {}): LoroOutcome {
+    this.checkUsable();
+    const locked = this.checkDirectWrite();
+    if (locked) return locked;
+    return this.applyBatchInternal(commands, options);
+  }
+
+  /** Runs the commands on a throw-away fork: the outcome without any effect here. */
+  preflight(commands: readonly Command[]): LoroOutcome {
+    this.checkUsable();
+    const copy = this.fork({ trackUndo: false });
+    try {
+      return copy.applyBatch(commands, { notify: false });
+    } finally {
+      copy.dispose();
+    }
+  }
+
+  reconcilePortable(document: Document, options: ReconcileOptions = {}): LoroOutcome {
+    this.checkUsable();
+    const locked = this.checkDirectWrite();
+    if (locked) return locked;
+    return this.reconcileInternal(document, options);
+  }
+
+  applyPortableProjection(document: Document, options: ReconcileOptions = {}): LoroOutcome {
+    return this.reconcilePortable(document, options);
+  }
+
+  importUpdates(bytes: Uint8Array, options: ImportOptions = {}): ImportOutcome {
+    this.checkUsable();
+    const locked = this.checkDirectWrite();
+    if (locked) return locked;
+    return this.importInternal(bytes, options);
+  }
+
+  // ---------------------------------------------------------------- exchange
+
+  exportSnapshot(): Uint8Array {
+    this.checkUsable();
+    return this.doc.export({ mode: 'snapshot' });
+  }
+
+  exportUpdates(fromVersionVector?: Uint8Array): Uint8Array {
+    this.checkUsable();
+    if (!fromVersionVector) return this.doc.export({ mode: 'update' });
+    const from = loro().VersionVector.decode(fromVersionVector);
+    try {
+      return this.doc.export({ mode: 'update', from });
+    } finally {
+      from.free();
+    }
+  }
+
+  exportVersionVector(): Uint8Array {
+    this.checkUsable();
+    return this.doc.oplogVersion().encode();
+  }
+
+  exportPendingUpdates(): Uint8Array[] {
+    this.checkUsable();
+    const pending = this.doc.exportPendingUpdates();
+    return pending && pending.length > 0 ? [pending] : [];
+  }
+
+  hasPendingUpdates(): boolean {
+    return this.exportPendingUpdates().length > 0;
+  }
+
+  checkpoint(): Checkpoint {
+    this.checkUsable();
+    return this.checkpointInternal(undefined);
+  }
+
+  rollback(checkpoint: Checkpoint): void {
+    this.checkUsable();
+    this.rollbackInternal(checkpoint, undefined);
+  }
+
+  // ---------------------------------------------------------------- history
+
+  canUndo(): boolean {
+    this.checkUsable();
+    return this.undoStack.length > 0 && (this.resources.undo?.canUndo() ?? false);
+  }
+
+  canRedo(): boolean {
+    this.checkUsable();
+    return this.redoStack.length > 0 && (this.resources.undo?.canRedo() ?? false);
+  }
+
+  undo(): LoroOutcome {
+    this.checkUsable();
+    const locked = this.checkDirectWrite();
+    if (locked) return locked;
+    return this.stepHistory(true);
+  }
+
+  redo(): LoroOutcome {
+    this.checkUsable();
+    const locked = this.checkDirectWrite();
+    if (locked) return locked;
+    return this.stepHistory(false);
+  }
+
+  /** Opens an undo group: the writes until `endUndoGroup` undo as one step. */
+  beginUndoGroup(): LoroOutcome {
+    this.checkUsable();
+    const locked = this.checkDirectWrite();
+    if (locked) return locked;
+    return this.beginGroupInternal();
+  }
+
+  endUndoGroup(): void {
+    this.checkUsable();
+    this.endGroupInternal();
+  }
+
+  isUndoGroupOpen(): boolean {
+    this.checkUsable();
+    return this.groupOpen;
+  }
+
+  resetLocalHistory(): RollOverResult {
+    this.checkUsable();
+    return this.rollOver();
+  }
+
+  /** Rolls the history over when the journal has grown past its replay window. */
+  rollReplayWindow(): RollOverResult {
+    this.checkUsable();
+    if (!this.journal.wantsRollAfterSave()) return { rolled: false };
+    return this.rollOver();
+  }
+
+  // ---------------------------------------------------------------- ownership
+
+  /** Reserves a save; the release function ends it and may roll the history over. */
+  beginSave(): (error?: unknown) => SaveRelease {
+    this.checkUsable();
+    if (this.lease || this.leasesQueued > 0) throw new NoderaError('COMMAND_REJECTED', LEASE_LOCKED_MESSAGE);
+    if (this.writeActive) throw new NoderaError('COMMAND_REJECTED', ACTIVE_WRITE_MESSAGE);
+    this.pendingSaves += 1;
+    let settle!: (error: unknown) => void;
+    const done = new Promise<unknown>((resolve) => {
+      settle = resolve;
+    });
+    const entry = { done };
+    this.saveQueue.push(entry);
+    let released = false;
+    return (error?: unknown): SaveRelease => {
+      if (released) return { rolled: false, reason: 'not-needed' };
+      released = true;
+      this.pendingSaves -= 1;
+      this.saveQueue = this.saveQueue.filter((item) => item !== entry);
+      settle(error);
+      if (this.disposed) return { rolled: false, reason: 'not-needed' };
+      if (error !== undefined) return { rolled: false, reason: 'save-failed' };
+      if (!this.journal.wantsRollAfterSave()) return { rolled: false, reason: 'not-needed' };
+      return this.rollOver();
+    };
+  }
+
+  hasActiveOwner(): boolean {
+    this.checkUsable();
+    return this.lease !== undefined;
+  }
+
+  waitForOwnerRelease(): Promise<void> {
+    this.checkUsable();
+    if (!this.lease) return Promise.resolve();
+    return new Promise((resolve) => this.leaseWaiters.push(resolve));
+  }
+
+  acquireOwnerLease(): OwnerLease {
+    this.checkUsable();
+    if (this.pendingSaves > 0) throw new NoderaError('COMMAND_REJECTED', PENDING_SAVE_MESSAGE);
+    if (this.writeActive) throw new NoderaError('COMMAND_REJECTED', ACTIVE_WRITE_MESSAGE);
+    if (this.lease) throw new NoderaError('COMMAND_REJECTED', LEASE_LOCKED_MESSAGE);
+    return this.createLease();
+  }
+
+  /** Waits for every save reserved before the call, then takes the lease. */
+  async acquireOwnerLeaseAfterSaves(signal?: AbortSignal): Promise<OwnerLease> {
+    this.checkUsable();
+    const before = this.saveQueue.map((item) => item.done);
+    this.leasesQueued += 1;
+    try {
+      const aborted = new Promise<never>((_, reject) => {
+        if (!signal) return;
+        const abort = (): void => reject(signal.reason ?? new DOMException('Aborted', 'AbortError'));
+        if (signal.aborted) abort();
+        else signal.addEventListener('abort', abort, { once: true });
+      });
+      const results = await Promise.race([Promise.all(before), aborted]);
+      const firstError = results.find((error) => error !== undefined);
+      if (firstError !== undefined) throw firstError;
+      while (this.lease) await Promise.race([this.waitForOwnerRelease(), aborted]);
+      this.checkUsable();
+    } finally {
+      this.leasesQueued -= 1;
+    }
+    return this.acquireOwnerLease();
+  }
+
+  dispose(): void {
+    if (this.disposed) return;
+    this.disposed = true;
+    finalizer?.unregister(this.resources);
+    freeResources(this.resources);
+    this.listeners.clear();
+    this.queued = [];
+    for (const wake of this.leaseWaiters.splice(0)) wake();
+  }
+
+  // ================================================================ internals
+
+  private checkUsable(): void {
+    if (this.disposed) throw new Error(DISPOSED_MESSAGE);
+    if (this.rollbackActive) throw new Error('Transaction rollback in progress');
+    if (this.corrupted) throw this.corrupted;
+  }
+
+  private checkDirectWrite(): CommandFailure | undefined {
+    if (this.lease) return failure('COMMAND_REJECTED', LEASE_LOCKED_MESSAGE);
+    return undefined;
+  }
+
+  private installUndoManager(): void {
+    if (!this.trackUndo) return;
+    this.resources.undo = new (loro().UndoManager)(this.doc, {
+      mergeInterval: 0,
+      maxUndoSteps: LIMITS.operations,
+      excludeOriginPrefixes: [ORIGIN.untracked, ORIGIN.visibility, ORIGIN.initialContent],
+      onPush: () => ({ value: this.currentToken as Value, cursors: [] }),
+    });
+  }
+
+  private onEvents(batch: LoroEventBatch): void {
+    for (const event of batch.events) this.touched.add(event.target);
+  }
+
+  /** Runs `body` as the kernel's one active write. */
+  private exclusive<T>(body: () => T): T {
+    if (this.writeActive) throw new NoderaError('COMMAND_REJECTED', ACTIVE_WRITE_MESSAGE);
+    this.writeActive = true;
+    try {
+      return body();
+    } finally {
+      this.writeActive = false;
+    }
+  }
+
+  private emit(event: LoroKernelEvent, notify: boolean): void {
+    if (notify) this.deliver(event);
+    else this.queued.push(event);
+  }
+
+  private deliver(event: LoroKernelEvent): void {
+    for (const listener of [...this.listeners]) {
+      try {
+        listener(event);
+      } catch (error) {
+        // A faulty listener must not undo an applied change nor starve the others.
+        queueMicrotask(() => {
+          throw error;
+        });
+      }
+    }
+  }
+
+  private commit(origin: string): void {
+    this.doc.commit({ origin, timestamp: 0 });
+  }
+
+  /** The frontiers before a write, to rebuild from when the write fails half-way. */
+  private mark(): { frontiers: ReturnType<LoroDoc['oplogFrontiers']>; pending: Uint8Array[] } {
+    return { frontiers: this.doc.oplogFrontiers(), pending: this.exportPendingUpdates() };
+  }
+
+  /**
+   * Puts the CRDT back to a marked state. Loro cannot discard committed operations, so the
+   * document is rebuilt from its history up to the mark; Loro's undo stack belongs to the old
+   * document, so local history does not survive.
+   */
+  private restoreMark(mark: { frontiers: ReturnType<LoroDoc['oplogFrontiers']>; pending: Uint8Array[] }, previous: Projection): void {
+    this.rollbackActive = true;
+    let completed = false;
+    try {
+      const peer = this.doc.peerIdStr;
+      try {
+        this.doc.commit({ origin: ORIGIN.untracked, timestamp: 0 });
+      } catch {
+        // Nothing to commit.
+      }
+      const rebuilt = this.doc.forkAt(mark.frontiers);
+      rebuilt.setRecordTimestamp(false);
+      rebuilt.setPeerId(peer as unknown as bigint);
+      for (const blob of mark.pending) rebuilt.import(blob);
+      this.swapDoc(rebuilt);
+      completed = true;
+      this.projection = previous;
+      this.plain = DocumentKernel.fromPortable(previous.document, { now: this.clock });
+      this.clearLocalHistory();
+    } catch (error) {
+      this.corrupted = new Error(
+        `Transaction rollback failed: rollback ${completed ? 'completed' : 'did not complete'}; local undo/redo history was lost (${String(error)})`,
+      );
+      throw this.corrupted;
+    } finally {
+      this.rollbackActive = false;
+    }
+  }
+
+  private swapDoc(doc: LoroDoc): void {
+    const old = this.resources;
+    finalizer?.unregister(old);
+    old.unsubscribe?.();
+    old.undo?.free();
+    old.doc.free();
+    this.resources = { doc, undo: undefined, unsubscribe: undefined };
+    this.resources.unsubscribe = doc.subscribe((batch) => this.onEvents(batch));
+    this.installUndoManager();
+    finalizer?.register(this, this.resources, this.resources);
+  }
+
+  private clearLocalHistory(): boolean {
+    const had = this.undoStack.length > 0 || this.redoStack.length > 0;
+    this.undoStack = [];
+    this.redoStack = [];
+    this.journal.clear();
+    this.groupOpen = false;
+    this.epoch += 1;
+    return had;
+  }
+
+  /** Room for a write of `payload`; an open group is closed first for writes outside history. */
+  private reserveRoom(payload: unknown, undoable: boolean): CommandFailure | undefined {
+    const slots = !undoable && this.groupOpen ? 3 : 2;
+    if (!this.journal.fits(writeEntrySize(payload), slots)) return failure('HISTORY_CAPACITY', HISTORY_FULL);
+    return undefined;
+  }
+
+  private checkLocalLimits(): CommandFailure | undefined {
+    const local = checkBeforeLocalWrite(this.doc);
+    if (!local.ok) return failure('QUOTA_EXCEEDED', local.message);
+    if (this.sizeEstimate >= SIZE_CHECK_THRESHOLD) {
+      const size = this.doc.export({ mode: 'snapshot' }).length;
+      this.sizeEstimate = size;
+      if (size > LIMITS.bytes) return failure('QUOTA_EXCEEDED', 'Loro 联合状态超过二进制大小上限');
+    }
+    return undefined;
+  }
+
+  private applyBatchInternal(commands: readonly Command[], options: ApplyOptions): LoroOutcome {
+    if (!Array.isArray(commands)) return failure('COMMAND_REJECTED', '命令批次必须是列表');
+    if (!isWellFormedText(commands)) return failure('FORMAT_INVALID', UNPAIRED_SURROGATE_MESSAGE);
+    const copies = cloneJson(commands as unknown as Parameters<typeof cloneJson>[0]) as unknown as Command[];
+    if (copies.length === 0) return { ok: true, appliedTo: 'loro', affectedNodeIds: [] };
+    return this.exclusive(() => {
+      const limits = this.checkLocalLimits();
+      if (limits) return limits;
+      const stamps: number[] = [];
+      const baseClock = options.now ?? this.clock;
+      const clock: Clock = () => {
+        const now = baseClock();
+        stamps.push(typeof now === 'number' ? now : now.getTime());
+        return now;
+      };
+      const before = this.projection;
+      const result = this.plain.applyBatch(copies, { now: clock });
+      if (!result.ok) return result;
+      const outcome: LoroOutcome = {
+        ok: true,
+        appliedTo: 'loro',
+        affectedNodeIds: result.affectedNodeIds,
+        ...(result.focusNodeId === undefined ? {} : { focusNodeId: result.focusNodeId }),
+      };
+      const event = (): LoroKernelEvent => ({ type: 'applied', version: this.versionCounter, command: copies[copies.length - 1]!, outcome });
+      if (!result.changed) {
+        this.emit(event(), options.notify ?? true);
+        return outcome;
+      }
+      const payload = { commands: copies, stamps };
+      const room = this.reserveRoom(payload, this.trackUndo);
+      if (room) {
+        this.resyncPlain(before);
+        return room;
+      }
+      const mark = this.mark();
+      const token = this.nextToken++;
+      this.touched.clear();
+      try {
+        this.currentToken = this.groupOpen ? this.groupToken : token;
+        this.writeCommands(copies, before);
+        this.afterWrite(token, copies, result.affectedNodeIds, payload, 'command');
+      } catch (error) {
+        return this.failWrite(error, mark, before);
+      }
+      this.versionCounter += 1;
+      this.sizeEstimate += Math.max(4096, writeEntrySize(payload));
+      this.emit(event(), options.notify ?? true);
+      return outcome;
+    });
+  }
+
+  /** Puts the plain kernel back in step with the projection after a refused write. */
+  private resyncPlain(projection: Projection): void {
+    this.plain = DocumentKernel.fromPortable(projection.document, { now: this.clock });
+  }
+
+  private failWrite(error: unknown, mark: ReturnType<LoroKernel['mark']>, before: Projection): CommandFailure {
+    this.restoreMark(mark, before);
+    const code = error instanceof KernelFailure ? error.code : 'UPDATE_INVALID';
+    return failure(code, COMMAND_NOT_COMMITTED);
+  }
+
+  /** Writes the plain kernel's new state into the CRDT and checks the projection against it. */
+  private writeCommands(commands: Command[], before: Projection): void {
+    const single = commands.length === 1 ? commands[0]! : undefined;
+    const undoable = this.trackUndo;
+    const origin = undoable ? ORIGIN.command : ORIGIN.untracked;
+    if (single && NODE_FIELD_COMMANDS.has(single.type)) {
+      const { sheetId, nodeId } = single as Command & { sheetId: string; nodeId: string };
+      const treeId = before.sheets.get(sheetId)?.byBusiness.get(nodeId);
+      const after = this.plain.getNode(sheetId, nodeId);
+      if (treeId !== undefined && after) {
+        this.writeNodeFields(sheetId, treeId, nodeId, portableNode(after), origin, before);
+        return;
+      }
+    }
+    if (single && DOCUMENT_FIELD_COMMANDS.has(single.type)) {
+      this.writeDocumentFields(origin, before);
+      return;
+    }
+    if (single && (single.type === 'node.createChild' || single.type === 'node.createSibling')) {
+      if (this.writeLeaf(single, origin, before)) return;
+    }
+    const next = this.plain.toPortable();
+    const content: ContentWrite[] = [];
+    writeDocument(this.doc, before, next, content);
+    this.commit(origin);
+    if (content.length > 0) {
+      for (const write of content) write();
+      this.commit(ORIGIN.initialContent);
+    }
+    this.refreshFull(next);
+  }
+
+  private updatedAtWrite(): void {
+    const updatedAt = this.plain.updatedAt;
+    const map = this.doc.getMap(ROOT.document);
+    if (map.get('updatedAt') !== updatedAt) map.set('updatedAt', updatedAt);
+  }
+
+  private writeNodeFields(sheetId: string, treeId: TreeID, nodeId: string, after: Node, origin: string, before: Projection): void {
+    const sheetIndex = before.document.sheets.findIndex((sheet) => sheet.id === sheetId);
+    const sheet = before.document.sheets[sheetIndex]!;
+    const position = this.nodePosition(sheetId, nodeId, sheet.nodes);
+    const old = sheet.nodes[position]!;
+    const tree = this.doc.getTree(entityContainer('tree', sheetId));
+    const handle = tree.getNodeByID(treeId);
+    if (!handle) throw new KernelFailure('UPDATE_INVALID', COMMAND_NOT_COMMITTED);
+    writeRecord(handle.data, nodeData(after), nodeData(old));
+    this.updatedAtWrite();
+    this.commit(origin);
+    // Check what the CRDT now holds against the plain kernel's result.
+    const reread = nodeFromData(handle.data.toJSON() as Record<string, unknown>, old.children);
+    if (!jsonEqual(reread, after) || this.doc.getMap(ROOT.document).get('updatedAt') !== this.plain.updatedAt) {
+      throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    }
+    const nodes = sheet.nodes.slice();
+    nodes[position] = reread;
+    const sheets = before.document.sheets.slice();
+    sheets[sheetIndex] = { ...sheet, nodes };
+    this.projection = {
+      document: { ...before.document, updatedAt: this.plain.updatedAt, sheets },
+      sheets: before.sheets,
+    };
+  }
+
+  /** Position of each node in its sheet's pre-order list, built once per projection. */
+  private positions = new Map<string, Map<string, number>>();
+  private positionsOf: Document | undefined;
+
+  private nodePosition(sheetId: string, nodeId: string, nodes: Node[]): number {
+    if (this.positionsOf !== this.projectionSource()) {
+      this.positions.clear();
+      this.positionsOf = this.projectionSource();
+    }
+    let table = this.positions.get(sheetId);
+    if (!table || nodes[table.get(nodeId) ?? -1]?.id !== nodeId) {
+      table = new Map(nodes.map((node, i) => [node.id, i]));
+      this.positions.set(sheetId, table);
+    }
+    return table.get(nodeId)!;
+  }
+
+  /** The full rebuild the position tables belong to; patched projections keep positions. */
+  private fullSource: Document | undefined;
+  private projectionSource(): Document | undefined {
+    return this.fullSource;
+  }
+
+  private writeDocumentFields(origin: string, before: Projection): void {
+    const next = documentFieldsOf(this.plain.toPortable()) as Record<string, JsonValue>;
+    writeRecord(this.doc.getMap(ROOT.document), next, documentFieldsOf(before.document));
+    this.commit(origin);
+    const reread = this.doc.getMap(ROOT.document).toJSON() as Record<string, unknown>;
+    if (!jsonEqual(reread, next)) throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    this.projection = {
+      document: { ...(next as unknown as Document), sheets: before.document.sheets, assets: before.document.assets },
+      sheets: before.sheets,
+    };
+  }
+
+  /** One new leaf: one tree node at the computed index, its content in a commit of its own. */
+  private writeLeaf(command: Command, origin: string, before: Projection): boolean {
+    const { sheetId } = command as { sheetId: string };
+    const newId = (command as { newNodeId: string }).newNodeId;
+    const created = this.plain.getNode(sheetId, newId);
+    const index = before.sheets.get(sheetId);
+    if (!created || created.parentId === null || !index) return false;
+    const parentTree = index.byBusiness.get(created.parentId);
+    const parent = this.plain.getNode(sheetId, created.parentId);
+    if (parentTree === undefined || !parent) return false;
+    const at = parent.children.indexOf(newId);
+    const tree = this.doc.getTree(entityContainer('tree', sheetId));
+    const node = tree.createNode(parentTree, at);
+    this.updatedAtWrite();
+    this.commit(origin);
+    writeRecord(node.data, nodeData(portableNode(created)), {});
+    this.commit(ORIGIN.initialContent);
+    const reread = nodeFromData(node.data.toJSON() as Record<string, unknown>, []);
+    if (!jsonEqual(reread, portableNode(created)) || node.index() !== at || node.parent()?.id !== parentTree) {
+      throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    }
+    const sheets = new Map(before.sheets);
+    const sheetIndex = { byBusiness: new Map(index.byBusiness), byTree: new Map(index.byTree) };
+    sheetIndex.byBusiness.set(newId, node.id);
+    sheetIndex.byTree.set(node.id, newId);
+    sheets.set(sheetId, sheetIndex);
+    const document = this.plain.toPortable();
+    this.projection = { document, sheets };
+    this.fullSource = document;
+    return true;
+  }
+
+  /** Re-reads the whole projection and requires it to equal the plain kernel's document. */
+  private refreshFull(expected: Document | undefined): void {
+    const projection = readProjection(this.doc);
+    if (expected && !jsonEqual(projection.document, expected)) {
+      throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    }
+    this.projection = projection;
+    this.fullSource = projection.document;
+  }
+
+  /** After a committed local write: protection records, the undo entry and the journal. */
+  private afterWrite(token: number, commands: Command[], affected: string[], payload: unknown, kind: 'command' | 'projection'): void {
+    const entrySize = writeEntrySize(payload);
+    if (this.trackUndo) {
+      if (this.groupOpen) {
+        const top = this.undoStack[this.undoStack.length - 1];
+        if (top && top.token === this.groupToken) {
+          top.commands.push(...commands);
+          top.affected.push(...affected);
+          for (const id of this.touched) top.containers.add(id);
+          top.version = this.doc.oplogVersion().encode();
+          this.recordMoves(top, affected);
+        } else {
+          this.pushUndo(this.newEntry(this.groupToken, commands, affected));
+        }
+      } else {
+        this.pushUndo(this.newEntry(token, commands, affected));
+      }
+      this.redoStack = [];
+    }
+    this.journal.append({ kind, bytes: entrySize, slots: 2, payload });
+  }
+
+  private newEntry(token: number, commands: Command[], affected: string[]): UndoEntry {
+    const entry: UndoEntry = {
+      token,
+      commands: commands.slice(),
+      affected: affected.slice(),
+      containers: new Set(this.touched),
+      version: this.doc.oplogVersion().encode(),
+      moves: new Map(),
+      trees: new Map(),
+    };
+    this.recordMoves(entry, affected);
+    return entry;
+  }
+
+  private recordMoves(entry: UndoEntry, affected: string[]): void {
+    for (const [sheetId, index] of this.projection.sheets) {
+      const tree = this.doc.getTree(entityContainer('tree', sheetId));
+      for (const id of affected) {
+        const treeId = index.byBusiness.get(id);
+        if (treeId === undefined) continue;
+        entry.moves.set(treeId, moveIdOf(tree.getNodeByID(treeId)));
+        entry.trees.set(treeId, tree.id);
+      }
+    }
+  }
+
+  private pushUndo(entry: UndoEntry): void {
+    this.undoStack.push(entry);
+    if (this.undoStack.length > UNDO_ENTRIES) this.undoStack.shift();
+  }
+
+  private reconcileInternal(document: Document, options: ReconcileOptions): LoroOutcome {
+    if (!isWellFormedText(document)) return failure('FORMAT_INVALID', UNPAIRED_SURROGATE_MESSAGE);
+    const checked = validateDocument(document);
+    if (!checked.ok) return failure('FORMAT_INVALID', `公开文档校验失败：${checked.issues.length} 个问题`);
+    if (checked.document.documentId !== this.lineage.documentId) {
+      return failure('COMMAND_REJECTED', '投影文档 ID 与共同历史不一致');
+    }
+    return this.exclusive(() => {
+      const limits = this.checkLocalLimits();
+      if (limits) return limits;
+      const next = DocumentKernel.fromPortable(checked.document).toPortable();
+      const before = this.projection;
+      const outcome: LoroOutcome = { ok: true, appliedTo: 'loro', affectedNodeIds: [] };
+      const command: Command = { type: 'document.rename', title: next.title };
+      if (jsonEqual(next, before.document)) return outcome;
+      const undoable = (options.recordHistory ?? true) && this.trackUndo;
+      const payload = { document: next };
+      const room = this.reserveRoom(payload, undoable);
+      if (room) return room;
+      if (!undoable && this.groupOpen) this.endGroupInternal();
+      const mark = this.mark();
+      const token = this.nextToken++;
+      this.touched.clear();
+      try {
+        this.currentToken = this.groupOpen ? this.groupToken : token;
+        const content: ContentWrite[] = [];
+        writeDocument(this.doc, before, next, content);
+        this.commit(undoable ? ORIGIN.command : ORIGIN.untracked);
+        if (content.length > 0) {
+          for (const write of content) write();
+          this.commit(ORIGIN.initialContent);
+        }
+        this.refreshFull(next);
+        this.plain = DocumentKernel.fromPortable(next, { now: this.clock });
+        if (undoable) this.afterWrite(token, [command], [], payload, 'projection');
+        else this.journal.append({ kind: 'projection', bytes: writeEntrySize(payload), slots: 2, payload });
+      } catch (error) {
+        return this.failWrite(error, mark, before);
+      }
+      void options.now;
+      this.versionCounter += 1;
+      this.sizeEstimate += Math.max(4096, writeEntrySize(payload));
+      this.emit({ type: 'applied', version: this.versionCounter, command, outcome }, options.notify ?? true);
+      return outcome;
+    });
+  }
+
+  private beginGroupInternal(): LoroOutcome {
+    if (this.groupOpen) return { ok: true, appliedTo: 'loro', affectedNodeIds: [] };
+    if (!this.journal.fits(GROUP_MARK_BYTES, 1)) return failure('HISTORY_CAPACITY', HISTORY_FULL);
+    this.resources.undo?.groupStart();
+    this.groupOpen = true;
+    this.groupToken = this.nextToken++;
+    this.journal.append({ kind: 'group-begin', bytes: GROUP_MARK_BYTES, slots: 1 });
+    return { ok: true, appliedTo: 'loro', affectedNodeIds: [] };
+  }
+
+  private endGroupInternal(): void {
+    if (!this.groupOpen) return;
+    this.resources.undo?.groupEnd();
+    this.groupOpen = false;
+    this.journal.append({ kind: 'group-end', bytes: GROUP_MARK_BYTES, slots: 1 });
+  }
+
+  // ---------------------------------------------------------------- import
+
+  private importInternal(bytes: Uint8Array, options: ImportOptions): ImportOutcome {
+    const refuse = (code: NoderaErrorCode, message: string): ImportOutcome => ({ ok: false, code, message });
+    if (!(bytes instanceof Uint8Array)) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}无效 Loro 更新：不是二进制数据`);
+    if (options.lineage !== undefined && !this.validateLineage(options.lineage)) return refuse('VERSION_CONFLICT', LINEAGE_MISMATCH);
+    return this.exclusive(() => {
+      const check = checkBlob(bytes);
+      if (!check.ok) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}${check.message}`);
+      if (check.mode === 'snapshot' && !this.hasPendingUpdates()) {
+        const own = this.doc.export({ mode: 'snapshot' });
+        if (own.length === bytes.length && own.every((byte, i) => byte === bytes[i])) return { ok: true, pending: false, applied: false };
+      }
+      // Decode in a scratch document to learn the blob's lineage before touching this one.
+      const scratch = newDoc();
+      let blobLineage: Lineage | undefined;
+      try {
+        scratch.import(bytes);
+        blobLineage = readLineage(scratch);
+      } catch (error) {
+        return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}无效 Loro 更新：${error instanceof Error ? error.message : String(error)}`);
+      } finally {
+        scratch.free();
+      }
+      if (blobLineage && !this.validateLineage(blobLineage)) return refuse('VERSION_CONFLICT', '更新包含其他共同历史');
+      if (!blobLineage && options.lineage === undefined) return refuse('VERSION_CONFLICT', '增量更新必须携带共同历史标识');
+      const ours = this.doc.oplogVersion().toJSON();
+      const allPeers = new Set<string>([...ours.keys(), ...check.peerIds]);
+      if (allPeers.size > LIMITS.peers) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}Loro 联合状态超过参与者上限`);
+      if (options.rejectPending) {
+        for (const [peer, start] of check.startVersion) {
+          if ((ours.get(peer as PeerID) ?? 0) < start) return refuse('VERSION_CONFLICT', '更新缺少前置依赖');
+        }
+      }
+      const pendingBefore = this.exportPendingUpdates();
+      const room = this.journal.fits(bytes.length + pendingBefore.reduce((s, b) => s + b.length, 0) + 1024, 2);
+      if (!room) return refuse('HISTORY_CAPACITY', HISTORY_FULL);
+      const before = this.projection;
+      const versionBefore = this.doc.oplogVersion().encode();
+      const countsBefore = [this.doc.opCount(), this.doc.changeCount()];
+      const mark = this.mark();
+      try {
+        this.touched.clear();
+        this.doc.import(bytes);
+        const lineageAfter = readLineage(this.doc);
+        if (!lineageAfter || !this.validateLineage(lineageAfter)) throw new KernelFailure('VERSION_CONFLICT', '更新改变了文档共同历史');
+        const pendingAfter = this.exportPendingUpdates();
+        const versionAfter = this.doc.oplogVersion().encode();
+        const unchanged =
+          versionBefore.length === versionAfter.length &&
+          versionBefore.every((b, i) => b === versionAfter[i]) &&
+          jsonEqual(pendingBefore.map(hexOf), pendingAfter.map(hexOf)) &&
+          countsBefore[0] === this.doc.opCount() &&
+          countsBefore[1] === this.doc.changeCount();
+        if (unchanged) return { ok: true, pending: pendingAfter.length > 0, applied: false };
+        if (options.rejectPending && pendingAfter.length > 0) throw new KernelFailure('VERSION_CONFLICT', '更新缺少前置依赖');
+        const pendingBytes = pendingAfter.reduce((s, b) => s + b.length, 0);
+        this.sizeEstimate += bytes.length;
+        let measured: number | undefined;
+        if (pendingAfter.length > 0 || this.sizeEstimate >= SIZE_CHECK_THRESHOLD) {
+          measured = this.doc.export({ mode: 'snapshot' }).length + pendingBytes;
+          this.sizeEstimate = measured;
+        }
+        const combined = checkCombined(this.doc, measured);
+        if (!combined.ok) throw new KernelFailure('UPDATE_INVALID', combined.message);
+        const visible = !jsonEqual(versionBefore, versionAfter) && this.touched.size > 0;
+        if (visible) {
+          this.refreshFull(undefined);
+          this.plain = DocumentKernel.fromPortable(this.projection.document, { now: this.clock });
+        }
+        const late = hasLateContribution(this.doc, this.projection);
+        if (late) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
+        this.journal.append({ kind: 'import', bytes: bytes.length + pendingBytes + 1024, slots: 2, payload: bytes });
+        const versionChanged = !(versionBefore.length === versionAfter.length && versionBefore.every((b, i) => b === versionAfter[i]));
+        if (versionChanged) {
+          this.versionCounter += 1;
+          const outcome: LoroOutcome = { ok: true, appliedTo: 'loro', affectedNodeIds: [] };
+          this.emit(
+            { type: 'applied', version: this.versionCounter, command: { type: 'document.rename', title: this.projection.document.title }, outcome },
+            options.notify ?? true,
+          );
+        }
+        return { ok: true, pending: pendingAfter.length > 0, applied: versionChanged };
+      } catch (error) {
+        this.restoreMark(mark, before);
+        if (error instanceof KernelFailure) {
+          if (error.code === 'VERSION_CONFLICT') return refuse('VERSION_CONFLICT', error.message);
+          return refuse(error.code, `${IMPORT_PREFIX}${error.message}`);
+        }
+        const reason = error instanceof Error ? error.message : String(error);
+        return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}${reason}`);
+      }
+    });
+  }
+
+  // ---------------------------------------------------------------- undo and redo
+
+  private stepHistory(isUndo: boolean): LoroOutcome {
+    const result = this.exclusive((): LoroOutcome => {
+      this.endGroupInternal();
+      const stack = isUndo ? this.undoStack : this.redoStack;
+      const entry = stack[stack.length - 1];
+      const manager = this.resources.undo;
+      if (!entry || !manager || !(isUndo ? manager.canUndo() : manager.canRedo())) {
+        return failure('COMMAND_REJECTED', NOTHING_TO_UNDO);
+      }
+      const conflict = this.laterContribution(entry);
+      if (conflict) return failure('VERSION_CONFLICT', conflict);
+      const top = isUndo ? manager.topUndoValue() : manager.topRedoValue();
+      if (top !== entry.token) return failure('COMMAND_REJECTED', '本地原生撤销分组不一致');
+      const before = this.projection;
+      const mark = this.mark();
+      try {
+        this.currentToken = entry.token;
+        this.touched.clear();
+        while ((isUndo ? manager.topUndoValue() : manager.topRedoValue()) === entry.token) {
+          if (!(isUndo ? manager.undo() : manager.redo())) break;
+        }
+        this.refreshFull(undefined);
+        this.plain = DocumentKernel.fromPortable(this.projection.document, { now: this.clock });
+        if (recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
+      } catch (error) {
+        this.restoreMark(mark, before);
+        void error;
+        return failure('UPDATE_INVALID', UNDO_NOT_DONE);
+      }
+      stack.pop();
+      for (const id of this.touched) entry.containers.add(id);
+      entry.version = this.doc.oplogVersion().encode();
+      this.recordMoves(entry, entry.affected);
+      (isUndo ? this.redoStack : this.undoStack).push(entry);
+      this.journal.append({ kind: isUndo ? 'undo' : 'redo', bytes: GROUP_MARK_BYTES, slots: 1 });
+      this.versionCounter += 1;
+      const changed = this.changedTopics(before.document, this.projection.document, entry.affected);
+      const outcome: LoroOutcome = { ok: true, appliedTo: 'loro', affectedNodeIds: changed };
+      this.emit({ type: 'applied', version: this.versionCounter, command: entry.commands[entry.commands.length - 1]!, outcome }, true);
+      return outcome;
+    });
+    if (result.ok && this.journal.wantsRollAfterUndo()) this.rollOver();
+    return result;
+  }
+
+  private changedTopics(before: Document, after: Document, hint: string[]): string[] {
+    const ids = new Set(hint);
+    const index = (document: Document): Set<string> => new Set(document.sheets.flatMap((sheet) => sheet.nodes.map((node) => node.id)));
+    const a = index(before);
+    const b = index(after);
+    for (const id of a) if (!b.has(id)) ids.add(id);
+    for (const id of b) if (!a.has(id)) ids.add(id);
+    return [...ids];
+  }
+
+  /** A reason to refuse undoing `entry` when other peers changed what it changed since. */
+  private laterContribution(entry: UndoEntry): string | undefined {
+    const own = this.doc.peerIdStr;
+    const since = loro().VersionVector.decode(entry.version);
+    const from = this.doc.vvToFrontiers(since);
+    since.free();
+    const spans = this.doc.findIdSpansBetween(from, this.doc.oplogFrontiers());
+    for (const span of spans.forward) {
+      if (span.peer === own) continue;
+      const containers = this.doc.getChangedContainersIn({ peer: span.peer, counter: span.counter }, span.length);
+      for (const id of containers) {
+        if (entry.containers.has(id) && !id.includes(':Tree')) return '待撤销字段或容器已有后续贡献，请预览并处理冲突';
+      }
+    }
+    for (const [treeId, move] of entry.moves) {
+      const container = entry.trees.get(treeId)!;
+      const tree = this.doc.getContainerById(container) as { getNodeByID?: (id: TreeID) => { getLastMoveId(): { peer: PeerID; counter: number } | undefined; isDeleted(): boolean } | undefined } | undefined;
+      const node = tree?.getNodeByID?.(treeId);
+      if (!node) continue;
+      const now = moveIdOf(node);
+      if (now !== move && node.getLastMoveId()?.peer !== own) return '待撤销的位置已有后续移动或删除贡献，请预览并处理冲突';
+    }
+    return undefined;
+  }
+
+  // ---------------------------------------------------------------- checkpoints and roll-over
+
+  private checkpointInternal(lease: object | undefined): Checkpoint {
+    const checkpoint: Checkpoint = Object.freeze({
+      snapshot: this.doc.export({ mode: 'snapshot' }),
+      versionVector: this.doc.oplogVersion().encode(),
+      pendingUpdates: Object.freeze(this.exportPendingUpdates()),
+      localVersion: this.versionCounter,
+      hadLocalHistory: this.undoStack.length > 0 || this.redoStack.length > 0,
+    });
+    this.checkpoints.set(checkpoint, { epoch: this.epoch, journalLength: this.journal.length, lease });
+    if (lease && this.lease) {
+      this.lease.checkpoints.add(checkpoint);
+      this.outstandingLeaseCheckpoints = this.lease.checkpoints.size;
+    }
+    return checkpoint;
+  }
+
+  private rollbackInternal(checkpoint: Checkpoint, lease: object | undefined): void {
+    const record = this.checkpoints.get(checkpoint);
+    if (!record || record.epoch !== this.epoch || this.journal.length < record.journalLength) {
+      throw new NoderaError('COMMAND_REJECTED', 'Invalid or obsolete rollback checkpoint');
+    }
+    if (this.writeActive) throw new NoderaError('COMMAND_REJECTED', ACTIVE_WRITE_MESSAGE);
+    this.rollbackActive = true;
+    let completed = false;
+    try {
+      const peer = this.doc.peerIdStr;
+      const doc = newDoc(peer);
+      doc.import(checkpoint.snapshot);
+      for (const blob of checkpoint.pendingUpdates) doc.import(blob);
+      const projection = readProjection(doc);
+      this.swapDoc(doc);
+      completed = true;
+      this.projection = projection;
+      this.fullSource = projection.document;
+      this.plain = DocumentKernel.fromPortable(projection.document, { now: this.clock });
+      this.clearLocalHistory();
+      this.versionCounter = checkpoint.localVersion;
+      if (lease && this.lease) {
+        this.lease.checkpoints.delete(checkpoint);
+        this.outstandingLeaseCheckpoints = this.lease.checkpoints.size;
+      }
+    } catch (error) {
+      this.corrupted = new Error(
+        `Transaction rollback failed: rollback ${completed ? 'completed' : 'did not complete'}; local undo/redo history ${completed ? 'was' : 'may have been'} lost (${String(error)})`,
+      );
+      throw this.corrupted;
+    } finally {
+      this.rollbackActive = false;
+    }
+  }
+
+  /** Rebuilds the document from its own snapshot and empties local history. */
+  private rollOver(): RollOverResult {
+    if (this.outstandingLeaseCheckpoints > 0) return { rolled: false, reason: 'owner-checkpoint' };
+    if (this.writeActive) return { rolled: false, reason: 'active-write' };
+    if (this.groupOpen) return { rolled: false, reason: 'open-undo-group' };
+    const snapshot = this.doc.export({ mode: 'snapshot' });
+    const pending = this.exportPendingUpdates();
+    const doc = newDoc(this.doc.peerIdStr);
+    doc.import(snapshot);
+    for (const blob of pending) doc.import(blob);
+    const again = doc.export({ mode: 'snapshot' });
+    if (again.length !== snapshot.length || !again.every((byte, i) => byte === snapshot[i])) {
+      doc.free();
+      throw new Error('History reset changed document state');
+    }
+    this.swapDoc(doc);
+    const had = this.clearLocalHistory();
+    return had ? { rolled: true, historyReset: 'local-undo-redo' } : { rolled: true };
+  }
+
+  // ---------------------------------------------------------------- leases
+
+  private createLease(): OwnerLease {
+    const token = {};
+    let active = true;
+    const guard = <A extends unknown[], R>(body: (...args: A) => R) => {
+      return (...args: A): R => {
+        if (!active || this.lease?.token !== token) throw new NoderaError('COMMAND_REJECTED', LEASE_INACTIVE_MESSAGE);
+        this.checkUsable();
+        return body(...args);
+      };
+    };
+    const end = (): void => {
+      if (!active) return;
+      active = false;
+      if (this.lease?.token === token) {
+        this.lease = undefined;
+        this.outstandingLeaseCheckpoints = 0;
+        for (const wake of this.leaseWaiters.splice(0)) wake();
+      }
+    };
+    const object: OwnerLease = Object.freeze({
+      apply: guard((command: Command) => this.applyBatchInternal([command], {})),
+      applyBatch: guard((commands: readonly Command[], options?: ApplyOptions) => this.applyBatchInternal(commands, options ?? {})),
+      applyPortableProjection: guard((document: Document, options?: ReconcileOptions) => this.reconcileInternal(document, options ?? {})),
+      reconcilePortable: guard((document: Document, options?: ReconcileOptions) => this.reconcileInternal(document, options ?? {})),
+      importUpdates: guard((bytes: Uint8Array, options?: ImportOptions) => this.importInternal(bytes, options ?? {})),
+      checkpoint: guard(() => this.checkpointInternal(token)),
+      rollback: guard((checkpoint: Checkpoint) => this.rollbackInternal(checkpoint, token)),
+      undo: guard(() => this.stepHistory(true)),
+      redo: guard(() => this.stepHistory(false)),
+      beginUndoGroup: guard(() => this.beginGroupInternal()),
+      endUndoGroup: guard(() => this.endGroupInternal()),
+      resetLocalHistory: guard(() => this.rollOver()),
+      flushNotifications: guard(() => this.flushNotifications()),
+      invalidate: (error: unknown) => {
+        end();
+        void error;
+      },
+      release: () => end(),
+    });
+    this.lease = { token, object, checkpoints: new Set() };
+    return object;
+  }
+}
+
+function cloneIndexes(projection: Projection): Projection['sheets'] {
+  const copy: Projection['sheets'] = new Map();
+  for (const [sheetId, index] of projection.sheets) {
+    copy.set(sheetId, { byBusiness: new Map(index.byBusiness), byTree: new Map(index.byTree) });
+  }
+  return copy;
+}
+
+function documentFieldsOf(document: Document): Record<string, unknown> {
+  const { sheets: _sheets, assets: _assets, ...rest } = document;
+  return rest;
+}
+

@@ -1,0 +1,56 @@
+// The Loro module in use. Pages and workers load the WebAssembly build asynchronously; Node (unit
+// tests, benchmarks) loads the Node build. Kernels are built synchronously, so `loadLoro` must have
+// finished before the first kernel is made.
+
+import type * as LoroTypes from 'loro-crdt';
+
+export type LoroModule = Pick<
+  typeof LoroTypes,
+  'LoroDoc' | 'UndoManager' | 'VersionVector' | 'decodeImportBlobMeta' | 'isContainer' | 'LoroMap' | 'LoroMovableList'
+>;
+
+let loaded: LoroModule | undefined;
+let loading: Promise<LoroModule> | undefined;
+
+function isNode(): boolean {
+  const proc = (globalThis as { process?: { versions?: { node?: string } } }).process;
+  return typeof proc?.versions?.node === 'string';
+}
+
+async function loadForNode(): Promise<LoroModule> {
+  // A computed specifier keeps the page bundler from pulling the Node build into the page.
+  const specifier = ['loro', 'crdt'].join('-');
+  return (await import(/* @vite-ignore */ specifier)) as LoroModule;
+}
+
+async function loadForPage(): Promise<LoroModule> {
+  const [{ default: init }, { default: wasmUrl }, web] = await Promise.all([
+    import('loro-crdt/web/loro_wasm.js'),
+    import('loro-crdt/web/loro_wasm_bg.wasm?url'),
+    import('loro-crdt/web'),
+  ]);
+  await init({ module_or_path: wasmUrl });
+  return web as unknown as LoroModule;
+}
+
+/** Loads the CRDT engine once; later calls share the first load. */
+export function loadLoro(): Promise<LoroModule> {
+  if (loaded) return Promise.resolve(loaded);
+  loading ??= (isNode() ? loadForNode() : loadForPage()).then(
+    (module) => {
+      loaded = module;
+      return module;
+    },
+    (error: unknown) => {
+      loading = undefined;
+      throw error;
+    },
+  );
+  return loading;
+}
+
+/** The loaded engine; throws when `loadLoro` has not finished. */
+export function loro(): LoroModule {
+  if (!loaded) throw new Error('Loro is not loaded yet: await loadLoro() first');
+  return loaded;
+}

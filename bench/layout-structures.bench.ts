@@ -107,10 +107,32 @@ test('layout structures against d3-flextree', () => {
 });
 
 test('a 100,000-deep chain in every structure', () => {
-  const chain: LayoutNode[] = [];
-  for (let i = 0; i < 100_000; i++) chain.push({ id: `c${i}`, parentId: i === 0 ? null : `c${i - 1}`, width: 120, height: 40 });
-  const lines = [`${'structure'.padEnd(20)}  median ms`];
-  const chainTimes = measureRounds(SPECS.map((spec) => () => void computeLayout(input(chain, spec))), 3);
-  SPECS.forEach((spec, i) => lines.push(`${`${spec.structure}/${spec.direction}`.padEnd(20)}${cell(chainTimes[i]!.median)}`));
+  const chainOf = (length: number): LayoutNode[] => {
+    const chain: LayoutNode[] = [];
+    for (let i = 0; i < length; i++) chain.push({ id: `c${i}`, parentId: i === 0 ? null : `c${i - 1}`, width: 120, height: 40 });
+    return chain;
+  };
+  const short = chainOf(10_000);
+  const long = chainOf(100_000);
+  const shortTimes = measureRounds(SPECS.map((spec) => () => void computeLayout(input(short, spec))), 5);
+  const longTimes = measureRounds(SPECS.map((spec) => () => void computeLayout(input(long, spec))), 3);
+  const lines = [`${'chain, median ms'.padEnd(20)}   10,000  100,000  100k/10k`];
+  SPECS.forEach((spec, i) =>
+    lines.push(
+      `${`${spec.structure}/${spec.direction}`.padEnd(20)}${cell(shortTimes[i]!.median)}${cell(longTimes[i]!.median)}   ${ratio(longTimes[i]!.median, shortTimes[i]!.median)}`,
+    ),
+  );
+  // The recursive tidy-tree baseline on the same chain, for contrast.
+  const layout = flextree<NestedTopic>({ nodeSize: (n) => [n.data.height + 16, n.data.width + 48] });
+  for (const chain of [short, long]) {
+    let outcome: string;
+    try {
+      const data = nest(chain);
+      outcome = `${time(() => void layout(layout.hierarchy(data, (d) => d.children))).toFixed(2)} ms`;
+    } catch (error) {
+      outcome = error instanceof RangeError ? 'stack overflow' : String(error);
+    }
+    lines.push(`d3-flextree on a ${chain.length}-deep chain: ${outcome}`);
+  }
   console.log(lines.join('\n'));
 });

@@ -1,0 +1,43 @@
+// The editor session over the CRDT kernel that holds documents in the application.
+import { beforeAll, describe, expect, it } from 'vitest';
+import { LoroKernel, loadLoro } from '../persistence';
+import { ClipboardService } from './clipboard-service';
+import { EditorSession } from './editor-session';
+import { counterIds, documentOf } from './test-documents';
+
+beforeAll(async () => {
+  await loadLoro();
+});
+
+function session(spec: string): EditorSession {
+  return new EditorSession(LoroKernel.fromPortable(documentOf(spec)), { ids: counterIds() });
+}
+
+describe('editor session on the CRDT kernel', () => {
+  it('builds a map, undoes back to the start and redoes to the end, typing being one step each', async () => {
+    const s = session('r:');
+    const start = JSON.stringify(s.sheet.nodes);
+    const child = s.createChild('r');
+    expect(child.ok).toBe(true);
+    s.beginFieldUndoGroup('title:node-1');
+    for (const text of ['甲', '甲乙', '甲乙丙']) expect(s.setTitle('node-1', text).ok).toBe(true);
+    s.endFieldUndoGroup('title:node-1');
+    s.createSibling('node-1');
+    s.indent('node-2');
+    await new ClipboardService().pasteText(s, 'node-2', 'x\n\ty');
+    const end = JSON.stringify(s.sheet.nodes);
+    let steps = 0;
+    while (s.undo().ok) steps += 1;
+    expect(steps).toBe(5);
+    expect(JSON.stringify(s.sheet.nodes)).toBe(start);
+    while (s.redo().ok) steps -= 1;
+    expect(steps).toBe(0);
+    expect(JSON.stringify(s.sheet.nodes)).toBe(end);
+  });
+
+  it('a change that alters nothing records no step', () => {
+    const s = session('r: a');
+    expect(s.setTitle('a', 'a').ok).toBe(true);
+    expect(s.undo()).toMatchObject({ ok: false, message: '没有可撤销的操作' });
+  });
+});

@@ -111,7 +111,16 @@ function writeTree(
   const targetParent = new Map<string, string>();
   for (const node of sheet.nodes) for (const child of node.children) targetParent.set(child, node.id);
 
-  const handle = (id: TreeID): LoroTreeNode => tree.getNodeByID(id)!;
+  // Handles are kept: looking a node up after the tree changed costs a walk of the whole tree.
+  const handles = new Map<TreeID, LoroTreeNode>();
+  const handle = (id: TreeID): LoroTreeNode => {
+    let found = handles.get(id);
+    if (!found) {
+      found = tree.getNodeByID(id)!;
+      handles.set(id, found);
+    }
+    return found;
+  };
   const place = (businessId: string, treeId: TreeID): void => {
     index.byBusiness.set(businessId, treeId);
     index.byTree.set(treeId, businessId);
@@ -129,7 +138,9 @@ function writeTree(
   // The root: the one live root whose business id is the sheet's root id.
   let rootCreated = false;
   if (!index.byBusiness.has(sheet.rootNodeId)) {
-    place(sheet.rootNodeId, tree.createNode(undefined, 0).id);
+    const root = tree.createNode(undefined, 0);
+    handles.set(root.id, root);
+    place(sheet.rootNodeId, root.id);
     rootCreated = true;
     created.add(sheet.rootNodeId);
   }
@@ -140,14 +151,23 @@ function writeTree(
   while (stack.length > 0) {
     const parentId = stack.pop()!;
     const parentNode = nextNodes.get(parentId)!;
+    const wanted = parentNode.children;
+    const oldParent = oldNodes.get(parentId);
+    if (oldParent && !created.has(parentId) && jsonEqual(oldParent.children, wanted)) {
+      // Same children in the same order: nothing under this parent moves.
+      for (let k = wanted.length - 1; k >= 0; k--) stack.push(wanted[k]!);
+      continue;
+    }
     const parentTree = index.byBusiness.get(parentId)!;
     const parentHandle = handle(parentTree);
     const retained: string[] = [];
-    for (const child of parentHandle.children() ?? []) {
-      const businessId = index.byTree.get(child.id);
-      if (businessId !== undefined && targetParent.get(businessId) === parentId) retained.push(businessId);
+    if (!created.has(parentId)) {
+      for (const child of parentHandle.children() ?? []) {
+        handles.set(child.id, child);
+        const businessId = index.byTree.get(child.id);
+        if (businessId !== undefined && targetParent.get(businessId) === parentId) retained.push(businessId);
+      }
     }
-    const wanted = parentNode.children;
     for (let k = 0; k < wanted.length; k++) {
       const childId = wanted[k]!;
       if (retained[k] === childId) continue;
@@ -157,10 +177,13 @@ function writeTree(
       if (from >= 0) retained.splice(from, 1);
       if (existing === undefined) {
         let at: number;
-        if (anchorBefore !== undefined) at = (handle(anchorBefore).index() ?? 0) + 1;
+        if (created.has(parentId)) at = k;
+        else if (anchorBefore !== undefined) at = (handle(anchorBefore).index() ?? 0) + 1;
         else if (retained.length > 0) at = handle(index.byBusiness.get(retained[0]!)!).index() ?? 0;
         else at = 0;
-        place(childId, tree.createNode(parentTree, at).id);
+        const made = parentHandle.createNode(at);
+        handles.set(made.id, made);
+        place(childId, made.id);
         created.add(childId);
         writeData(nextNodes.get(childId)!, true);
       } else {

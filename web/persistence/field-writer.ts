@@ -22,17 +22,19 @@ export function writeRecord(map: LoroMap, next: Readonly<Record<string, JsonValu
   for (const key of Object.keys(before).sort()) {
     if (next[key] === undefined) map.delete(key);
   }
+  // A record written into a map known to be empty needs no look at what is there.
+  const fresh = previous !== undefined && Object.keys(previous).length === 0;
   for (const key of Object.keys(next).sort()) {
     const value = next[key];
     if (value === undefined) continue;
     if (Object.prototype.hasOwnProperty.call(before, key) && jsonEqual(before[key], value)) continue;
-    writeField(map, key, value);
+    writeField(map, key, value, fresh);
   }
 }
 
 /** Writes one value under `key`, replacing a value of another container kind first. */
-export function writeField(map: LoroMap, key: string, value: JsonValue): void {
-  const current = map.get(key) as unknown;
+export function writeField(map: LoroMap, key: string, value: JsonValue, fresh = false): void {
+  const current = fresh ? undefined : (map.get(key) as unknown);
   const container = asContainer(current);
   if (Array.isArray(value)) {
     if (current !== undefined && container?.kind() !== 'MovableList') map.delete(key);
@@ -40,10 +42,13 @@ export function writeField(map: LoroMap, key: string, value: JsonValue): void {
   } else if (isPlainObject(value)) {
     if (current !== undefined && container?.kind() !== 'Map') map.delete(key);
     const child = map.ensureMergeableMap(key);
-    writeRecord(child, value as JsonRecord);
+    writeRecord(child, value as JsonRecord, fresh ? {} : undefined);
   } else if (typeof value === 'string' && TEXT_KEYS.has(key)) {
     if (current !== undefined && container?.kind() !== 'Text') map.delete(key);
-    writeText(map.ensureMergeableText(key), value);
+    const text = map.ensureMergeableText(key);
+    if (fresh) {
+      if (value !== '') text.insert(0, value);
+    } else writeText(text, value);
   } else {
     if (container) map.delete(key);
     map.set(key, value);

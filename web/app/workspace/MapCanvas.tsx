@@ -71,12 +71,10 @@ export function MapCanvas(props: MapCanvasProps) {
     const view = viewRef.current;
     if (!view) return;
     const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed });
-    view.setModel(model);
+    const newSheet = lastSheet.current !== sheet.id;
+    lastSheet.current = sheet.id;
+    view.setModel(model, newSheet ? 'fit' : 'keep');
     view.setSelection(state.selection);
-    if (lastSheet.current !== sheet.id) {
-      lastSheet.current = sheet.id;
-      view.fit();
-    }
     minimapRef.current?.redraw();
   }, [doc, sheet, state.collapsed]);
 

@@ -8,13 +8,24 @@ import { MapCanvas } from './MapCanvas';
 import { StructurePicker } from './StructurePicker';
 import { EMPTY_SHEET_VIEW, toggleCollapsed, type SheetViewState } from './view-state';
 import type { WorkspaceKernel } from './workspace-kernel';
+import { EditingSurface } from '../editing/EditingSurface';
+import { useEditingKernel } from '../editing/use-editing-kernel';
+import type { EditorSession } from '../../editing/index';
 
 export interface WorkspaceProps {
   kernel: WorkspaceKernel;
   onTitleChange?: (title: string) => void;
 }
 
+/** Opens the document in the CRDT kernel, which editing and undo go through. */
 export function Workspace({ kernel, onTitleChange }: WorkspaceProps) {
+  const editing = useEditingKernel(kernel);
+  if (editing.state === 'loading') return <p class="page-notice" role="status">正在打开青藤思维图…</p>;
+  if (editing.state === 'failed') return <p class="page-notice" role="alert">{editing.message}</p>;
+  return <WorkspaceBody kernel={editing.kernel} session={editing.session} onTitleChange={onTitleChange} />;
+}
+
+function WorkspaceBody({ kernel, session, onTitleChange }: WorkspaceProps & { session: EditorSession }) {
   const doc = useSignal<Document>(kernel.toPortable());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
   const views = useSignal<ReadonlyMap<string, SheetViewState>>(new Map());
@@ -108,16 +119,36 @@ export function Workspace({ kernel, onTitleChange }: WorkspaceProps) {
           {notice.value}
         </p>
       )}
-      <MapCanvas
+      <EditingSurface
+        session={session}
         document={doc.value}
         sheet={sheet}
-        view={view}
-        minimapChoice={minimapChoice.value}
-        onSelectionChange={(ids) => setView({ ...view, selection: ids })}
-        onToggleCollapse={(id) => setView(toggleCollapsed(view, id, isDescendantOf(id)))}
-        onZoomChange={(z) => (zoom.value = z)}
-        onMinimapChoice={(visible) => (minimapChoice.value = visible)}
-        onReady={(v) => (canvas.current = v)}
+        viewState={view}
+        setViewState={setView}
+        canvas={() => {
+          const c = canvas.current;
+          if (!c) return null;
+          return {
+            navigate: (direction) => c.runCommand(`mindmap.navigate${direction}`),
+            zoomIn: () => c.zoomIn(),
+            zoomOut: () => c.zoomOut(),
+            fit: () => c.fit(),
+            reveal: (id) => requestAnimationFrame(() => c.revealTopic(id)),
+          };
+        }}
+        renderMindmap={() => (
+          <MapCanvas
+            document={doc.value}
+            sheet={sheet}
+            view={view}
+            minimapChoice={minimapChoice.value}
+            onSelectionChange={(ids) => setView({ ...view, selection: ids })}
+            onToggleCollapse={(id) => setView(toggleCollapsed(view, id, isDescendantOf(id)))}
+            onZoomChange={(z) => (zoom.value = z)}
+            onMinimapChoice={(visible) => (minimapChoice.value = visible)}
+            onReady={(v) => (canvas.current = v)}
+          />
+        )}
       />
     </div>
   );

@@ -14,7 +14,11 @@ import { openWorkspaceDocument } from './workspace-kernel';
 export const DEFAULT_DOCUMENT_ID = 'sample-overview';
 
 export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | null; onTitle: (title: string) => void }) {
-  const opened = useMemo(() => openWorkspaceDocument(documentId ?? DEFAULT_DOCUMENT_ID), [documentId]);
+  const opened = useMemo(() => {
+    // Benchmarks measure from here to the first complete frame of the map.
+    performance.mark('nodera:document-open');
+    return openWorkspaceDocument(documentId ?? DEFAULT_DOCUMENT_ID);
+  }, [documentId]);
   if (!opened.ok) {
     return (
       <p class="page-notice" role="alert">

@@ -6,7 +6,9 @@ import {
   readGroups,
   readLayoutSpec,
   readWidth,
+  screenPalette,
   type Document,
+  type ScreenPalette,
   type LayoutSpec,
   type Node,
   type Sheet,
@@ -25,6 +27,7 @@ import {
 } from '../structures/index';
 import { BranchResolver, branchSlot, resolveSceneColours, type SceneColours } from '../scene/index';
 import { collapseButtonBox } from './collapse-button';
+import { segmentsBox, segmentsPath } from './svg-path';
 import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
 
 /** The canvas model's measurement rule; a layout computed under another rule is stale. */
@@ -58,6 +61,10 @@ export interface CanvasConnector {
   spine: boolean;
   colour: string;
   segments: CubicSegment[];
+  /** Box round every point of the segments, for culling. */
+  box: Rect;
+  /** SVG path text of the segments. */
+  path: string;
 }
 
 export interface CanvasDecoration {
@@ -87,6 +94,8 @@ export interface CanvasModel {
   decorations: CanvasDecoration[];
   regions: BranchRegion[];
   colours: SceneColours;
+  /** The theme's palette slots for the canvas style sheet; empty without a theme. */
+  palette: ScreenPalette;
   nodeBorderWidth: number;
   stage: StageSize;
   /** Content box in stage coordinates. */
@@ -121,6 +130,10 @@ function descendantCounts(byId: Map<string, Node>, rootId: string): Map<string, 
     for (let i = node.children.length - 1; i >= 0; i--) if (!seen.has(node.children[i]!)) stack.push({ id: node.children[i]!, done: false });
   }
   return counts;
+}
+
+function drawable(segments: CubicSegment[]): { segments: CubicSegment[]; box: Rect; path: string } {
+  return { segments, box: segmentsBox(segments), path: segmentsPath(segments) };
 }
 
 export function buildCanvasModel(document: Document, sheet: Sheet, options: CanvasModelOptions): CanvasModel {
@@ -245,7 +258,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
         level: e.level,
         spine: e.kind === 'spine',
         colour: branches.colour(e.childId),
-        segments: e.segments.map(shiftSeg),
+        ...drawable(e.segments.map(shiftSeg)),
       });
     }
   } else {
@@ -259,7 +272,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
         level: t.level,
         spine: false,
         colour: t.colour,
-        segments: connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape),
+        ...drawable(connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape)),
       });
     }
   }
@@ -316,6 +329,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     decorations,
     regions,
     colours,
+    palette: screenPalette(theme),
     nodeBorderWidth: readWidth(theme?.tokens, 'node.border.width') ?? 1,
     stage: stageSize(contentRaw),
     content: shift(contentRaw),

@@ -6,8 +6,8 @@ import type { CanvasModel, CanvasTopic } from './canvas-model';
 import { canvasCommandForKey, type CanvasCommand } from './canvas-keys';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
-import { segmentsBox, segmentsPath } from './svg-path';
-import { createTopicElement, type TopicElementOptions } from './topic-element';
+import { segmentsPath } from './svg-path';
+import { createTopicElement, type TopicElementOptions, type TopicElements } from './topic-element';
 import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
 import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
 
@@ -52,13 +52,14 @@ export class CanvasView {
   private model: CanvasModel | null = null;
   private zoomValue = 1;
   private selected: string[] = [];
-  private readonly drawn = new Map<string, HTMLElement>();
+  private readonly drawn = new Map<string, TopicElements>();
   private window: Rect | null = null;
   private gesture: Gesture | null = null;
   private scrollFrame = 0;
   private settleTimer = 0;
   private readonly resizeObserver: ResizeObserver | null;
   private frameSize: StageSize = { width: 0, height: 0 };
+  private paletteSlots: string[] = [];
 
   constructor(doc: Document, private readonly options: CanvasViewOptions = {}) {
     this.doc = doc;
@@ -134,31 +135,50 @@ export class CanvasView {
     this.element.remove();
   }
 
-  /** Draws a new model, keeping the zoom and (when the sheet is the same) the view position. */
-  setModel(model: CanvasModel): void {
+  /**
+   * Draws a new model. `keep` keeps the zoom and view position (the same sheet changed); `fit`
+   * shows the whole map first, so that only what the fitted view needs is drawn.
+   */
+  setModel(model: CanvasModel, placement: 'keep' | 'fit' = 'keep'): void {
     this.model = model;
     this.selected = this.selected.filter((id) => model.byId.has(id));
-    this.measureFrame();
+    if (this.frameSize.width === 0) this.measureFrame();
     this.element.classList.toggle('map-frame--many', model.topics.length >= SHADOW_LIMIT);
+    this.applyPalette(model);
     this.svg.setAttribute('width', String(model.stage.width));
     this.svg.setAttribute('height', String(model.stage.height));
     this.world.style.width = `${model.stage.width}px`;
     this.world.style.height = `${model.stage.height}px`;
-    for (const el of this.drawn.values()) el.remove();
+    for (const el of this.drawn.values()) {
+      el.box.remove();
+      el.button?.remove();
+    }
     this.drawn.clear();
     this.window = null;
     this.drawDecorations();
+    if (placement === 'fit') {
+      this.fit();
+      return;
+    }
     this.applyZoomLayout();
     this.refreshCulling(true);
   }
 
+  /** The document theme's palette slots override the style sheet's defaults. */
+  private applyPalette(model: CanvasModel): void {
+    const style = this.element.style;
+    for (const slot of this.paletteSlots) style.removeProperty(slot);
+    this.paletteSlots = Object.keys(model.palette);
+    for (const slot of this.paletteSlots) style.setProperty(slot, model.palette[slot]!);
+  }
+
   setSelection(ids: readonly string[], notify = false): void {
     const known = this.model ? ids.filter((id) => this.model!.byId.has(id)) : [...ids];
-    for (const id of this.selected) this.drawn.get(id)?.setAttribute('aria-selected', 'false');
+    for (const id of this.selected) this.drawn.get(id)?.box.setAttribute('aria-selected', 'false');
     this.selected = known;
     for (const id of known) {
       if (!this.drawn.has(id)) this.drawTopic(id);
-      this.drawn.get(id)?.setAttribute('aria-selected', 'true');
+      this.drawn.get(id)?.box.setAttribute('aria-selected', 'true');
     }
     this.drawConnectors();
     if (notify) this.options.onSelectionChange?.(this.selected);
@@ -190,7 +210,7 @@ export class CanvasView {
 
   /** Shows the whole stage, never above 100%, centred in the free part of the frame. */
   fit(propertyPanelOpen = false): void {
-    this.measureFrame();
+    if (this.frameSize.width === 0) this.measureFrame();
     const insets = frameInsets(this.frameSize.width, propertyPanelOpen);
     const z = fitZoom(this.frameSize.width - insets.left - insets.right, this.frameSize.height - insets.top - insets.bottom, this.stage);
     this.cancelGesture();
@@ -385,6 +405,8 @@ export class CanvasView {
     const { originX, originY } = this.origin();
     const tx = g.sx - originX + f.scrollLeft - g.ax * g.zoom;
     const ty = g.sy - originY + f.scrollTop - g.ay * g.zoom;
+    // Promoted only while transforming, so that the committed zoom is drawn sharp.
+    this.world.style.willChange = 'transform';
     this.world.style.transform = `translate(${tx}px, ${ty}px) scale(${g.zoom})`;
     // While transforming, the drawn set is refreshed only when zooming out uncovers much more of
     // the map or the view has moved far.
@@ -443,6 +465,7 @@ export class CanvasView {
     this.world.style.left = `${originX}px`;
     this.world.style.top = `${originY}px`;
     this.world.style.transform = `scale(${z})`;
+    this.world.style.willChange = '';
     this.element.style.setProperty('--map-zoom', String(z));
   }
 
@@ -505,7 +528,8 @@ export class CanvasView {
     for (const t of model.topics) if (intersects(t.rect, this.window)) keep.add(t.id);
     for (const [id, el] of this.drawn) {
       if (!keep.has(id)) {
-        el.remove();
+        el.box.remove();
+        el.button?.remove();
         this.drawn.delete(id);
       }
     }
@@ -517,9 +541,10 @@ export class CanvasView {
     const topic = this.model?.byId.get(id);
     if (!topic) return;
     const el = createTopicElement(this.doc, topic, this.options);
-    if (this.selected.includes(id)) el.setAttribute('aria-selected', 'true');
+    if (this.selected.includes(id)) el.box.setAttribute('aria-selected', 'true');
     this.drawn.set(id, el);
-    this.topicLayer.appendChild(el);
+    this.topicLayer.appendChild(el.box);
+    if (el.button) this.topicLayer.appendChild(el.button);
   }
 
   /** Connectors near the drawn window, one path per colour and width. */
@@ -531,10 +556,7 @@ export class CanvasView {
     const base = model.colours.lineWidth;
     const paths = new Map<string, { colour: string; width: number; d: string[] }>();
     for (const c of model.connectors) {
-      if (window && this.culling()) {
-        const box = segmentsBox(c.segments);
-        if (!intersects(box, window)) continue;
-      }
+      if (window && this.culling() && !intersects(c.box, window)) continue;
       let width = base;
       if (c.level === 1) width += 0.5;
       if (c.spine || (selected.has(c.parentId) && selected.has(c.childId))) width += 1;
@@ -544,7 +566,7 @@ export class CanvasView {
         entry = { colour: c.colour, width, d: [] };
         paths.set(key, entry);
       }
-      entry.d.push(segmentsPath(c.segments));
+      entry.d.push(c.path);
     }
     const group = this.connectorGroup;
     const dash = model.colours.lineDash.length > 0 ? model.colours.lineDash.join(' ') : null;

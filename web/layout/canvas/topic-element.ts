@@ -2,7 +2,7 @@
 // layout measured.
 
 import { readImageLayout } from '../../model/index';
-import { renderTitle } from '../richtext/index';
+import { hasMarkup, renderTitle } from '../richtext/index';
 import type { CanvasTopic } from './canvas-model';
 
 export interface TopicElementOptions {
@@ -13,7 +13,13 @@ export interface TopicElementOptions {
 
 const LEVEL_CLASS = ['map-topic--root', 'map-topic--level1'];
 
-export function createTopicElement(doc: Document, topic: CanvasTopic, options: TopicElementOptions): HTMLElement {
+export interface TopicElements {
+  box: HTMLElement;
+  /** The collapse button, drawn as the box's next sibling so that the box can clip its own content. */
+  button?: HTMLButtonElement;
+}
+
+export function createTopicElement(doc: Document, topic: CanvasTopic, options: TopicElementOptions): TopicElements {
   const el = doc.createElement('div');
   el.className = `map-topic ${LEVEL_CLASS[topic.level] ?? 'map-topic--deep'}`;
   if (topic.meta?.tableCell) el.classList.add('map-topic--cell');
@@ -52,6 +58,12 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     placeholder.className = 'map-topic-placeholder';
     placeholder.textContent = '无标题';
     body.appendChild(placeholder);
+  } else if (!hasMarkup(title)) {
+    // Plain titles, the common case on large maps, skip the rich-text parser.
+    const titleEl = doc.createElement('span');
+    titleEl.className = 'nodera-title map-topic-title';
+    titleEl.textContent = title;
+    body.appendChild(titleEl);
   } else {
     const titleEl = renderTitle(doc, title, { compact: true, openLink: options.openLink });
     titleEl.classList.add('map-topic-title');
@@ -96,13 +108,14 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     el.appendChild(body);
   }
 
-  if (topic.button) {
+  if (!topic.button) return { box: el };
+  {
     const button = doc.createElement('button');
     button.type = 'button';
     button.className = 'map-collapse';
     button.setAttribute('data-collapse-for', topic.id);
-    button.style.left = `${topic.button.x - rect.x - 1}px`;
-    button.style.top = `${topic.button.y - rect.y - 1}px`;
+    button.style.left = `${topic.button.x}px`;
+    button.style.top = `${topic.button.y}px`;
     if (topic.collapsed) {
       button.classList.add('map-collapse--collapsed');
       button.textContent = String(topic.hiddenCount);
@@ -111,7 +124,6 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
       button.textContent = '−';
       button.setAttribute('aria-label', '折叠');
     }
-    el.appendChild(button);
+    return { box: el, button };
   }
-  return el;
 }

@@ -169,4 +169,34 @@ describe('buildSheetScene output', () => {
     const frame = r.scene.decorations?.find((d) => d.kind === 'table-frame');
     expect(frame).toMatchObject({ color: '#173F32', width: 1.25 });
   });
+
+  it('adds relations after the connectors, with the relation style and a placed label, only between exported topics', () => {
+    const s = sheetOf(
+      [
+        { id: 'r', title: 'Root', children: ['a', 'b'] },
+        { id: 'a', title: 'A', children: ['a1'] },
+        { id: 'a1', title: 'A1', children: [] },
+        { id: 'b', title: 'B', children: [] },
+      ],
+      {
+        relations: [
+          { id: 'x', from: 'a1', to: 'b', label: '  depends \n on ' },
+          { id: 'y', from: 'a', to: 'a1' },
+          { id: 'self', from: 'b', to: 'b' },
+        ],
+      },
+    );
+    const r = buildSheetScene(doc(s), s, { measure: fixed(100) });
+    if (!r.ok) throw new Error(r.message);
+    const relations = r.scene.edges.filter((e) => e.kind === 'relation');
+    expect(r.scene.edges.slice(0, 3).every((e) => e.kind === 'branch')).toBe(true);
+    expect(relations).toHaveLength(2);
+    expect(relations[0]).toMatchObject({ color: '#5F6F67', width: 1.5, dash: [4, 3], label: 'depends on' });
+    expect(relations[0]!.labelFrame).toMatchObject({ height: 20 });
+    expect(relations[1]!.label).toBeUndefined();
+    // A branch export keeps only relations whose two ends are inside it.
+    const branch = buildSheetScene(doc(s), s, { scope: { kind: 'branch', sheetId: 's', nodeId: 'a' }, measure: fixed(100) });
+    if (!branch.ok) throw new Error(branch.message);
+    expect(branch.scene.edges.filter((e) => e.kind === 'relation')).toHaveLength(1);
+  });
 });

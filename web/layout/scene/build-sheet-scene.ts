@@ -8,6 +8,7 @@ import {
   visibleLayoutNodes,
   type LayoutResult,
   type LayoutSpec,
+  type Rect,
 } from '../structures/index';
 import {
   effectiveSheetLayout,
@@ -23,6 +24,7 @@ import { BranchResolver } from './branch-colours';
 import { Extent, shiftRect, shiftSegment } from './geometry';
 import { resolveSceneColours } from './scene-colours';
 import { sceneNode } from './scene-node';
+import { placeRelations } from './scene-relations';
 import type {
   ExportScene,
   SceneDecoration,
@@ -143,6 +145,26 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
         edges.push(branchEdge(ln.id, colours.lineWidth, segment));
       }
     }
+  }
+
+  // Relations between exported topics, routed over the picture's boxes.
+  const sceneRects = new Map<string, Rect>();
+  for (const n of nodes) sceneRects.set(n.id, n.rect);
+  const exportedParents = new Map<string, string | null>();
+  for (const ln of layoutNodes) exportedParents.set(ln.id, ln.parentId);
+  for (const r of placeRelations(sheet.relations ?? [], sceneRects, exportedParents, sheet.layout.direction)) {
+    const edge: SceneEdge = {
+      kind: 'relation',
+      color: colours.relation,
+      width: colours.relationWidth,
+      dash: [...colours.relationDash],
+      cubic: r.cubic,
+    };
+    if (r.label !== undefined && r.labelFrame) {
+      edge.label = r.label;
+      edge.labelFrame = r.labelFrame;
+    }
+    edges.push(edge);
   }
 
   const decorations: SceneDecoration[] = [];

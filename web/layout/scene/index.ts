@@ -28,3 +28,5 @@ export { BranchResolver, branchSlot, branchSlotColour } from './branch-colours';
 export { mixColour } from './mix-colour';
 export { resolveSceneColours } from './scene-colours';
 export type { SceneColours } from './scene-colours';
+export { placeRelations, relationLabelText } from './scene-relations';
+export type { PlacedRelation } from './scene-relations';

@@ -6,3 +6,4 @@ export * from './structures/index';
 export * from './scene/index';
 export * from './canvas/index';
 export * from './relations/index';
+export * from './groups/index';

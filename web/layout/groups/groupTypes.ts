@@ -1,0 +1,50 @@
+// Geometry of boundaries and summaries, and what laying them out takes.
+
+import type { BoundaryShape, SheetGroups } from '../../model/index';
+import type { CubicSegment, LayoutNode, NodeLayoutMeta, Rect } from '../structures/index';
+
+export interface BoundaryGeometry {
+  id: string;
+  parentId: string | null;
+  /** The covered topics. */
+  nodeIds: string[];
+  rect: Rect;
+  shape: BoundaryShape;
+  title?: string;
+  titleRect?: Rect;
+  color?: string;
+}
+
+export type SummarySide = 'right' | 'left' | 'down' | 'up';
+
+export interface SummaryGeometry {
+  id: string;
+  parentId: string;
+  nodeIds: string[];
+  side: SummarySide;
+  /** The curly brace in six pieces. */
+  braceSegments: CubicSegment[];
+  boxRect: Rect;
+  title: string;
+  color?: string;
+}
+
+export interface GroupsGeometry {
+  boundaries: BoundaryGeometry[];
+  summaries: SummaryGeometry[];
+}
+
+/** Size of a group title, as the caller measures it (exports measure with the export font). */
+export type GroupTitleMeasure = (title: string) => { width: number; height: number };
+
+export interface LayoutGroupsInput {
+  /** The laid-out topics in sibling order. */
+  nodes: readonly Pick<LayoutNode, 'id' | 'parentId'>[];
+  rects: ReadonlyMap<string, Rect>;
+  nodeMeta?: ReadonlyMap<string, NodeLayoutMeta>;
+  groups: SheetGroups;
+  collapsedIds?: ReadonlySet<string>;
+  /** Topics that show a collapse button; without it, the topics with children. */
+  buttonNodeIds?: ReadonlySet<string>;
+  measureTitle?: GroupTitleMeasure;
+}

@@ -25,7 +25,15 @@ export function Workspace({ kernel, onTitleChange }: WorkspaceProps) {
   return <WorkspaceBody kernel={editing.kernel} session={editing.session} onTitleChange={onTitleChange} />;
 }
 
-function WorkspaceBody({ kernel, session, onTitleChange }: WorkspaceProps & { session: EditorSession }) {
+function WorkspaceBody({
+  kernel,
+  session,
+  onTitleChange,
+}: {
+  kernel: Pick<WorkspaceKernel, 'apply' | 'toPortable' | 'subscribe'>;
+  session: EditorSession;
+  onTitleChange?: (title: string) => void;
+}) {
   const doc = useSignal<Document>(kernel.toPortable());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
   const views = useSignal<ReadonlyMap<string, SheetViewState>>(new Map());

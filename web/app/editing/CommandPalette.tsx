@@ -1,0 +1,102 @@
+// The command palette: every command reachable from the palette, grouped, filtered as the user
+// types; Enter runs the highlighted one.
+
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { catalogueForPreset, formatBinding, paletteGroups, type CommandSpec } from '../../editing/index';
+import type { EditorController } from './editor-controller';
+
+function matches(command: CommandSpec, query: string): boolean {
+  if (!query) return true;
+  const q = query.toLowerCase();
+  return command.title.toLowerCase().includes(q) || command.id.toLowerCase().includes(q);
+}
+
+export function CommandPalette({ controller }: { controller: EditorController }) {
+  const [query, setQuery] = useState('');
+  const [active, setActive] = useState(0);
+  const input = useRef<HTMLInputElement>(null);
+  const view = controller.view.value;
+  const groups = useMemo(() => {
+    const commands = catalogueForPreset(controller.preset).filter((c) => c.alternatives.includes('palette') && matches(c, query.trim()));
+    return paletteGroups(commands, view, controller.preset);
+  }, [query, view]);
+  const flat = groups.flatMap((g) => g.commands);
+
+  useEffect(() => input.current?.focus(), []);
+  useEffect(() => setActive(0), [query]);
+
+  const close = () => {
+    controller.paletteOpen.value = false;
+    controller.focusViewSoon();
+  };
+  const runAt = (index: number) => {
+    const command = flat[index];
+    if (!command) return;
+    close();
+    // The command acts on the editor as it was before the palette opened.
+    queueMicrotask(() => {
+      controller.run(command.id);
+    });
+  };
+
+  let index = -1;
+  return (
+    <div class="editing-modal-backdrop" onMouseDown={(e) => e.target === e.currentTarget && close()}>
+      <div class="command-palette" role="dialog" aria-modal="true" aria-label="命令面板">
+        <input
+          ref={input}
+          class="command-palette-input"
+          type="text"
+          role="combobox"
+          aria-expanded="true"
+          aria-controls="command-palette-list"
+          aria-activedescendant={flat[active] ? `palette-${flat[active]!.id}` : undefined}
+          placeholder="输入命令名称…"
+          value={query}
+          onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
+          onKeyDown={(e) => {
+            if (e.isComposing || e.keyCode === 229) return;
+            if (e.key === 'ArrowDown') setActive((a) => Math.min(flat.length - 1, a + 1));
+            else if (e.key === 'ArrowUp') setActive((a) => Math.max(0, a - 1));
+            else if (e.key === 'Enter') runAt(active);
+            else if (e.key === 'Escape') close();
+            else return;
+            e.preventDefault();
+            e.stopPropagation();
+          }}
+        />
+        <div class="command-palette-list" id="command-palette-list" role="listbox" aria-label="命令">
+          {flat.length === 0 && <p class="command-palette-empty">没有匹配的命令</p>}
+          {groups.map((group) => (
+            <div key={group.id} role="group" aria-label={group.label}>
+              <div class="command-palette-group">{group.label}</div>
+              {group.commands.map((command) => {
+                index += 1;
+                const at = index;
+                const key = command.bindings.find((b) => b.view === undefined || b.view === view);
+                return (
+                  <div
+                    key={command.id}
+                    id={`palette-${command.id}`}
+                    role="option"
+                    class="command-palette-item"
+                    data-command-id={command.id}
+                    aria-selected={at === active ? 'true' : 'false'}
+                    onMouseEnter={() => setActive(at)}
+                    onMouseDown={(e) => {
+                      e.preventDefault();
+                      runAt(at);
+                    }}
+                  >
+                    <span>{command.title}</span>
+                    {key && <kbd>{formatBinding(key, controller.platform)}</kbd>}
+                  </div>
+                );
+              })}
+            </div>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}

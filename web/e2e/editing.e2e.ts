@@ -1,0 +1,158 @@
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { appUrl, collectPageErrors, launchChromium } from './harness';
+
+let browser: Browser;
+let context: BrowserContext;
+let errors: string[];
+
+beforeAll(async () => {
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser.close();
+});
+beforeEach(async () => {
+  context = await browser.newContext();
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+});
+afterEach(async () => {
+  await context.close();
+});
+
+async function openNew(): Promise<Page> {
+  const page = await context.newPage();
+  errors = collectPageErrors(page);
+  await page.goto(appUrl('?doc=new'));
+  await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+  return page;
+}
+
+/** Titles of the outline, indented by depth with two spaces. */
+async function outlineText(page: Page): Promise<string[]> {
+  return page.$$eval('[data-view="outline"] [role="treeitem"]', (rows) =>
+    rows
+      .map((row) => ({ top: parseFloat((row as HTMLElement).style.top), level: Number(row.getAttribute('aria-level')), text: row.textContent!.replace(/[▸▾]/g, '').trim() }))
+      .sort((a, b) => a.top - b.top)
+      .map((r) => `${'  '.repeat(r.level - 1)}${r.text}`),
+  );
+}
+
+async function selectRoot(page: Page): Promise<void> {
+  const root = page.locator('[data-view="mindmap"] [data-node-id]').first();
+  await root.click();
+}
+
+async function type(page: Page, text: string): Promise<void> {
+  await page.keyboard.type(text);
+}
+
+describe('editing by keyboard', () => {
+  it('builds a map with Enter, Tab, typing, Shift+Tab, arrows and Delete, then undoes to the empty map and redoes', async () => {
+    const page = await openNew();
+    await selectRoot(page);
+    await page.keyboard.press('F2');
+    await type(page, '计划');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await type(page, '甲');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await type(page, '乙');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await type(page, '乙一');
+    await page.keyboard.press('Enter');
+    // In the outline: Enter makes a sibling, Shift+Tab outdents, Tab indents.
+    await page.keyboard.press('Control+\\');
+    await page.waitForSelector('[data-view="outline"]');
+    await page.keyboard.press('Enter');
+    await type(page, '乙二');
+    await page.keyboard.press('Enter');
+    await type(page, '丙');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    await type(page, '多余');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Delete');
+    expect(await outlineText(page)).toEqual(['计划', '  甲', '  乙', '    乙一', '    乙二', '  丙']);
+    expect(await page.title()).toContain('计划');
+
+    const steps: string[][] = [];
+    for (;;) {
+      await page.keyboard.press('Control+z');
+      const now = await outlineText(page);
+      if (steps.length > 0 && JSON.stringify(now) === JSON.stringify(steps[steps.length - 1])) break;
+      steps.push(now);
+      if (steps.length > 40) break;
+    }
+    expect(steps[steps.length - 1]).toEqual(['无标题']);
+    await expect(page.locator('[role="status"]').textContent()).resolves.toBe('没有可撤销的操作');
+    for (let i = 0; i < steps.length; i += 1) await page.keyboard.press('Control+Shift+Z');
+    expect(await outlineText(page)).toEqual(['计划', '  甲', '  乙', '    乙一', '    乙二', '  丙']);
+    expect(errors).toEqual([]);
+  });
+
+  it('ignores keys that belong to an input-method composition', async () => {
+    const page = await openNew();
+    await selectRoot(page);
+    const cdp = await context.newCDPSession(page);
+    // What a Chinese input method sends while the user picks a word: key code 229.
+    for (const type of ['rawKeyDown', 'keyUp'] as const) {
+      await cdp.send('Input.dispatchKeyEvent', { type, key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 });
+    }
+    for (const type of ['rawKeyDown', 'keyUp'] as const) {
+      await cdp.send('Input.dispatchKeyEvent', { type, key: 'Tab', code: 'Tab', windowsVirtualKeyCode: 229, nativeVirtualKeyCode: 229 });
+    }
+    await page.keyboard.press('F2');
+    await cdp.send('Input.imeSetComposition', { text: 'zhong', selectionStart: 5, selectionEnd: 5 });
+    await page.keyboard.press('Enter').catch(() => undefined);
+    await cdp.send('Input.insertText', { text: '中' });
+    await page.keyboard.press('Enter');
+    expect(await page.locator('[data-view="mindmap"] [data-node-id]').count()).toBe(1);
+    await expect(page.locator('[data-view="mindmap"] [data-node-id]').first().textContent()).resolves.toContain('中');
+    expect(errors).toEqual([]);
+  });
+
+  it('runs a command from the palette by its name', async () => {
+    const page = await openNew();
+    await selectRoot(page);
+    await page.keyboard.press('Control+k');
+    await page.waitForSelector('[role="dialog"][aria-label="命令面板"]');
+    await type(page, '新建子节点');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.title-editor:focus');
+    await type(page, '子');
+    await page.keyboard.press('Enter');
+    expect(await page.locator('[data-view="mindmap"] [data-node-id]').count()).toBe(2);
+    await page.keyboard.press('Control+Shift+?');
+    await page.waitForSelector('[role="dialog"][aria-label="快捷键速查"]');
+    await expect(page.locator('.shortcut-sheet').textContent()).resolves.toContain('Ctrl+Shift+/');
+    expect(errors).toEqual([]);
+  });
+
+  it('copies a branch from one document and pastes it into another', async () => {
+    const first = await openNew();
+    await selectRoot(first);
+    await first.keyboard.press('Tab');
+    await type(first, '分支');
+    await first.keyboard.press('Tab');
+    await type(first, '叶');
+    await first.keyboard.press('Enter');
+    await first.keyboard.press('ArrowLeft');
+    await first.keyboard.press('Control+c');
+    await expect(first.locator('[role="status"]')).toBeDefined();
+    await first.waitForFunction(() => document.querySelector('[role="status"]')?.textContent === '已复制 1 个分支');
+
+    const second = await openNew();
+    await selectRoot(second);
+    await second.keyboard.press('Control+v');
+    await second.waitForFunction(() => document.querySelector('[role="status"]')?.textContent === '已粘贴完整分支，可一次撤销');
+    await second.keyboard.press('Control+\\');
+    await second.waitForSelector('[data-view="outline"]');
+    expect(await outlineText(second)).toEqual(['无标题', '  分支', '    叶']);
+    expect(errors).toEqual([]);
+  });
+});

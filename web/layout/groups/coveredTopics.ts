@@ -1,7 +1,7 @@
 // Which topics a boundary or summary covers, and the box they take with their buttons.
 
 import type { NodeLayoutMeta, Rect } from '../structures/index';
-import { collapseButtonBox } from './footprint';
+import { collapseButtonBox } from '../canvas/collapse-button';
 import type { LayoutGroupsInput } from './groupTypes';
 
 /** The laid-out topics as a tree, children in sibling order. */
@@ -78,7 +78,7 @@ export class GroupTree {
       if (!r) continue;
       add(r);
       const meta = this.meta(id);
-      if (this.hasButton(id) && meta?.collapseInside !== true) add(collapseButtonBox(r, meta?.collapseFlow));
+      if (this.hasButton(id) && meta?.collapseInside !== true) add(collapseButtonBox(r, meta?.collapseFlow, false));
     }
     return x0 > x1 ? { x: 0, y: 0, width: 0, height: 0 } : { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
   }

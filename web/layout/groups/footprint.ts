@@ -1,27 +1,8 @@
 // Collapse buttons beside topic boxes, and the footprint a topic takes on the canvas.
 
 import type { BasicDirection } from '../../model/index';
+import { collapseButtonBox } from '../canvas/collapse-button';
 import type { CollapseFlow, NodeLayoutMeta, Rect } from '../structures/index';
-
-export const COLLAPSE_BUTTON_SIZE = 24;
-
-/** The 24 × 24 collapse button of a box for the flow its children leave by, or inside a table cell. */
-export function collapseButtonBox(box: Rect, flow: CollapseFlow | undefined, inside = false): Rect {
-  const s = COLLAPSE_BUTTON_SIZE;
-  const cx = box.x + box.width / 2;
-  const cy = box.y + box.height / 2;
-  if (inside) return { x: Math.max(box.x + 4, box.x + box.width - 30), y: cy - 12, width: s, height: s };
-  switch (flow) {
-    case 'down':
-      return { x: cx - 12, y: box.y + box.height + 8, width: s, height: s };
-    case 'up':
-      return { x: cx - 12, y: box.y - 32, width: s, height: s };
-    case 'left':
-      return { x: box.x - 32, y: cy - 12, width: s, height: s };
-    default:
-      return { x: box.x + box.width + 8, y: cy - 12, width: s, height: s };
-  }
-}
 
 /** Where each topic's button sits, from the layout's meta or, without it, the sheet direction. */
 export interface ButtonPlacement {
@@ -49,5 +30,5 @@ export function buttonPlacement(
 /** A topic's box, then its collapse button box when it shows one outside the box. */
 export function footprint(box: Rect, hasButton: boolean, placement: ButtonPlacement): Rect[] {
   if (!hasButton || placement.inside) return [box];
-  return [box, collapseButtonBox(box, placement.flow)];
+  return [box, collapseButtonBox(box, placement.flow, false)];
 }

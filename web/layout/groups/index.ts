@@ -1,6 +1,6 @@
 // Boundaries, summaries and manual offsets laid over a structure layout.
 
-export { COLLAPSE_BUTTON_SIZE, buttonPlacement, collapseButtonBox, footprint } from './footprint';
+export { buttonPlacement, footprint } from './footprint';
 export type { ButtonPlacement } from './footprint';
 export { applyManualOffsets, applyManualOffsetsToLayout, offsetDisplacements, unionOfRects } from './applyManualOffsets';
 export type { LayoutOffsetOptions, ManualOffsetOptions, OffsetRects, Parents } from './applyManualOffsets';

@@ -73,7 +73,7 @@ describe('routing by address', () => {
     const errors = collectPageErrors(page);
     await page.goto(appUrl());
     await page.waitForSelector('.window-frame');
-    expect(await page.title()).toBe('青藤思维图');
+    expect(await page.title()).toMatch(/(^| — )青藤思维图$/);
     const group = page.getByRole('group', { name: '窗口' });
     expect(await group.getByRole('button').evaluateAll((buttons) => buttons.map((b) => b.getAttribute('aria-label')))).toEqual([
       '最大化',

@@ -6,18 +6,9 @@ const session = useHostSession();
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The visible native windows whose title matches, in the order they were created. */
-function appWindows(name = '^青藤思维图$'): string[] {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', name], { encoding: 'utf8' })
-      .split('\n')
-      .filter(Boolean)
-      .map(Number)
-      .sort((a, b) => a - b)
-      .map(String);
-  } catch {
-    return [];
-  }
+/** The host's visible native windows whose title matches, oldest first. */
+function appWindows(name = '青藤思维图$'): string[] {
+  return session().nativeWindows(name);
 }
 
 /** Waits for a window that was not there before and dismisses it with Escape. */

@@ -6,7 +6,7 @@ const session = useHostSession();
 describe('embedded front end', () => {
   it('loads the application page from the application origin', async () => {
     expect(await session().url()).toBe('app://localhost/index.html');
-    expect(await session().title()).toBe('青藤思维图');
+    expect(await session().title()).toMatch(/(^| — )青藤思维图$/);
     const labels = await session().execute<string[]>(
       'return [...document.querySelectorAll("[role=group][aria-label=窗口] button")].map((b) => b.getAttribute("aria-label"))',
     );

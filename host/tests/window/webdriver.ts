@@ -1,5 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver: just the calls the real-window tests make.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { createServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll } from 'vitest';
@@ -34,6 +34,8 @@ export class HostSession {
     private readonly driver: ChildProcess,
     private readonly base: string,
     readonly id: string,
+    /** The host process the driver started (the newest one when the session began). */
+    readonly pid: number,
   ) {}
 
   /** Starts the driver, which starts the host with automation allowed. */
@@ -66,7 +68,8 @@ export class HostSession {
       driver.kill();
       throw new WebDriverError(body.value.error ?? 'session', body.value.message ?? 'no session');
     }
-    return new HostSession(driver, base, body.value.sessionId);
+    const pid = Number(execFileSync('pgrep', ['-n', '-x', 'nodera'], { encoding: 'utf8' }).trim());
+    return new HostSession(driver, base, body.value.sessionId, pid);
   }
 
   private async call<T>(method: string, path: string, body?: unknown): Promise<T> {
@@ -110,6 +113,18 @@ export class HostSession {
          (error) => done({ ok: false, error }));`,
       [command, args],
     );
+  }
+
+  /** This host's visible native windows whose title matches `name`, oldest first. */
+  nativeWindows(name: string): string[] {
+    try {
+      return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(this.pid), '--name', name], { encoding: 'utf8' })
+        .split('\n')
+        .filter(Boolean)
+        .sort((a, b) => Number(a) - Number(b));
+    } catch {
+      return [];
+    }
   }
 
   async waitFor<T>(script: string, accept: (value: T) => boolean, timeoutMs = 10_000): Promise<T> {

@@ -105,7 +105,8 @@ function writeTree(
 ): void {
   const tree = doc.getTree(entityContainer('tree', sheet.id));
   tree.enableFractionalIndex(0);
-  const index = oldIndex ?? liveIndex(tree);
+  // A copy: the caller's projection must stay intact in case the write is rolled back.
+  const index = oldIndex ? { byBusiness: new Map(oldIndex.byBusiness), byTree: new Map(oldIndex.byTree) } : liveIndex(tree);
   const oldNodes = new Map<string, Node>((old?.nodes ?? []).map((node) => [node.id, node]));
   const nextNodes = new Map<string, Node>(sheet.nodes.map((node) => [node.id, node]));
   const targetParent = new Map<string, string>();

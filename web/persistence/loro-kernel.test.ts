@@ -2,6 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { Command } from '../model/index';
 import { LoroKernel, loadLoro } from './index';
 import { documentWithTopics } from './test-documents';
+import { injectWriteFault } from './write-faults';
 
 beforeAll(async () => {
   await loadLoro();
@@ -338,5 +339,40 @@ describe('checkpoints, leases and disposal', () => {
     kernel.dispose();
     expect(() => kernel.toPortable()).toThrow('Loro kernel has been disposed');
     expect(() => kernel.apply(setTitle('n0', 'x'))).toThrow('Loro kernel has been disposed');
+  });
+});
+
+describe('failures half-way', () => {
+  const batches: Array<[string, 'after-structure' | 'after-content', Command[]]> = [
+    ['a general batch after its structure commit', 'after-structure', [
+      setTitle('n1', 'renamed'),
+      { type: 'node.move', sheetId: 'sheet-1', nodeId: 'n6', placement: { parentId: 'n2', index: 0 } },
+      { type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n3', newNodeId: 'fresh', title: 'Fresh' },
+    ]],
+    ['a general batch after its content commit', 'after-content', [
+      { type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n3', newNodeId: 'fresh', title: 'Fresh' },
+      { type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n4'] },
+    ]],
+    ['a title keystroke', 'after-structure', [setTitle('n1', 'renamed')]],
+    ['a single new leaf', 'after-content', [{ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n3', newNodeId: 'fresh', title: 'Fresh' }]],
+  ];
+
+  it.each(batches)('%s leaves the CRDT byte-identical and the kernel usable', (_name, stage, commands) => {
+    const kernel = open(30);
+    kernel.apply(setTitle('n0', 'before'));
+    const snapshot = kernel.exportSnapshot();
+    const document = kernel.toPortable();
+    const events: unknown[] = [];
+    kernel.subscribe((event) => events.push(event));
+    injectWriteFault(kernel, stage);
+    expect(kernel.applyBatch(commands)).toEqual({ ok: false, code: 'UPDATE_INVALID', message: '命令未提交，请重试。' });
+    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(kernel.toPortable()).toEqual(document);
+    expect(events).toEqual([]);
+    expect(kernel.applyBatch(commands).ok).toBe(true);
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(kernel.toPortable());
+    reopened.dispose();
+    kernel.dispose();
   });
 });

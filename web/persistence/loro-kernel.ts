@@ -2,7 +2,7 @@
 // kernel's operations (commands, batches, the portable document) and adds what persistence and sync
 // need: snapshots and updates, version vectors, a lineage, merging, checkpoints and local undo.
 
-import type { ContainerID, LoroDoc, LoroEventBatch, PeerID, TreeID, UndoManager, Value } from 'loro-crdt';
+import type { ContainerID, LoroDoc, LoroEventBatch, PeerID, TreeID, UndoManager, Value, VersionVector } from 'loro-crdt';
 import type { Command, CommandFailure, Document, JsonValue, KernelNode, Node, NoderaErrorCode, SheetSummary } from '../model/index';
 import {
   DocumentKernel,
@@ -44,6 +44,7 @@ import { loro } from './loro-runtime';
 import type { Projection } from './projection';
 import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
 import { hasLateContribution, recordHiddenSubtrees } from './visibility';
+import { passWriteStage } from './write-faults';
 
 export const DISPOSED_MESSAGE = 'Loro kernel has been disposed';
 export const LEASE_LOCKED_MESSAGE = 'Loro kernel is locked by an owner lease';
@@ -84,6 +85,12 @@ interface UndoEntry {
   moves: Map<TreeID, string | null>;
   /** Tree containers of those nodes. */
   trees: Map<TreeID, ContainerID>;
+}
+
+interface WriteMark {
+  version: VersionVector;
+  deltas: number;
+  pending: Uint8Array[];
 }
 
 interface CheckpointRecord {
@@ -180,6 +187,9 @@ export class LoroKernel {
   private corrupted: Error | undefined;
   private disposed = false;
   private sizeEstimate = 0;
+  /** The snapshot at the last history reset and the deltas of every write since. */
+  private replayBase: Uint8Array;
+  private deltas: Uint8Array[] = [];
   private readonly checkpoints = new WeakMap<Checkpoint, CheckpointRecord>();
   private outstandingLeaseCheckpoints = 0;
   private lease: { token: object; object: OwnerLease; checkpoints: Set<Checkpoint> } | undefined;
@@ -190,8 +200,14 @@ export class LoroKernel {
   /** Containers touched by the current commit, gathered from the diff events. */
   private touched = new Set<ContainerID>();
 
-  private constructor(doc: LoroDoc, lineage: Lineage, projection: Projection, options: { trackUndo: boolean; clock: Clock; sizeEstimate: number }) {
+  private constructor(
+    doc: LoroDoc,
+    lineage: Lineage,
+    projection: Projection,
+    options: { trackUndo: boolean; clock: Clock; sizeEstimate: number; snapshot?: Uint8Array },
+  ) {
     this.lineage = lineage;
+    this.replayBase = options.snapshot ?? doc.export({ mode: 'snapshot' });
     this.projection = projection;
     this.plain = DocumentKernel.fromPortable(projection.document, { now: options.clock });
     this.trackUndo = options.trackUndo;
@@ -660,31 +676,36 @@ export class LoroKernel {
     this.doc.commit({ origin, timestamp: 0 });
   }
 
-  /** The frontiers before a write, to rebuild from when the write fails half-way. */
-  private mark(): { frontiers: ReturnType<LoroDoc['oplogFrontiers']>; pending: Uint8Array[] } {
-    return { frontiers: this.doc.oplogFrontiers(), pending: this.exportPendingUpdates() };
+  /** The state before a write, to rebuild from when the write fails half-way. */
+  private mark(): WriteMark {
+    return { version: this.doc.oplogVersion(), deltas: this.deltas.length, pending: this.exportPendingUpdates() };
+  }
+
+  /** After a successful write: keep its delta so that the state can be rebuilt exactly. */
+  private keepDelta(mark: WriteMark): void {
+    try {
+      this.deltas.push(this.doc.export({ mode: 'update', from: mark.version }));
+    } finally {
+      mark.version.free();
+    }
   }
 
   /**
    * Puts the CRDT back to a marked state. Loro cannot discard committed operations, so the
-   * document is rebuilt from its history up to the mark; Loro's undo stack belongs to the old
-   * document, so local history does not survive.
+   * document is rebuilt from the replay base and the deltas kept since, which reproduces it byte
+   * for byte; Loro's undo stack belongs to the old document, so local history does not survive.
    */
-  private restoreMark(mark: { frontiers: ReturnType<LoroDoc['oplogFrontiers']>; pending: Uint8Array[] }, previous: Projection): void {
+  private restoreMark(mark: WriteMark, previous: Projection): void {
+    mark.version.free();
     this.rollbackActive = true;
     let completed = false;
     try {
       const peer = this.doc.peerIdStr;
-      try {
-        this.doc.commit({ origin: ORIGIN.untracked, timestamp: 0 });
-      } catch {
-        // Nothing to commit.
-      }
-      const rebuilt = this.doc.forkAt(mark.frontiers);
-      rebuilt.setRecordTimestamp(false);
-      rebuilt.setPeerId(peer as unknown as bigint);
+      const rebuilt = newDoc(peer);
+      rebuilt.importBatch([this.replayBase, ...this.deltas.slice(0, mark.deltas)]);
       for (const blob of mark.pending) rebuilt.import(blob);
       this.swapDoc(rebuilt);
+      this.deltas.length = mark.deltas;
       completed = true;
       this.projection = previous;
       this.plain = DocumentKernel.fromPortable(previous.document, { now: this.clock });
@@ -784,6 +805,7 @@ export class LoroKernel {
       } catch (error) {
         return this.failWrite(error, mark, before);
       }
+      this.keepDelta(mark);
       this.versionCounter += 1;
       this.sizeEstimate += Math.max(4096, writeEntrySize(payload));
       this.emit(event(), options.notify ?? true);
@@ -796,7 +818,7 @@ export class LoroKernel {
     this.plain = DocumentKernel.fromPortable(projection.document, { now: this.clock });
   }
 
-  private failWrite(error: unknown, mark: ReturnType<LoroKernel['mark']>, before: Projection): CommandFailure {
+  private failWrite(error: unknown, mark: WriteMark, before: Projection): CommandFailure {
     this.restoreMark(mark, before);
     const code = error instanceof KernelFailure ? error.code : 'UPDATE_INVALID';
     return failure(code, COMMAND_NOT_COMMITTED);
@@ -827,10 +849,12 @@ export class LoroKernel {
     const content: ContentWrite[] = [];
     writeDocument(this.doc, before, next, content);
     this.commit(origin);
+    passWriteStage(this, 'after-structure');
     if (content.length > 0) {
       for (const write of content) write();
       this.commit(ORIGIN.initialContent);
     }
+    passWriteStage(this, 'after-content');
     this.refreshFull(next);
   }
 
@@ -851,6 +875,7 @@ export class LoroKernel {
     writeRecord(handle.data, nodeData(after), nodeData(old));
     this.updatedAtWrite();
     this.commit(origin);
+    passWriteStage(this, 'after-structure');
     // Check what the CRDT now holds against the plain kernel's result.
     const reread = nodeFromData(handle.data.toJSON() as Record<string, unknown>, old.children);
     if (!jsonEqual(reread, after) || this.doc.getMap(ROOT.document).get('updatedAt') !== this.plain.updatedAt) {
@@ -916,8 +941,10 @@ export class LoroKernel {
     const node = tree.createNode(parentTree, at);
     this.updatedAtWrite();
     this.commit(origin);
+    passWriteStage(this, 'after-structure');
     writeRecord(node.data, nodeData(portableNode(created)), {});
     this.commit(ORIGIN.initialContent);
+    passWriteStage(this, 'after-content');
     const reread = nodeFromData(node.data.toJSON() as Record<string, unknown>, []);
     if (!jsonEqual(reread, portableNode(created)) || node.index() !== at || node.parent()?.id !== parentTree) {
       throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
@@ -1036,6 +1063,7 @@ export class LoroKernel {
       } catch (error) {
         return this.failWrite(error, mark, before);
       }
+      this.keepDelta(mark);
       void options.now;
       this.versionCounter += 1;
       this.sizeEstimate += Math.max(4096, writeEntrySize(payload));
@@ -1115,7 +1143,10 @@ export class LoroKernel {
           jsonEqual(pendingBefore.map(hexOf), pendingAfter.map(hexOf)) &&
           countsBefore[0] === this.doc.opCount() &&
           countsBefore[1] === this.doc.changeCount();
-        if (unchanged) return { ok: true, pending: pendingAfter.length > 0, applied: false };
+        if (unchanged) {
+          mark.version.free();
+          return { ok: true, pending: pendingAfter.length > 0, applied: false };
+        }
         if (options.rejectPending && pendingAfter.length > 0) throw new KernelFailure('VERSION_CONFLICT', '更新缺少前置依赖');
         const pendingBytes = pendingAfter.reduce((s, b) => s + b.length, 0);
         this.sizeEstimate += bytes.length;
@@ -1134,6 +1165,7 @@ export class LoroKernel {
         const late = hasLateContribution(this.doc, this.projection);
         if (late) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
         this.journal.append({ kind: 'import', bytes: bytes.length + pendingBytes + 1024, slots: 2, payload: bytes });
+        this.keepDelta(mark);
         const versionChanged = !(versionBefore.length === versionAfter.length && versionBefore.every((b, i) => b === versionAfter[i]));
         if (versionChanged) {
           this.versionCounter += 1;
@@ -1182,11 +1214,11 @@ export class LoroKernel {
         this.refreshFull(undefined);
         this.plain = DocumentKernel.fromPortable(this.projection.document, { now: this.clock });
         if (recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
-      } catch (error) {
+      } catch {
         this.restoreMark(mark, before);
-        void error;
         return failure('UPDATE_INVALID', UNDO_NOT_DONE);
       }
+      this.keepDelta(mark);
       stack.pop();
       for (const id of this.touched) entry.containers.add(id);
       entry.version = this.doc.oplogVersion().encode();
@@ -1271,6 +1303,9 @@ export class LoroKernel {
       for (const blob of checkpoint.pendingUpdates) doc.import(blob);
       const projection = readProjection(doc);
       this.swapDoc(doc);
+      this.replayBase = checkpoint.snapshot;
+      this.deltas = [];
+      for (const blob of checkpoint.pendingUpdates) this.deltas.push(blob);
       completed = true;
       this.projection = projection;
       this.fullSource = projection.document;
@@ -1307,6 +1342,8 @@ export class LoroKernel {
       throw new Error('History reset changed document state');
     }
     this.swapDoc(doc);
+    this.replayBase = snapshot;
+    this.deltas = [];
     const had = this.clearLocalHistory();
     return had ? { rolled: true, historyReset: 'local-undo-redo' } : { rolled: true };
   }

@@ -25,7 +25,7 @@ import {
   type NodeLayoutMeta,
   type Rect,
 } from '../structures/index';
-import { BranchResolver, branchSlot, resolveSceneColours, type SceneColours } from '../scene/index';
+import { BranchResolver, branchSlot, placeRelations, resolveSceneColours, type SceneColours } from '../scene/index';
 import { collapseButtonBox } from './collapse-button';
 import { segmentsBox, segmentsPath } from './svg-path';
 import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
@@ -74,6 +74,17 @@ export interface CanvasDecoration {
   rect?: Rect;
 }
 
+export interface CanvasRelation {
+  id: string;
+  from: string;
+  to: string;
+  cubic: CubicSegment;
+  path: string;
+  box: Rect;
+  label?: string;
+  labelFrame?: Rect;
+}
+
 export interface BranchRegion {
   branchId: string;
   title: string;
@@ -92,6 +103,7 @@ export interface CanvasModel {
   byId: Map<string, CanvasTopic>;
   connectors: CanvasConnector[];
   decorations: CanvasDecoration[];
+  relations: CanvasRelation[];
   regions: BranchRegion[];
   colours: SceneColours;
   /** The theme's palette slots for the canvas style sheet; empty without a theme. */
@@ -211,6 +223,24 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     }
     raw.push({ id: n.id, rect, button, inside, meta });
   }
+  // Relations over the laid-out boxes; their labels keep clear of the collapse buttons too.
+  const buttons = raw.flatMap((r) => (r.button ? [r.button] : []));
+  const laidRects = new Map<string, Rect>();
+  for (const r of raw) laidRects.set(r.id, r.rect);
+  const placed = placeRelations(sheet.relations ?? [], laidRects, parentOf, sheet.layout.direction, buttons);
+  for (const r of placed) {
+    const box = segmentsBox([r.cubic]);
+    minX = Math.min(minX, box.x);
+    minY = Math.min(minY, box.y);
+    maxX = Math.max(maxX, box.x + box.width);
+    maxY = Math.max(maxY, box.y + box.height);
+    if (r.labelFrame) {
+      minX = Math.min(minX, r.labelFrame.x);
+      minY = Math.min(minY, r.labelFrame.y);
+      maxX = Math.max(maxX, r.labelFrame.x + r.labelFrame.width);
+      maxY = Math.max(maxY, r.labelFrame.y + r.labelFrame.height);
+    }
+  }
   const dx = STAGE_MARGIN - minX;
   const dy = STAGE_MARGIN - minY;
   const shift = (r: Rect): Rect => ({ x: r.x + dx, y: r.y + dy, width: r.width, height: r.height });
@@ -289,6 +319,14 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     ...(d.rect ? { rect: shift(d.rect) } : {}),
   }));
 
+  const relations: CanvasRelation[] = placed.map((r) => {
+    const cubic = shiftSeg(r.cubic);
+    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, ...drawable([cubic]) };
+    if (r.label !== undefined) relation.label = r.label;
+    if (r.labelFrame) relation.labelFrame = shift(r.labelFrame);
+    return relation;
+  });
+
   const regionIndex = new Map<string, BranchRegion>();
   const regions: BranchRegion[] = [];
   for (const t of topics) {
@@ -327,6 +365,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     byId: topicById,
     connectors,
     decorations,
+    relations,
     regions,
     colours,
     palette: screenPalette(theme),

@@ -12,6 +12,7 @@ import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geo
 import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
+let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
 
@@ -47,7 +48,10 @@ export class CanvasView {
   private readonly svg: SVGSVGElement;
   private readonly connectorGroup: SVGGElement;
   private readonly decorationGroup: SVGGElement;
+  private readonly relationGroup: SVGGElement;
+  private readonly labelLayer: HTMLDivElement;
   private readonly topicLayer: HTMLDivElement;
+  private readonly markerId: string;
   private readonly doc: Document;
   private model: CanvasModel | null = null;
   private zoomValue = 1;
@@ -80,10 +84,15 @@ export class CanvasView {
     this.decorationGroup.setAttribute('class', 'map-decorations');
     this.connectorGroup = doc.createElementNS(SVG_NS, 'g');
     this.connectorGroup.setAttribute('class', 'map-connectors');
-    this.svg.append(this.decorationGroup, this.connectorGroup);
+    this.relationGroup = doc.createElementNS(SVG_NS, 'g');
+    this.relationGroup.setAttribute('class', 'map-relations');
+    this.markerId = `map-arrow-${nextMarker++}`;
+    this.svg.append(this.arrowMarker(), this.decorationGroup, this.connectorGroup, this.relationGroup);
+    this.labelLayer = doc.createElement('div');
+    this.labelLayer.className = 'map-labels';
     this.topicLayer = doc.createElement('div');
     this.topicLayer.className = 'map-topics';
-    this.world.append(this.svg, this.topicLayer);
+    this.world.append(this.svg, this.labelLayer, this.topicLayer);
     this.sizer.appendChild(this.world);
     frame.appendChild(this.sizer);
 
@@ -156,6 +165,7 @@ export class CanvasView {
     this.drawn.clear();
     this.window = null;
     this.drawDecorations();
+    this.drawRelations();
     if (placement === 'fit') {
       this.fit();
       return;
@@ -580,6 +590,57 @@ export class CanvasView {
       children.push(path);
     }
     group.replaceChildren(...children);
+  }
+
+  /** The relation arrowhead: drawn 6.5 × 6.5, pointing along the curve's end. */
+  private arrowMarker(): SVGDefsElement {
+    const defs = this.doc.createElementNS(SVG_NS, 'defs');
+    const marker = this.doc.createElementNS(SVG_NS, 'marker');
+    marker.setAttribute('id', this.markerId);
+    marker.setAttribute('viewBox', '0 0 10 10');
+    marker.setAttribute('refX', '8.2');
+    marker.setAttribute('refY', '5');
+    marker.setAttribute('markerWidth', '6.5');
+    marker.setAttribute('markerHeight', '6.5');
+    marker.setAttribute('markerUnits', 'userSpaceOnUse');
+    marker.setAttribute('orient', 'auto');
+    const head = this.doc.createElementNS(SVG_NS, 'path');
+    head.setAttribute('d', 'M 0.5 1.5 L 8.5 5 L 0.5 8.5 L 2.3 5 z');
+    head.setAttribute('class', 'map-arrowhead');
+    marker.appendChild(head);
+    defs.appendChild(marker);
+    return defs;
+  }
+
+  /** Relation lines with arrowheads, and their labels as HTML under the topics. */
+  private drawRelations(): void {
+    const model = this.model;
+    if (!model) return;
+    const lines: SVGElement[] = [];
+    const labels: HTMLElement[] = [];
+    const dash = model.colours.relationDash.length > 0 ? model.colours.relationDash.join(' ') : null;
+    for (const r of model.relations) {
+      const path = this.doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', r.path);
+      path.setAttribute('class', 'map-relation');
+      path.setAttribute('data-relation-id', r.id);
+      path.setAttribute('stroke-width', String(model.colours.relationWidth));
+      if (dash) path.setAttribute('stroke-dasharray', dash);
+      path.setAttribute('marker-end', `url(#${this.markerId})`);
+      lines.push(path);
+      if (r.label !== undefined && r.labelFrame) {
+        const label = this.doc.createElement('div');
+        label.className = 'map-relation-label';
+        label.setAttribute('data-relation-id', r.id);
+        label.style.left = `${r.labelFrame.x + r.labelFrame.width / 2}px`;
+        label.style.top = `${r.labelFrame.y + r.labelFrame.height / 2}px`;
+        label.textContent = r.label;
+        label.title = r.label;
+        labels.push(label);
+      }
+    }
+    this.relationGroup.replaceChildren(...lines);
+    this.labelLayer.replaceChildren(...labels);
   }
 
   private drawDecorations(): void {

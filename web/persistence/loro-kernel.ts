@@ -44,6 +44,8 @@ import { loro } from './loro-runtime';
 import type { Projection } from './projection';
 import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
 import { hasLateContribution, recordHiddenSubtrees } from './visibility';
+import type { CapturedEvent } from './projection-patch';
+import { patchProjection } from './projection-patch';
 import { passWriteStage } from './write-faults';
 
 export const DISPOSED_MESSAGE = 'Loro kernel has been disposed';
@@ -168,7 +170,8 @@ export class LoroKernel {
   private resources: Resources;
   private readonly lineage: Lineage;
   private projection: Projection;
-  private plain: DocumentKernel;
+  /** The plain kernel in step with the CRDT; rebuilt on first use after imports and undo. */
+  private plainKernel: DocumentKernel | undefined;
   private readonly trackUndo: boolean;
   private readonly clock: Clock;
   private listeners = new Set<LoroKernelListener>();
@@ -199,6 +202,8 @@ export class LoroKernel {
   private leasesQueued = 0;
   /** Containers touched by the current commit, gathered from the diff events. */
   private touched = new Set<ContainerID>();
+  /** The diff events of the current write, for patching the cached projection. */
+  private captured: CapturedEvent[] = [];
 
   private constructor(
     doc: LoroDoc,
@@ -209,7 +214,6 @@ export class LoroKernel {
     this.lineage = lineage;
     this.replayBase = options.snapshot ?? doc.export({ mode: 'snapshot' });
     this.projection = projection;
-    this.plain = DocumentKernel.fromPortable(projection.document, { now: options.clock });
     this.trackUndo = options.trackUndo;
     this.clock = options.clock;
     this.sizeEstimate = options.sizeEstimate;
@@ -640,7 +644,32 @@ export class LoroKernel {
   }
 
   private onEvents(batch: LoroEventBatch): void {
-    for (const event of batch.events) this.touched.add(event.target);
+    for (const event of batch.events) {
+      this.touched.add(event.target);
+      this.captured.push({ target: event.target, path: event.path, kind: event.diff.type });
+    }
+  }
+
+  private startCapture(): void {
+    this.touched.clear();
+    this.captured = [];
+  }
+
+  private get plain(): DocumentKernel {
+    this.plainKernel ??= DocumentKernel.fromPortable(this.projection.document, { now: this.clock });
+    return this.plainKernel;
+  }
+
+  private set plain(kernel: DocumentKernel) {
+    this.plainKernel = kernel;
+  }
+
+  /** Re-reads what the captured events changed, patching the cache where it can. */
+  private refreshFromEvents(before: Projection): void {
+    const patched = patchProjection(this.doc, before, this.captured);
+    if (patched) this.projection = patched;
+    else this.refreshFull(undefined);
+    this.plainKernel = undefined;
   }
 
   /** Runs `body` as the kernel's one active write. */
@@ -708,7 +737,7 @@ export class LoroKernel {
       this.deltas.length = mark.deltas;
       completed = true;
       this.projection = previous;
-      this.plain = DocumentKernel.fromPortable(previous.document, { now: this.clock });
+      this.plainKernel = undefined;
       this.clearLocalHistory();
     } catch (error) {
       this.corrupted = new Error(
@@ -797,7 +826,7 @@ export class LoroKernel {
       }
       const mark = this.mark();
       const token = this.nextToken++;
-      this.touched.clear();
+      this.startCapture();
       try {
         this.currentToken = this.groupOpen ? this.groupToken : token;
         this.writeCommands(copies, before);
@@ -815,7 +844,8 @@ export class LoroKernel {
 
   /** Puts the plain kernel back in step with the projection after a refused write. */
   private resyncPlain(projection: Projection): void {
-    this.plain = DocumentKernel.fromPortable(projection.document, { now: this.clock });
+    this.projection = projection;
+    this.plainKernel = undefined;
   }
 
   private failWrite(error: unknown, mark: WriteMark, before: Projection): CommandFailure {
@@ -1046,7 +1076,7 @@ export class LoroKernel {
       if (!undoable && this.groupOpen) this.endGroupInternal();
       const mark = this.mark();
       const token = this.nextToken++;
-      this.touched.clear();
+      this.startCapture();
       try {
         this.currentToken = this.groupOpen ? this.groupToken : token;
         const content: ContentWrite[] = [];
@@ -1131,7 +1161,7 @@ export class LoroKernel {
       const countsBefore = [this.doc.opCount(), this.doc.changeCount()];
       const mark = this.mark();
       try {
-        this.touched.clear();
+        this.startCapture();
         this.doc.import(bytes);
         const lineageAfter = readLineage(this.doc);
         if (!lineageAfter || !this.validateLineage(lineageAfter)) throw new KernelFailure('VERSION_CONFLICT', '更新改变了文档共同历史');
@@ -1158,10 +1188,7 @@ export class LoroKernel {
         const combined = checkCombined(this.doc, measured);
         if (!combined.ok) throw new KernelFailure('UPDATE_INVALID', combined.message);
         const visible = !jsonEqual(versionBefore, versionAfter) && this.touched.size > 0;
-        if (visible) {
-          this.refreshFull(undefined);
-          this.plain = DocumentKernel.fromPortable(this.projection.document, { now: this.clock });
-        }
+        if (visible) this.refreshFromEvents(before);
         const late = hasLateContribution(this.doc, this.projection);
         if (late) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
         this.journal.append({ kind: 'import', bytes: bytes.length + pendingBytes + 1024, slots: 2, payload: bytes });
@@ -1207,12 +1234,11 @@ export class LoroKernel {
       const mark = this.mark();
       try {
         this.currentToken = entry.token;
-        this.touched.clear();
+        this.startCapture();
         while ((isUndo ? manager.topUndoValue() : manager.topRedoValue()) === entry.token) {
           if (!(isUndo ? manager.undo() : manager.redo())) break;
         }
-        this.refreshFull(undefined);
-        this.plain = DocumentKernel.fromPortable(this.projection.document, { now: this.clock });
+        this.refreshFromEvents(before);
         if (recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
       } catch {
         this.restoreMark(mark, before);
@@ -1309,7 +1335,7 @@ export class LoroKernel {
       completed = true;
       this.projection = projection;
       this.fullSource = projection.document;
-      this.plain = DocumentKernel.fromPortable(projection.document, { now: this.clock });
+      this.plainKernel = undefined;
       this.clearLocalHistory();
       this.versionCounter = checkpoint.localVersion;
       if (lease && this.lease) {

@@ -199,4 +199,51 @@ describe('buildSheetScene output', () => {
     if (!branch.ok) throw new Error(branch.message);
     expect(branch.scene.edges.filter((e) => e.kind === 'relation')).toHaveLength(1);
   });
+
+  it('draws boundaries and summaries in their own or the branch colour, and includes them in the picture', () => {
+    const s = sheetOf(
+      [
+        { id: 'r', title: 'Root', children: ['a', 'b', 'c'] },
+        { id: 'a', title: 'A', children: [] },
+        { id: 'b', title: 'B', children: [] },
+        { id: 'c', title: 'C', children: [] },
+      ],
+      {
+        extensions: {
+          'org.nodera.groups': {
+            boundaries: [{ id: 'bd', parentId: 'r', startNodeId: 'a', endNodeId: 'b', title: 'Frame', color: '#aa0000' }],
+            summaries: [{ id: 'sm', parentId: 'r', startNodeId: 'b', endNodeId: 'c', title: '' }],
+          },
+        },
+      },
+    );
+    const r = buildSheetScene(doc(s), s, { measure: fixed(100) });
+    if (!r.ok) throw new Error(r.message);
+    expect(r.scene.boundaries).toHaveLength(1);
+    expect(r.scene.boundaries![0]).toMatchObject({ strokeColor: '#aa0000', fillColor: '#aa0000', textColor: '#173F32', title: 'Frame' });
+    expect(r.scene.summaries![0]).toMatchObject({ strokeColor: '#71947F', fillColor: '#E8F2ED', textColor: '#173F32' });
+    expect(r.scene.summaries![0]!.braceSegments).toHaveLength(6);
+    // Everything lies inside the picture with the 8 margin kept.
+    const box = r.scene.summaries![0]!.boxRect;
+    expect(box.x + box.width).toBeLessThanOrEqual(r.scene.width - 8);
+    expect(r.scene.boundaries![0]!.rect.y).toBeGreaterThanOrEqual(8);
+  });
+
+  it('moves a dragged topic with its subtree by its stored offset', () => {
+    const nodes: Node[] = [
+      { id: 'r', title: 'Root', children: ['a', 'b'] },
+      { id: 'a', title: 'A', children: ['a1'] },
+      { id: 'a1', title: 'A1', children: [] },
+      { id: 'b', title: 'B', children: [] },
+    ];
+    const plain = sheetOf(nodes);
+    const moved = sheetOf(nodes.map((n) => (n.id === 'b' ? { ...n, extensions: { 'org.nodera.canvas': { x: 0, y: 300 } } } : n)));
+    const at = (sheet: Sheet) => {
+      const r = buildSheetScene(doc(sheet), sheet, { measure: fixed(100) });
+      if (!r.ok) throw new Error(r.message);
+      const byId = new Map(r.scene.nodes.map((n) => [n.id, n.rect]));
+      return byId.get('b')!.y - byId.get('a')!.y;
+    };
+    expect(at(moved) - at(plain)).toBe(300);
+  });
 });

@@ -11,23 +11,30 @@ import {
   type Rect,
 } from '../structures/index';
 import {
+  basicDirectionOf,
   effectiveSheetLayout,
+  readCanvasOffset,
   readGroups,
   readLayoutSpec,
   readWidth,
   type Document,
   type Node,
+  type Point,
   type Sheet,
 } from '../../model/index';
+import { applyManualOffsets, applyManualOffsetsToLayout, boundsWithGroups, layoutGroups, type GroupsGeometry } from '../groups/index';
 import { estimateTopicSize } from '../measure/index';
 import { BranchResolver } from './branch-colours';
 import { Extent, shiftRect, shiftSegment } from './geometry';
 import { resolveSceneColours } from './scene-colours';
 import { sceneNode } from './scene-node';
 import { placeRelations } from './scene-relations';
+import { groupTitleSize } from './group-title-size';
 import type {
   ExportScene,
+  SceneBoundary,
   SceneDecoration,
+  SceneSummary,
   SceneEdge,
   SceneMeasure,
   SceneNode,
@@ -87,7 +94,7 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
   const colours = resolveSceneColours(theme);
   const spec: LayoutSpec | undefined = structured ? (rootSpec ?? effectiveSheetLayout(sheet)) : undefined;
 
-  const layout: LayoutResult = layoutSheet({
+  const laidOut: LayoutResult = layoutSheet({
     sheetId: sheet.id,
     direction: sheet.layout.direction,
     spec,
@@ -101,9 +108,44 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
     measurementVersion: 1,
   });
 
+  // Topics the user dragged keep their offsets; exports draw no collapse buttons.
+  const offsets = new Map<string, Point>();
+  for (const ln of layoutNodes) {
+    const offset = readCanvasOffset(byId.get(ln.id)!.extensions);
+    if (offset) offsets.set(ln.id, offset);
+  }
+  const exportParents = new Map<string, string | null>();
+  for (const ln of layoutNodes) exportParents.set(ln.id, ln.parentId);
+  let layout = laidOut;
+  if (offsets.size > 0) {
+    if (spec) {
+      layout = applyManualOffsetsToLayout(laidOut, exportParents, offsets, {
+        direction: basicDirectionOf(spec.direction),
+        lineShape: colours.lineShape,
+        buttonNodeIds: new Set(),
+      });
+    } else {
+      const moved = applyManualOffsets(laidOut.rects, exportParents, offsets, { direction: sheet.layout.direction });
+      layout = { ...laidOut, rects: moved.rects, bounds: moved.bounds };
+    }
+  }
+
+  let groupShapes: GroupsGeometry | undefined;
+  if (hasGroups) {
+    groupShapes = layoutGroups({
+      nodes: layoutNodes,
+      rects: layout.rects,
+      nodeMeta: layout.nodeMeta,
+      groups,
+      collapsedIds: new Set(),
+      buttonNodeIds: new Set(),
+      measureTitle: (title) => groupTitleSize(measure, title),
+    });
+  }
+
   // Content box and picture size before the margin pass.
   const content = new Extent();
-  if (layout.rects.size > 0) content.addRect(layout.bounds);
+  if (layout.rects.size > 0) content.addRect(groupShapes ? boundsWithGroups(layout.bounds, groupShapes) : layout.bounds);
   const W = content.toRect();
   const q = Math.ceil(W.width + 2 * padding);
   const j = Math.ceil(W.height + 2 * padding);
@@ -150,9 +192,7 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
   // Relations between exported topics, routed over the picture's boxes.
   const sceneRects = new Map<string, Rect>();
   for (const n of nodes) sceneRects.set(n.id, n.rect);
-  const exportedParents = new Map<string, string | null>();
-  for (const ln of layoutNodes) exportedParents.set(ln.id, ln.parentId);
-  for (const r of placeRelations(sheet.relations ?? [], sceneRects, exportedParents, sheet.layout.direction)) {
+  for (const r of placeRelations(sheet.relations ?? [], sceneRects, exportParents, sheet.layout.direction)) {
     const edge: SceneEdge = {
       kind: 'relation',
       color: colours.relation,
@@ -203,6 +243,33 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
     labelUnderline: colours.labelUnderline,
   };
   if (decorations.length > 0) scene.decorations = decorations;
+  if (groupShapes) {
+    const boundaries: SceneBoundary[] = groupShapes.boundaries.map((b) => {
+      const colour = b.color ?? colours.branch;
+      const boundary: SceneBoundary = {
+        id: b.id,
+        rect: shiftRect(b.rect, dx, dy),
+        shape: b.shape,
+        strokeColor: colour,
+        fillColor: colour,
+        textColor: colours.nodeText,
+      };
+      if (b.title !== undefined && b.title.trim() !== '') boundary.title = b.title;
+      if (b.titleRect && boundary.title !== undefined) boundary.titleRect = shiftRect(b.titleRect, dx, dy);
+      return boundary;
+    });
+    const summaries: SceneSummary[] = groupShapes.summaries.map((g) => ({
+      id: g.id,
+      braceSegments: g.braceSegments.map((seg) => shiftSegment(seg, dx, dy)),
+      boxRect: shiftRect(g.boxRect, dx, dy),
+      title: g.title,
+      strokeColor: g.color ?? colours.branch,
+      fillColor: colours.nodeSurface,
+      textColor: colours.nodeText,
+    }));
+    if (boundaries.length > 0) scene.boundaries = boundaries;
+    if (summaries.length > 0) scene.summaries = summaries;
+  }
 
   applyMargin(scene);
   if (scene.width > maxEdge || scene.height > maxEdge) {

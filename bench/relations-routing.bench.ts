@@ -9,16 +9,27 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)]!;
 }
 
-function measure(run: () => void, repetitions = 7): number {
-  run();
-  const times: number[] = [];
+/**
+ * Median wall time and median processor time (user + system of this process) of `run` after
+ * `warmUp` runs that let the compiler settle. On a shared machine the wall time includes waiting for a core; the processor time
+ * does not.
+ */
+function measure(run: () => void, repetitions = 9, warmUp = 5): { wall: number; cpu: number } {
+  for (let i = 0; i < warmUp; i++) run();
+  const wall: number[] = [];
+  const cpu: number[] = [];
   for (let i = 0; i < repetitions; i++) {
+    const c0 = process.cpuUsage();
     const t0 = performance.now();
     run();
-    times.push(performance.now() - t0);
+    wall.push(performance.now() - t0);
+    const c = process.cpuUsage(c0);
+    cpu.push((c.user + c.system) / 1000);
   }
-  return median(times);
+  return { wall: median(wall), cpu: median(cpu) };
 }
+
+const show = (t: { wall: number; cpu: number }): string => `${t.wall.toFixed(2)} ms wall, ${t.cpu.toFixed(2)} ms processor`;
 
 function fixture(topics: number, relations: number, seed: number) {
   const nodes = randomLayoutNodes(seed, topics);
@@ -60,7 +71,7 @@ test('relation routing', () => {
       if (frame) placed.push(frame);
     }
   });
-  console.log(`routeRelations  50 relations /   500 topics: ${tSmall.toFixed(2)} ms`);
-  console.log(`routeRelations 500 relations / 5,000 topics: ${tLarge.toFixed(2)} ms (target < 150 ms), ${(tLarge / tSmall).toFixed(1)}× the small case for 10× the relations and topics`);
-  console.log(`placeRelationLabel for the 500 relations:     ${tLabels.toFixed(2)} ms`);
+  console.log(`routeRelations  50 relations /   500 topics: ${show(tSmall)}`);
+  console.log(`routeRelations 500 relations / 5,000 topics: ${show(tLarge)} (target < 150 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small case's processor time for 10× the relations and topics`);
+  console.log(`placeRelationLabel for the 500 relations:     ${show(tLabels)}`);
 });

@@ -58,7 +58,7 @@ export function resolveOffsetOverlapsReference(input: OffsetOverlapInput): Offse
     }
     if (round >= 2 * m.n) break;
     const a = mv[0];
-    const v = m.clearingShift(a, all.filter((t) => !m.inSubtree(a, t)));
+    const v = m.clearingShift(a, (_x0, _y0, _x1, _y1, visit) => all.forEach(visit));
     m.move(a, v.x, v.y);
   }
   return { rects: m.result(), resolved };

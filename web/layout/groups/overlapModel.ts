@@ -295,57 +295,63 @@ export class OverlapModel {
 
   /**
    * The smallest move of the subtree of a along +x, −x, +y or −y (preferred in that order on
-   * ties) after which none of its footprint boxes comes within 16 of a box of the `others`:
-   * along each axis, the forbidden shifts of every pair that overlaps on the other axis are
-   * swept from 0 upwards, jumping to the ceiling of each interval's end.
+   * ties) after which none of its footprint boxes comes within 16 of a box outside it: along each
+   * axis, the forbidden shifts of every pair that overlaps on the other axis are swept from 0
+   * upwards, jumping to the ceiling of each interval's end.
+   *
+   * `near(x0, y0, x1, y1, visit)` visits at least the topics whose footprints reach into the
+   * given box. Only boxes within a window round each subtree box are asked for; a shift found
+   * below the window's reach cannot be changed by anything farther away, and otherwise the
+   * window grows.
    */
-  clearingShift(a: number, others: Iterable<number>): Push {
-    const intervals: [number[], number[], number[], number[]] = [[], [], [], []];
-    const list = Array.from(others);
-    for (let k = this.pre[a]!; k < this.end[a]!; k++) {
-      const s = this.preorder[k]!;
-      for (let j = 2 * s; j < 2 * s + this.boxCount[s]!; j++) {
-        for (const o of list) {
-          for (let i = 2 * o; i < 2 * o + this.boxCount[o]!; i++) {
-            const ox = this.overlapX(s, j, o, i);
-            const oy = this.overlapY(s, j, o, i);
-            if (oy > SLACK) {
-              // Shift t along x is forbidden while the widened overlap stays above the slack.
-              const sx = this.bx[j]! + this.dx[s]!;
-              const qx = this.bx[i]! + this.dx[o]!;
-              const lo = qx - (sx + this.bw[j]!) - CLEARANCE + SLACK;
-              const hi = qx + this.bw[i]! - sx + CLEARANCE - SLACK;
-              intervals[0].push(lo, hi);
-              intervals[1].push(-hi, -lo);
+  clearingShift(a: number, near: (x0: number, y0: number, x1: number, y1: number, visit: (t: number) => void) => void): Push {
+    for (let window = 256; ; window *= 4) {
+      const intervals: [number[], number[], number[], number[]] = [[], [], [], []];
+      const reach = window + CLEARANCE;
+      for (let k = this.pre[a]!; k < this.end[a]!; k++) {
+        const s = this.preorder[k]!;
+        for (let j = 2 * s; j < 2 * s + this.boxCount[s]!; j++) {
+          const sx = this.bx[j]! + this.dx[s]!;
+          const sy = this.by[j]! + this.dy[s]!;
+          near(sx - reach, sy - reach, sx + this.bw[j]! + reach, sy + this.bh[j]! + reach, (o) => {
+            if (this.inSubtree(a, o)) return;
+            for (let i = 2 * o; i < 2 * o + this.boxCount[o]!; i++) {
+              if (this.overlapY(s, j, o, i) > SLACK) {
+                // Shift t along x is forbidden while the widened overlap stays above the slack.
+                const qx = this.bx[i]! + this.dx[o]!;
+                const lo = qx - (sx + this.bw[j]!) - CLEARANCE + SLACK;
+                const hi = qx + this.bw[i]! - sx + CLEARANCE - SLACK;
+                intervals[0].push(lo, hi);
+                intervals[1].push(-hi, -lo);
+              }
+              if (this.overlapX(s, j, o, i) > SLACK) {
+                const qy = this.by[i]! + this.dy[o]!;
+                const lo = qy - (sy + this.bh[j]!) - CLEARANCE + SLACK;
+                const hi = qy + this.bh[i]! - sy + CLEARANCE - SLACK;
+                intervals[2].push(lo, hi);
+                intervals[3].push(-hi, -lo);
+              }
             }
-            if (ox > SLACK) {
-              const sy = this.by[j]! + this.dy[s]!;
-              const qy = this.by[i]! + this.dy[o]!;
-              const lo = qy - (sy + this.bh[j]!) - CLEARANCE + SLACK;
-              const hi = qy + this.bh[i]! - sy + CLEARANCE - SLACK;
-              intervals[2].push(lo, hi);
-              intervals[3].push(-hi, -lo);
-            }
-          }
+          });
         }
       }
+      let best = Infinity;
+      let bestDir = 0;
+      intervals.forEach((flat, dir) => {
+        const order = Array.from({ length: flat.length / 2 }, (_, i) => i).sort((u, v) => flat[2 * u]! - flat[2 * v]!);
+        let t = 0;
+        // Each interval (lo, hi) is open: at its ends the boxes are exactly 15.5 apart.
+        for (const i of order) {
+          if (flat[2 * i]! >= t) break;
+          if (flat[2 * i + 1]! > t) t = Math.ceil(flat[2 * i + 1]!);
+        }
+        if (t < best) {
+          best = t;
+          bestDir = dir;
+        }
+      });
+      if (best < window) return [{ x: best, y: 0 }, { x: -best, y: 0 }, { x: 0, y: best }, { x: 0, y: -best }][bestDir]!;
     }
-    let best = Infinity;
-    let bestDir = 0;
-    intervals.forEach((flat, dir) => {
-      const order = Array.from({ length: flat.length / 2 }, (_, i) => i).sort((u, v) => flat[2 * u]! - flat[2 * v]!);
-      let t = 0;
-      // Each interval (lo, hi) is open: at its ends the boxes are exactly 15.5 apart.
-      for (const i of order) {
-        if (flat[2 * i]! >= t) break;
-        if (flat[2 * i + 1]! > t) t = Math.ceil(flat[2 * i + 1]!);
-      }
-      if (t < best) {
-        best = t;
-        bestDir = dir;
-      }
-    });
-    return [{ x: best, y: 0 }, { x: -best, y: 0 }, { x: 0, y: best }, { x: 0, y: -best }][bestDir]!;
   }
 
   /** The boxes at their final places. */

@@ -136,22 +136,7 @@ export function resolveOffsetOverlaps(input: OffsetOverlapInput): OffsetOverlapR
     }
     if (round >= 2 * m.n) break;
     const a = mv[0];
-    // Everything within reach of the subtree's band, across and along it.
-    let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-    for (let k = m.pre[a]!; k < m.end[a]!; k++) {
-      const b = m.bounds(m.preorder[k]!);
-      x0 = Math.min(x0, b.x);
-      y0 = Math.min(y0, b.y);
-      x1 = Math.max(x1, b.x + b.width);
-      y1 = Math.max(y1, b.y + b.height);
-    }
-    const others = new Set<number>();
-    const collect = (u: number): void => {
-      if (!m.inSubtree(a, u)) others.add(u);
-    };
-    grid.query(-Infinity, y0 - CLEARANCE, Infinity, y1 + CLEARANCE, collect);
-    grid.query(x0 - CLEARANCE, -Infinity, x1 + CLEARANCE, Infinity, collect);
-    moveSubtree(a, m.clearingShift(a, [...others].sort((u, v) => u - v)));
+    moveSubtree(a, m.clearingShift(a, (x0, y0, x1, y1, visit) => grid.query(x0 - HALF, y0 - HALF, x1 + HALF, y1 + HALF, visit)));
   }
   return { rects: m.result(), resolved };
 }

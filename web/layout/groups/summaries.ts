@@ -47,6 +47,11 @@ export function braceSegments(base: number, a: number, o: number, t: number, swa
   return { segments, tip, middle: s };
 }
 
+/** True when the boxes meet (edges touching count). */
+function overlaps(a: Rect, b: Rect): boolean {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
 function union(a: Rect, b: Rect): Rect {
   const x0 = Math.min(a.x, b.x);
   const y0 = Math.min(a.y, b.y);
@@ -72,6 +77,7 @@ function summarySide(tree: GroupTree, input: LayoutGroupsInput, parentId: string
 interface Placed {
   side: SummarySide;
   covered: Set<string>;
+  content: Rect;
   lo: number;
   hi: number;
   box: Rect;
@@ -86,6 +92,7 @@ export function layoutSummaries(input: LayoutGroupsInput, tree: GroupTree, bound
 
   const placed: Placed[] = [];
   const out = new Map<number, SummaryGeometry>();
+  const boundarySets: (Set<string> | undefined)[] = [];
   for (const { summary, order, nodeIds } of items) {
     const covered = new Set(nodeIds);
     let c = tree.contentBox(nodeIds);
@@ -95,9 +102,19 @@ export function layoutSummaries(input: LayoutGroupsInput, tree: GroupTree, bound
 
     // Boundaries wholly inside the summary belong to its content; others it meets only push it out.
     const extend: Rect[] = [];
-    for (const b of boundaries) {
+    const content = c;
+    for (let k = 0; k < boundaries.length; k++) {
+      const b = boundaries[k]!;
+      // A boundary sharing a topic frames that topic's box, which lies in the content.
+      if (!overlaps(b.rect, content)) continue;
       let shared = 0;
-      for (const id of b.nodeIds) if (covered.has(id)) shared++;
+      if (b.nodeIds.length <= nodeIds.length) {
+        for (const id of b.nodeIds) if (covered.has(id)) shared++;
+      } else {
+        let set = boundarySets[k];
+        if (!set) boundarySets[k] = set = new Set(b.nodeIds);
+        for (const id of nodeIds) if (set.has(id)) shared++;
+      }
       if (shared === 0) continue;
       if (shared === b.nodeIds.length) c = union(c, b.rect);
       else extend.push(b.rect);
@@ -122,7 +139,7 @@ export function layoutSummaries(input: LayoutGroupsInput, tree: GroupTree, bound
 
     for (const p of placed) {
       if (p.side !== side) continue;
-      if (!(p.lo < hi && lo < p.hi) && !nodeIds.some((id) => p.covered.has(id))) continue;
+      if (!(p.lo < hi && lo < p.hi) && !(overlaps(p.content, content) && nodeIds.some((id) => p.covered.has(id)))) continue;
       if (side === 'right') e.x1 = Math.max(e.x1, p.box.x + p.box.width + 12);
       else if (side === 'left') e.x0 = Math.min(e.x0, p.box.x - 12);
       else if (side === 'down') e.y1 = Math.max(e.y1, p.box.y + p.box.height + 12);
@@ -142,7 +159,7 @@ export function layoutSummaries(input: LayoutGroupsInput, tree: GroupTree, bound
           : side === 'down'
             ? { x: s - w / 2, y: brace.tip + 10, width: w, height: h }
             : { x: s - w / 2, y: brace.tip - 10 - h, width: w, height: h };
-    placed.push({ side, covered, lo, hi, box });
+    placed.push({ side, covered, content: c, lo, hi, box });
     const geometry: SummaryGeometry = { id: summary.id, parentId: summary.parentId, nodeIds, side, braceSegments: brace.segments, boxRect: box, title: summary.title };
     if (summary.color !== undefined) geometry.color = summary.color;
     out.set(order, geometry);

@@ -376,3 +376,57 @@ describe('failures half-way', () => {
     kernel.dispose();
   });
 });
+
+describe('projection writes and preflight', () => {
+  it('reconciles a whole document, undoably or not, and preflight leaves no trace', () => {
+    const kernel = open(6);
+    const next = kernel.toPortable();
+    next.title = 'Reconciled';
+    const sheet = next.sheets[0]!;
+    sheet.nodes = sheet.nodes.filter((node) => node.id !== 'n5');
+    sheet.nodes.find((node) => node.id === 'n0')!.children = [];
+    sheet.nodes.find((node) => node.id === 'n1')!.title = 'Renamed';
+    expect(kernel.reconcilePortable(next).ok).toBe(true);
+    expect(kernel.toPortable()).toEqual(next);
+    expect(kernel.undo().ok).toBe(true);
+    expect(kernel.toPortable()).toEqual(documentWithTopics(6));
+
+    const untracked = kernel.toPortable();
+    untracked.title = 'Not undoable';
+    expect(kernel.reconcilePortable(untracked, { recordHistory: false }).ok).toBe(true);
+    expect(kernel.toPortableReadonly().title).toBe('Not undoable');
+
+    const snapshot = kernel.exportSnapshot();
+    expect(kernel.preflight([setTitle('n1', 'trial')]).ok).toBe(true);
+    expect(kernel.preflight([{ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['root'] }])).toMatchObject({ ok: false, code: 'ROOT_IMMUTABLE' });
+    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+
+    const foreign = documentWithTopics(2, 5, 'doc-foreign');
+    expect(kernel.reconcilePortable(foreign)).toMatchObject({ ok: false });
+    kernel.dispose();
+  });
+
+  it('queues change events until flushed when asked not to notify', () => {
+    const kernel = open(3);
+    const versions: number[] = [];
+    kernel.subscribe((event) => versions.push(event.version));
+    kernel.applyBatch([setTitle('n0', 'quiet')], { notify: false });
+    expect(versions).toEqual([]);
+    kernel.flushNotifications();
+    expect(versions).toEqual([1]);
+    kernel.dispose();
+  });
+
+  it('resets local history on request and reports that undo was lost', () => {
+    const kernel = open(3);
+    kernel.apply(setTitle('n0', 'x'));
+    kernel.beginUndoGroup();
+    expect(kernel.resetLocalHistory()).toEqual({ rolled: false, reason: 'open-undo-group' });
+    kernel.endUndoGroup();
+    expect(kernel.resetLocalHistory()).toEqual({ rolled: true, historyReset: 'local-undo-redo' });
+    expect(kernel.canUndo()).toBe(false);
+    expect(kernel.undo()).toMatchObject({ ok: false, message: '没有可撤销的本地贡献' });
+    expect(kernel.resetLocalHistory()).toEqual({ rolled: true });
+    kernel.dispose();
+  });
+});

@@ -212,6 +212,32 @@ describe('undo and redo', () => {
     kernel.dispose();
   });
 
+  it('undoes a grouped create-and-type as one step, ungrouped as two', () => {
+    const kernel = open(3);
+    kernel.beginUndoGroup();
+    kernel.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: '' });
+    kernel.apply(setTitle('fresh', 'typed'));
+    kernel.endUndoGroup();
+    expect(kernel.undo()).toMatchObject({ ok: true, affectedNodeIds: expect.arrayContaining(['fresh']) });
+    expect(kernel.getNode('sheet-1', 'fresh')).toBeUndefined();
+    expect(kernel.redo().ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'fresh')?.title).toBe('typed');
+
+    kernel.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n1', newNodeId: 'f2', title: '' });
+    kernel.apply(setTitle('f2', 'abc'));
+    kernel.undo();
+    expect(kernel.getNode('sheet-1', 'f2')?.title).toBe('');
+    kernel.undo();
+    expect(kernel.getNode('sheet-1', 'f2')).toBeUndefined();
+    kernel.redo();
+    kernel.redo();
+    expect(kernel.getNode('sheet-1', 'f2')?.title).toBe('abc');
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(kernel.toPortable());
+    reopened.dispose();
+    kernel.dispose();
+  });
+
   it('undoes title edits one user step at a time and groups undo as one', () => {
     const kernel = open(3);
     kernel.apply(setTitle('n0', 'a'));

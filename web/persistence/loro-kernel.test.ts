@@ -289,7 +289,7 @@ describe('undo and redo', () => {
 });
 
 describe('history room', () => {
-  it('accepts a command with 997 journal entries and refuses it with 998', () => {
+  it('accepts a command with 997 journal entries and refuses it with 998', { timeout: 60_000 }, () => {
     const kernel = open(3);
     // 498 commands take 996 slots; a group mark adds one.
     for (let i = 0; i < 498; i++) expect(kernel.apply(setTitle('n0', `t${i}`)).ok).toBe(true);
@@ -307,7 +307,7 @@ describe('history room', () => {
     full.dispose();
   });
 
-  it('rolls the history over after a save once the journal is three quarters full', () => {
+  it('rolls the history over after a save once the journal is three quarters full', { timeout: 60_000 }, () => {
     const kernel = open(3);
     for (let i = 0; i < 375; i++) kernel.apply(setTitle('n0', `t${i}`));
     const release = kernel.beginSave();

@@ -46,20 +46,26 @@ export function offsetDisplacements(
   parents: Parents,
   offsets: ReadonlyMap<string, Point>,
 ): { displacement: Map<string, Point>; anchors: Map<string, string> } {
+  const ZERO: Point = { x: 0, y: 0 };
   const displacement = new Map<string, Point>();
-  const anchorOf = new Map<string, string | null>();
+  const anchors = new Map<string, string>();
+  /** Walk number that put a topic on the current chain, to notice a cycle. */
+  const onWalk = new Map<string, number>();
+  const chain: string[] = [];
+  let walk = 0;
   for (const start of ids) {
     if (displacement.has(start)) continue;
-    const chain: string[] = [];
-    const onChain = new Set<string>();
+    walk++;
+    chain.length = 0;
     let id: string | null | undefined = start;
-    while (id !== null && id !== undefined && !displacement.has(id) && !onChain.has(id)) {
+    while (id !== null && id !== undefined && !displacement.has(id) && onWalk.get(id) !== walk) {
       chain.push(id);
-      onChain.add(id);
+      onWalk.set(id, walk);
       id = parents.get(id);
     }
-    let base: Point = id !== null && id !== undefined && displacement.has(id) ? displacement.get(id)! : { x: 0, y: 0 };
-    let anchor: string | null = id !== null && id !== undefined && displacement.has(id) ? anchorOf.get(id)! : null;
+    const known = id !== null && id !== undefined && displacement.has(id);
+    let base = known ? displacement.get(id!)! : ZERO;
+    let anchor = known ? anchors.get(id!) : undefined;
     for (let k = chain.length - 1; k >= 0; k--) {
       const c = chain[k]!;
       const own = offsets.get(c);
@@ -68,11 +74,9 @@ export function offsetDisplacements(
         anchor = c;
       }
       displacement.set(c, base);
-      anchorOf.set(c, anchor);
+      if (anchor !== undefined) anchors.set(c, anchor);
     }
   }
-  const anchors = new Map<string, string>();
-  for (const [id, a] of anchorOf) if (a !== null) anchors.set(id, a);
   return { displacement, anchors };
 }
 

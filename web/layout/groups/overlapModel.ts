@@ -305,7 +305,7 @@ export class OverlapModel {
    * window grows.
    */
   clearingShift(a: number, near: (x0: number, y0: number, x1: number, y1: number, visit: (t: number) => void) => void): Push {
-    for (let window = 256; ; window *= 4) {
+    for (let window = 64; ; window *= 4) {
       const intervals: [number[], number[], number[], number[]] = [[], [], [], []];
       const reach = window + CLEARANCE;
       for (let k = this.pre[a]!; k < this.end[a]!; k++) {

@@ -33,18 +33,26 @@ export function resolveOffsetOverlaps(input: OffsetOverlapInput): OffsetOverlapR
   if (m.anchorList.length === 0) return { rects: m.result(), resolved: true };
 
   let size = 0;
+  const boxes = new Float64Array(4 * m.n);
+  const fixed: number[] = [];
   for (let t = 0; t < m.n; t++) {
     const b = m.bounds(t);
     size += Math.max(b.width, b.height);
+    boxes[4 * t] = b.x - HALF;
+    boxes[4 * t + 1] = b.y - HALF;
+    boxes[4 * t + 2] = b.x + b.width + HALF;
+    boxes[4 * t + 3] = b.y + b.height + HALF;
+    // Only topics inside moved subtrees ever move.
+    if (m.anchor[t]! < 0) fixed.push(t);
   }
-  const grid = new SpatialGrid(Math.max(32, (2 * size) / m.n + CLEARANCE), m.n);
+  const grid = new SpatialGrid(Math.max(32, (2 * size) / m.n + CLEARANCE), m.n, fixed, boxes);
   const place = (t: number, fresh: boolean): void => {
     const b = m.bounds(t);
     const args: [number, number, number, number, number] = [t, b.x - HALF, b.y - HALF, b.x + b.width + HALF, b.y + b.height + HALF];
     if (fresh) grid.insert(...args);
     else grid.move(...args);
   };
-  for (let t = 0; t < m.n; t++) place(t, true);
+  for (let t = 0; t < m.n; t++) if (m.anchor[t]! >= 0) place(t, true);
 
   const heap = new NumberHeap();
   const queued = new Set<number>();

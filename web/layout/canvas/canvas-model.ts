@@ -25,7 +25,7 @@ import {
   type NodeLayoutMeta,
   type Rect,
 } from '../structures/index';
-import { BranchResolver, branchSlot, placeRelations, resolveSceneColours, type SceneColours } from '../scene/index';
+import { BranchResolver, arrangeSheet, branchSlot, placeRelations, resolveSceneColours, type SceneColours } from '../scene/index';
 import { collapseButtonBox } from './collapse-button';
 import { segmentsBox, segmentsPath } from './svg-path';
 import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
@@ -85,6 +85,23 @@ export interface CanvasRelation {
   labelFrame?: Rect;
 }
 
+export interface CanvasBoundary {
+  id: string;
+  rect: Rect;
+  shape: 'rounded' | 'dashed' | 'brackets';
+  title?: string;
+  titleRect?: Rect;
+  colour: string;
+}
+
+export interface CanvasSummary {
+  id: string;
+  path: string;
+  boxRect: Rect;
+  title: string;
+  colour: string;
+}
+
 export interface BranchRegion {
   branchId: string;
   title: string;
@@ -104,6 +121,8 @@ export interface CanvasModel {
   connectors: CanvasConnector[];
   decorations: CanvasDecoration[];
   relations: CanvasRelation[];
+  boundaries: CanvasBoundary[];
+  summaries: CanvasSummary[];
   regions: BranchRegion[];
   colours: SceneColours;
   /** The theme's palette slots for the canvas style sheet; empty without a theme. */
@@ -177,7 +196,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     visibleSetVersion: options.collapsed.size + (rootId !== sheet.rootNodeId ? 1 : 0),
     measurementVersion: CANVAS_MEASUREMENT_VERSION,
   };
-  const layout = layoutSheet({
+  const laidOut = layoutSheet({
     sheetId: sheet.id,
     direction: sheet.layout.direction,
     spec: structured ? spec : undefined,
@@ -188,17 +207,26 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     ...versions,
   });
 
-  const parentOf = new Map<string, string | null>();
-  for (const n of layoutNodes) parentOf.set(n.id, n.parentId);
+  const buttonNodeIds = new Set<string>();
+  for (const n of layoutNodes) if (byId.get(n.id)!.children.some((c) => byId.has(c))) buttonNodeIds.add(n.id);
+  const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
+    spec: structured ? spec : undefined,
+    lineShape: colours.lineShape,
+    groups,
+    buttonNodeIds,
+    collapsedIds: options.collapsed,
+  });
+  const layout = arranged.layout;
+  const parentOf = arranged.parents;
   const branches = new BranchResolver(parentOf, rootId, theme);
   const hidden = descendantCounts(byId, rootId);
   const rootRect = layout.rects.get(rootId);
 
   // Content bounds in layout coordinates: boxes, connectors, ornaments and collapse buttons.
-  let minX = layout.bounds.x;
-  let minY = layout.bounds.y;
-  let maxX = layout.bounds.x + layout.bounds.width;
-  let maxY = layout.bounds.y + layout.bounds.height;
+  let minX = arranged.bounds.x;
+  let minY = arranged.bounds.y;
+  let maxX = arranged.bounds.x + arranged.bounds.width;
+  let maxY = arranged.bounds.y + arranged.bounds.height;
   const legacyFlow = (id: string): CollapseFlow => {
     const d = sheet.layout.direction;
     if (d === 'left' || d === 'right' || d === 'down') return d;
@@ -211,10 +239,9 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     const rect = layout.rects.get(n.id);
     if (!rect) continue;
     const meta = layout.nodeMeta?.get(n.id);
-    const node = byId.get(n.id)!;
     const inside = meta?.collapseInside === true;
     let button: Rect | undefined;
-    if (node.children.some((c) => byId.has(c))) {
+    if (buttonNodeIds.has(n.id)) {
       button = collapseButtonBox(rect, meta ? meta.collapseFlow : legacyFlow(n.id), inside);
       minX = Math.min(minX, button.x);
       minY = Math.min(minY, button.y);
@@ -327,6 +354,23 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     return relation;
   });
 
+  const boundaries: CanvasBoundary[] = (arranged.groups?.boundaries ?? []).map((b) => {
+    const boundary: CanvasBoundary = { id: b.id, rect: shift(b.rect), shape: b.shape, colour: b.color ?? colours.branch };
+    if (b.title !== undefined && b.title.trim() !== '' && b.titleRect) {
+      boundary.title = b.title;
+      boundary.titleRect = shift(b.titleRect);
+    }
+    return boundary;
+  });
+  const summaries: CanvasSummary[] = (arranged.groups?.summaries ?? []).map((g) => ({
+    id: g.id,
+    path: segmentsPath(g.braceSegments.map(shiftSeg)),
+    boxRect: shift(g.boxRect),
+    title: g.title,
+    // A summary without its own colour takes the branch colour of the topic it summarises under.
+    colour: g.color ?? (g.parentId === rootId ? colours.branch : branches.colour(g.parentId)),
+  }));
+
   const regionIndex = new Map<string, BranchRegion>();
   const regions: BranchRegion[] = [];
   for (const t of topics) {
@@ -366,6 +410,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     connectors,
     decorations,
     relations,
+    boundaries,
+    summaries,
     regions,
     colours,
     palette: screenPalette(theme),

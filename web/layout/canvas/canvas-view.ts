@@ -49,6 +49,9 @@ export class CanvasView {
   private readonly connectorGroup: SVGGElement;
   private readonly decorationGroup: SVGGElement;
   private readonly relationGroup: SVGGElement;
+  private readonly boundaryGroup: SVGGElement;
+  private readonly summaryGroup: SVGGElement;
+  private readonly groupLayer: HTMLDivElement;
   private readonly labelLayer: HTMLDivElement;
   private readonly topicLayer: HTMLDivElement;
   private readonly markerId: string;
@@ -87,12 +90,18 @@ export class CanvasView {
     this.relationGroup = doc.createElementNS(SVG_NS, 'g');
     this.relationGroup.setAttribute('class', 'map-relations');
     this.markerId = `map-arrow-${nextMarker++}`;
-    this.svg.append(this.arrowMarker(), this.decorationGroup, this.connectorGroup, this.relationGroup);
+    this.boundaryGroup = doc.createElementNS(SVG_NS, 'g');
+    this.boundaryGroup.setAttribute('class', 'map-boundaries');
+    this.summaryGroup = doc.createElementNS(SVG_NS, 'g');
+    this.summaryGroup.setAttribute('class', 'map-summaries');
+    this.svg.append(this.arrowMarker(), this.boundaryGroup, this.decorationGroup, this.connectorGroup, this.relationGroup, this.summaryGroup);
+    this.groupLayer = doc.createElement('div');
+    this.groupLayer.className = 'map-groups';
     this.labelLayer = doc.createElement('div');
     this.labelLayer.className = 'map-labels';
     this.topicLayer = doc.createElement('div');
     this.topicLayer.className = 'map-topics';
-    this.world.append(this.svg, this.labelLayer, this.topicLayer);
+    this.world.append(this.svg, this.groupLayer, this.labelLayer, this.topicLayer);
     this.sizer.appendChild(this.world);
     frame.appendChild(this.sizer);
 
@@ -166,6 +175,7 @@ export class CanvasView {
     this.window = null;
     this.drawDecorations();
     this.drawRelations();
+    this.drawGroups();
     if (placement === 'fit') {
       this.fit();
       return;
@@ -641,6 +651,80 @@ export class CanvasView {
     }
     this.relationGroup.replaceChildren(...lines);
     this.labelLayer.replaceChildren(...labels);
+  }
+
+  /** Boundary frames and summary braces in SVG; their titles and boxes as HTML under the topics. */
+  private drawGroups(): void {
+    const model = this.model;
+    if (!model) return;
+    const frames: SVGElement[] = [];
+    const braces: SVGElement[] = [];
+    const html: HTMLElement[] = [];
+    for (const b of model.boundaries) {
+      const rect = this.doc.createElementNS(SVG_NS, 'rect');
+      rect.setAttribute('x', String(b.rect.x));
+      rect.setAttribute('y', String(b.rect.y));
+      rect.setAttribute('width', String(b.rect.width));
+      rect.setAttribute('height', String(b.rect.height));
+      rect.setAttribute('class', `map-boundary map-boundary--${b.shape}`);
+      rect.setAttribute('data-boundary-id', b.id);
+      rect.style.setProperty('--group', b.colour);
+      frames.push(rect);
+      if (b.shape === 'brackets') frames.push(this.bracketPath(b.rect, b.colour));
+      if (b.title !== undefined && b.titleRect) {
+        const plate = this.doc.createElement('div');
+        plate.className = 'map-boundary-title';
+        plate.style.left = `${b.titleRect.x}px`;
+        plate.style.top = `${b.titleRect.y}px`;
+        plate.style.setProperty('--group', b.colour);
+        plate.textContent = b.title;
+        plate.title = b.title;
+        html.push(plate);
+      }
+    }
+    for (const g of model.summaries) {
+      const path = this.doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', g.path);
+      path.setAttribute('class', 'map-summary-brace');
+      path.setAttribute('data-summary-id', g.id);
+      path.setAttribute('stroke', g.colour);
+      braces.push(path);
+      const box = this.doc.createElement('div');
+      box.className = 'map-summary';
+      box.setAttribute('data-summary-id', g.id);
+      box.style.left = `${g.boxRect.x}px`;
+      box.style.top = `${g.boxRect.y}px`;
+      box.style.width = `${g.boxRect.width}px`;
+      box.style.minHeight = `${g.boxRect.height}px`;
+      box.style.setProperty('--group', g.colour);
+      if (g.title.trim() === '') {
+        box.classList.add('map-summary--placeholder');
+        box.textContent = '概要';
+      } else {
+        box.textContent = g.title;
+      }
+      html.push(box);
+    }
+    this.boundaryGroup.replaceChildren(...frames);
+    this.summaryGroup.replaceChildren(...braces);
+    this.groupLayer.replaceChildren(...html);
+  }
+
+  /** The two square brackets of a bracket-shaped boundary, at its left and right edges. */
+  private bracketPath(r: Rect, colour: string): SVGPathElement {
+    const arm = Math.min(14, r.width / 4);
+    const x0 = r.x;
+    const x1 = r.x + r.width;
+    const y0 = r.y;
+    const y1 = r.y + r.height;
+    const path = this.doc.createElementNS(SVG_NS, 'path');
+    path.setAttribute(
+      'd',
+      `M${x0 + arm} ${y0}H${x0}V${y1}H${x0 + arm}M${x1 - arm} ${y0}H${x1}V${y1}H${x1 - arm}`,
+    );
+    path.setAttribute('class', 'map-boundary-brackets');
+    path.setAttribute('stroke', colour);
+    return path;
   }
 
   private drawDecorations(): void {

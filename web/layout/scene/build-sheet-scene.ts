@@ -11,24 +11,21 @@ import {
   type Rect,
 } from '../structures/index';
 import {
-  basicDirectionOf,
   effectiveSheetLayout,
-  readCanvasOffset,
   readGroups,
   readLayoutSpec,
   readWidth,
   type Document,
   type Node,
-  type Point,
   type Sheet,
 } from '../../model/index';
-import { applyManualOffsets, applyManualOffsetsToLayout, boundsWithGroups, layoutGroups, type GroupsGeometry } from '../groups/index';
 import { estimateTopicSize } from '../measure/index';
 import { BranchResolver } from './branch-colours';
 import { Extent, shiftRect, shiftSegment } from './geometry';
 import { resolveSceneColours } from './scene-colours';
 import { sceneNode } from './scene-node';
 import { placeRelations } from './scene-relations';
+import { arrangeSheet } from './arrange-sheet';
 import { groupTitleSize } from './group-title-size';
 import type {
   ExportScene,
@@ -109,43 +106,19 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
   });
 
   // Topics the user dragged keep their offsets; exports draw no collapse buttons.
-  const offsets = new Map<string, Point>();
-  for (const ln of layoutNodes) {
-    const offset = readCanvasOffset(byId.get(ln.id)!.extensions);
-    if (offset) offsets.set(ln.id, offset);
-  }
-  const exportParents = new Map<string, string | null>();
-  for (const ln of layoutNodes) exportParents.set(ln.id, ln.parentId);
-  let layout = laidOut;
-  if (offsets.size > 0) {
-    if (spec) {
-      layout = applyManualOffsetsToLayout(laidOut, exportParents, offsets, {
-        direction: basicDirectionOf(spec.direction),
-        lineShape: colours.lineShape,
-        buttonNodeIds: new Set(),
-      });
-    } else {
-      const moved = applyManualOffsets(laidOut.rects, exportParents, offsets, { direction: sheet.layout.direction });
-      layout = { ...laidOut, rects: moved.rects, bounds: moved.bounds };
-    }
-  }
-
-  let groupShapes: GroupsGeometry | undefined;
-  if (hasGroups) {
-    groupShapes = layoutGroups({
-      nodes: layoutNodes,
-      rects: layout.rects,
-      nodeMeta: layout.nodeMeta,
-      groups,
-      collapsedIds: new Set(),
-      buttonNodeIds: new Set(),
-      measureTitle: (title) => groupTitleSize(measure, title),
-    });
-  }
+  const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
+    spec,
+    lineShape: colours.lineShape,
+    groups,
+    buttonNodeIds: new Set(),
+    measureTitle: (title) => groupTitleSize(measure, title),
+  });
+  const { layout, parents: exportParents } = arranged;
+  const groupShapes = arranged.groups;
 
   // Content box and picture size before the margin pass.
   const content = new Extent();
-  if (layout.rects.size > 0) content.addRect(groupShapes ? boundsWithGroups(layout.bounds, groupShapes) : layout.bounds);
+  if (layout.rects.size > 0) content.addRect(arranged.bounds);
   const W = content.toRect();
   const q = Math.ceil(W.width + 2 * padding);
   const j = Math.ceil(W.height + 2 * padding);

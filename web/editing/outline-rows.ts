@@ -1,6 +1,6 @@
 // The rows of the outline, the path to a topic and the breadcrumb of the focused branch.
 
-import type { Sheet } from '../model';
+import type { Node, Sheet } from '../model';
 import { indexSheet } from './sheet-index';
 
 export interface OutlineRow {
@@ -20,22 +20,41 @@ export function outlineRows(
   focusRootId?: string | null,
   collapsed?: ReadonlySet<string>,
 ): OutlineRow[] {
-  const { nodes, parents } = indexSheet(sheet);
+  // Only the id map is needed here; parents come from the walk itself.
+  const nodes = new Map<string, Node>();
+  for (const node of sheet.nodes) nodes.set(node.id, node);
   const start = focusRootId && nodes.has(focusRootId) ? focusRootId : sheet.rootNodeId;
   const rows: OutlineRow[] = [];
   if (!nodes.has(start)) return rows;
-  const stack: { id: string; depth: number; parentId: string | null }[] = [
-    { id: start, depth: 0, parentId: parents.get(start) ?? null },
-  ];
-  while (stack.length > 0) {
-    const { id, depth, parentId } = stack.pop()!;
+  let startParent: string | null = null;
+  if (start !== sheet.rootNodeId) {
+    for (const node of sheet.nodes) {
+      if (node.children.includes(start)) {
+        startParent = node.id;
+        break;
+      }
+    }
+  }
+  // Parallel stacks: no record per pending topic.
+  const ids: string[] = [start];
+  const depths: number[] = [0];
+  const parentIds: (string | null)[] = [startParent];
+  const emitted = new Set<string>();
+  while (ids.length > 0) {
+    const id = ids.pop()!;
+    const depth = depths.pop()!;
+    const parentId = parentIds.pop()!;
     const node = nodes.get(id);
-    if (!node) continue;
+    if (!node || emitted.has(id)) continue;
+    emitted.add(id);
     const isCollapsed = collapsed?.has(id) ?? false;
-    rows.push({ id, title: node.title, depth, hasChildren: node.children.length > 0, collapsed: isCollapsed, parentId });
+    const children = node.children;
+    rows.push({ id, title: node.title, depth, hasChildren: children.length > 0, collapsed: isCollapsed, parentId });
     if (isCollapsed) continue;
-    for (let i = node.children.length - 1; i >= 0; i -= 1) {
-      stack.push({ id: node.children[i]!, depth: depth + 1, parentId: id });
+    for (let i = children.length - 1; i >= 0; i -= 1) {
+      ids.push(children[i]!);
+      depths.push(depth + 1);
+      parentIds.push(id);
     }
   }
   return rows;

@@ -504,23 +504,24 @@ export class EditorController {
 
   /** After any change (also undo, redo and changes from elsewhere) keep selection and focus valid. */
   private repairAfterChange(): void {
-    const sheet = this.sheet;
-    const present = new Set(sheet.nodes.map((n) => n.id));
+    const kernel = this.session.kernel;
+    const sheetId = this.session.sheetId;
+    const present = (id: string) => kernel.getNode(sheetId, id) !== undefined;
     const selection = this.selection();
-    const kept = selection.filter((id) => present.has(id));
+    const kept = selection.filter(present);
     if (kept.length !== selection.length) {
-      this.deps.view.setSelection(kept.length > 0 ? kept : [sheet.rootNodeId]);
+      this.deps.view.setSelection(kept.length > 0 ? kept : [this.sheet.rootNodeId]);
     }
     const focus = this.focusRootId.value;
-    if (focus !== null && !present.has(focus)) this.focusRootId.value = null;
+    if (focus !== null && !present(focus)) this.focusRootId.value = null;
     const editing = this.editingNodeId.value;
-    if (editing !== null && !present.has(editing)) {
+    if (editing !== null && !present(editing)) {
       this.session.endFieldUndoGroup(`title:${editing}`);
       this.editingNodeId.value = null;
     }
     const collapsed = this.deps.view.collapsed();
-    if ([...collapsed].some((id) => !present.has(id))) {
-      this.deps.view.setCollapsed(new Set([...collapsed].filter((id) => present.has(id))));
+    if ([...collapsed].some((id) => !present(id))) {
+      this.deps.view.setCollapsed(new Set([...collapsed].filter(present)));
     }
   }
 

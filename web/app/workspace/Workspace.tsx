@@ -30,11 +30,12 @@ function WorkspaceBody({
   session,
   onTitleChange,
 }: {
-  kernel: Pick<WorkspaceKernel, 'apply' | 'toPortable' | 'subscribe'>;
+  /** The shared projection is read, never copied: views only read the document. */
+  kernel: Pick<WorkspaceKernel, 'apply' | 'subscribe'> & { toPortableReadonly(): Document };
   session: EditorSession;
   onTitleChange?: (title: string) => void;
 }) {
-  const doc = useSignal<Document>(kernel.toPortable());
+  const doc = useSignal<Document>(kernel.toPortableReadonly());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
   const views = useSignal<ReadonlyMap<string, SheetViewState>>(new Map());
   const zoom = useSignal(1);
@@ -42,7 +43,7 @@ function WorkspaceBody({
   const notice = useSignal<string | null>(null);
   const canvas = useRef<CanvasView | null>(null);
 
-  useEffect(() => kernel.subscribe(() => (doc.value = kernel.toPortable())), [kernel]);
+  useEffect(() => kernel.subscribe(() => (doc.value = kernel.toPortableReadonly())), [kernel]);
   useEffect(() => onTitleChange?.(doc.value.title), [doc.value.title]);
 
   const sheet = doc.value.sheets.find((s) => s.id === activeSheetId.value) ?? doc.value.sheets[0]!;

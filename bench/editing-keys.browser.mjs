@@ -1,0 +1,131 @@
+// Editing in Chromium on generated maps: from the key press (Tab on the selected root) to the new
+// topic drawn with the title editor focused on it, one typed character in a title to the next
+// frame, and a pasted 10,000-topic branch. Baseline in the same run: the same code on a 100-topic
+// map. Run `npm run build` first. Prints figures; never fails on a time.
+import { chromium } from 'playwright-core';
+import { startStaticServer } from '../scripts/serve.mjs';
+
+const SIZES = [100, 1000, 10000];
+const ROUNDS = 15;
+
+function stats(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return { median: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1] };
+}
+
+async function open(page, base, n) {
+  await page.goto(new URL(`?doc=sample-generated-${n}`, base).href);
+  await page.waitForSelector('[data-view="mindmap"] [data-node-id="g-0"]', { timeout: 300_000 });
+  await page.locator('[data-view="mindmap"] [data-node-id="g-0"]').click();
+}
+
+/** Tab on the selected root, then wait for the frame that shows the new topic being edited. */
+async function createSibling(page) {
+  return page.evaluate(
+    () =>
+      new Promise((done) => {
+        const before = new Set([...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].map((e) => e.getAttribute('data-node-id')));
+        const start = performance.now();
+        document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', code: 'Tab', bubbles: true, cancelable: true }));
+        const check = () => {
+          const editor = document.querySelector('.title-editor');
+          const fresh = [...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].some((e) => !before.has(e.getAttribute('data-node-id')));
+          if (fresh && editor && document.activeElement === editor && editor.style.display !== 'none') done(performance.now() - start);
+          else requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      }),
+  );
+}
+
+async function typeCharacters(page, count) {
+  return page.evaluate(
+    (count) =>
+      new Promise((done) => {
+        const editor = document.querySelector('.title-editor');
+        const times = [];
+        let i = 0;
+        const step = () => {
+          if (i === count) return done(times);
+          const start = performance.now();
+          editor.value += 'a';
+          editor.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
+          requestAnimationFrame(() => {
+            times.push(performance.now() - start);
+            i += 1;
+            setTimeout(step, 0);
+          });
+        };
+        step();
+      }),
+    count,
+  );
+}
+
+async function pasteBranch(page, lines) {
+  const text = Array.from({ length: lines }, (_, i) => `${'\t'.repeat(Math.min(i % 4, 3))}粘贴 ${i}`).join('\n');
+  await page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  return page.evaluate(
+    () =>
+      new Promise((done) => {
+        const status = document.querySelector('[role="status"]');
+        const start = performance.now();
+        document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'v', code: 'KeyV', ctrlKey: true, bubbles: true, cancelable: true }));
+        const check = () => {
+          if (status.textContent.startsWith('已粘贴')) requestAnimationFrame(() => done(performance.now() - start));
+          else requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      }),
+  );
+}
+
+const { server, url } = await startStaticServer();
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  const page = await context.newPage();
+  const results = {};
+  for (const n of SIZES) {
+    await open(page, url, n);
+    const creates = [];
+    for (let r = 0; r < ROUNDS; r++) {
+      creates.push(await createSibling(page));
+      // Esc takes the untouched topic back and returns to the selected topic.
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.querySelector('.title-editor').style.display === 'none');
+    }
+    await page.keyboard.press('F2');
+    await page.waitForSelector('.title-editor:focus');
+    const typing = await typeCharacters(page, 30);
+    await page.keyboard.press('Escape');
+    results[n] = { create: stats(creates.slice(2)), typing: stats(typing.slice(2)) };
+    console.log(
+      `${String(n).padStart(6)} topics: key to new topic editable median ${results[n].create.median.toFixed(1)} ms, p95 ${results[n].create.p95.toFixed(1)} ms; ` +
+        `typed character median ${results[n].typing.median.toFixed(1)} ms, p95 ${results[n].typing.p95.toFixed(1)} ms`,
+    );
+  }
+  const base = results[SIZES[0]];
+  for (const n of SIZES.slice(1)) {
+    console.log(
+      `ratio ${n}/${SIZES[0]}: create ${(results[n].create.median / base.create.median).toFixed(2)}×, typing p95 ${(results[n].typing.p95 / base.typing.p95).toFixed(2)}×`,
+    );
+  }
+  // Paste: a 1,000-topic branch as the baseline, then 10,000, both into a fresh 100-topic map.
+  const pastes = {};
+  for (const lines of [1000, 10000]) {
+    await open(page, url, 100);
+    pastes[lines] = await pasteBranch(page, lines);
+    console.log(`paste of a ${lines}-topic branch to the next frame: ${pastes[lines].toFixed(0)} ms`);
+  }
+  console.log(`ratio paste 10000/1000: ${(pastes[10000] / pastes[1000]).toFixed(2)}×`);
+} finally {
+  await browser.close();
+  server.close();
+}

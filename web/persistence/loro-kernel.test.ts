@@ -271,6 +271,24 @@ describe('undo and redo', () => {
     b.dispose();
   });
 
+  it.each([
+    ['typed into', (b: LoroKernel) => b.apply(setTitle('fresh', 'Fresh, added to elsewhere'))],
+    ['given a child', (b: LoroKernel) => b.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'fresh', newNodeId: 'theirs', title: 'T' })],
+  ])('refuses to undo the creation of a topic another device has since %s', (_name, edit) => {
+    const a = open(3);
+    a.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: 'Fresh' });
+    const b = a.fork();
+    const base = b.exportVersionVector();
+    expect(edit(b).ok).toBe(true);
+    a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() });
+    const outcome = a.undo();
+    expect(outcome).toMatchObject({ ok: false, code: 'VERSION_CONFLICT' });
+    expect(outcome.ok === false && outcome.message).toMatch(/^节点「Fresh.*」包含后续文字或后代，不能整体撤销$/);
+    expect(a.getNode('sheet-1', 'fresh')).toBeDefined();
+    a.dispose();
+    b.dispose();
+  });
+
   it('fails a late update that lands inside a subtree hidden by undo', () => {
     const a = open(3);
     a.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: 'Fresh' });

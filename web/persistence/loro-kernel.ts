@@ -46,6 +46,8 @@ import { nodeData, nodeFromData, readLineage, readProjection } from './projectio
 import { hasLateContribution, recordHiddenSubtrees } from './visibility';
 import type { CapturedEvent } from './projection-patch';
 import { patchProjection } from './projection-patch';
+import type { UndoEntry } from './undo-entry';
+import { laterContribution, newEntry, recordMoves } from './undo-entry';
 import { passWriteStage } from './write-faults';
 
 export const DISPOSED_MESSAGE = 'Loro kernel has been disposed';
@@ -74,20 +76,6 @@ const NODE_FIELD_COMMANDS: ReadonlySet<string> = new Set([
 ]);
 /** Commands whose whole effect is on the document's own fields. */
 const DOCUMENT_FIELD_COMMANDS: ReadonlySet<string> = new Set(['document.rename', 'document.setTheme', 'document.setAIData']);
-
-interface UndoEntry {
-  token: number;
-  commands: Command[];
-  affected: string[];
-  /** Containers the entry's own changes touched. */
-  containers: Set<ContainerID>;
-  /** Encoded version after the entry (or its last undo or redo). */
-  version: Uint8Array;
-  /** Last move id of each tree node the entry placed, after the entry. */
-  moves: Map<TreeID, string | null>;
-  /** Tree containers of those nodes. */
-  trees: Map<TreeID, ContainerID>;
-}
 
 interface WriteMark {
   version: VersionVector;
@@ -149,10 +137,6 @@ function hexOf(bytes: Uint8Array): string {
   return out;
 }
 
-function moveIdOf(node: { getLastMoveId(): { peer: PeerID; counter: number } | undefined } | undefined): string | null {
-  const id = node?.getLastMoveId();
-  return id ? `${id.counter}@${id.peer}` : null;
-}
 
 function newDoc(peerId?: bigint | number | string): LoroDoc {
   const doc = new (loro().LoroDoc)();
@@ -1011,42 +995,16 @@ export class LoroKernel {
           top.affected.push(...affected);
           for (const id of this.touched) top.containers.add(id);
           top.version = this.doc.oplogVersion().encode();
-          this.recordMoves(top, affected);
+          recordMoves(this.doc, this.projection, top, affected);
         } else {
-          this.pushUndo(this.newEntry(this.groupToken, commands, affected));
+          this.pushUndo(newEntry(this.doc, this.projection, this.groupToken, commands, affected, this.touched));
         }
       } else {
-        this.pushUndo(this.newEntry(token, commands, affected));
+        this.pushUndo(newEntry(this.doc, this.projection, token, commands, affected, this.touched));
       }
       this.redoStack = [];
     }
     this.journal.append({ kind, bytes: entrySize, slots: 2, payload });
-  }
-
-  private newEntry(token: number, commands: Command[], affected: string[]): UndoEntry {
-    const entry: UndoEntry = {
-      token,
-      commands: commands.slice(),
-      affected: affected.slice(),
-      containers: new Set(this.touched),
-      version: this.doc.oplogVersion().encode(),
-      moves: new Map(),
-      trees: new Map(),
-    };
-    this.recordMoves(entry, affected);
-    return entry;
-  }
-
-  private recordMoves(entry: UndoEntry, affected: string[]): void {
-    for (const [sheetId, index] of this.projection.sheets) {
-      const tree = this.doc.getTree(entityContainer('tree', sheetId));
-      for (const id of affected) {
-        const treeId = index.byBusiness.get(id);
-        if (treeId === undefined) continue;
-        entry.moves.set(treeId, moveIdOf(tree.getNodeByID(treeId)));
-        entry.trees.set(treeId, tree.id);
-      }
-    }
   }
 
   private pushUndo(entry: UndoEntry): void {
@@ -1226,7 +1184,7 @@ export class LoroKernel {
       if (!entry || !manager || !(isUndo ? manager.canUndo() : manager.canRedo())) {
         return failure('COMMAND_REJECTED', NOTHING_TO_UNDO);
       }
-      const conflict = this.laterContribution(entry);
+      const conflict = laterContribution(this.doc, entry);
       if (conflict) return failure('VERSION_CONFLICT', conflict);
       const top = isUndo ? manager.topUndoValue() : manager.topRedoValue();
       if (top !== entry.token) return failure('COMMAND_REJECTED', '本地原生撤销分组不一致');
@@ -1248,7 +1206,7 @@ export class LoroKernel {
       stack.pop();
       for (const id of this.touched) entry.containers.add(id);
       entry.version = this.doc.oplogVersion().encode();
-      this.recordMoves(entry, entry.affected);
+      recordMoves(this.doc, this.projection, entry, entry.affected);
       (isUndo ? this.redoStack : this.undoStack).push(entry);
       this.journal.append({ kind: isUndo ? 'undo' : 'redo', bytes: GROUP_MARK_BYTES, slots: 1 });
       this.versionCounter += 1;
@@ -1269,31 +1227,6 @@ export class LoroKernel {
     for (const id of a) if (!b.has(id)) ids.add(id);
     for (const id of b) if (!a.has(id)) ids.add(id);
     return [...ids];
-  }
-
-  /** A reason to refuse undoing `entry` when other peers changed what it changed since. */
-  private laterContribution(entry: UndoEntry): string | undefined {
-    const own = this.doc.peerIdStr;
-    const since = loro().VersionVector.decode(entry.version);
-    const from = this.doc.vvToFrontiers(since);
-    since.free();
-    const spans = this.doc.findIdSpansBetween(from, this.doc.oplogFrontiers());
-    for (const span of spans.forward) {
-      if (span.peer === own) continue;
-      const containers = this.doc.getChangedContainersIn({ peer: span.peer, counter: span.counter }, span.length);
-      for (const id of containers) {
-        if (entry.containers.has(id) && !id.includes(':Tree')) return '待撤销字段或容器已有后续贡献，请预览并处理冲突';
-      }
-    }
-    for (const [treeId, move] of entry.moves) {
-      const container = entry.trees.get(treeId)!;
-      const tree = this.doc.getContainerById(container) as { getNodeByID?: (id: TreeID) => { getLastMoveId(): { peer: PeerID; counter: number } | undefined; isDeleted(): boolean } | undefined } | undefined;
-      const node = tree?.getNodeByID?.(treeId);
-      if (!node) continue;
-      const now = moveIdOf(node);
-      if (now !== move && node.getLastMoveId()?.peer !== own) return '待撤销的位置已有后续移动或删除贡献，请预览并处理冲突';
-    }
-    return undefined;
   }
 
   // ---------------------------------------------------------------- checkpoints and roll-over

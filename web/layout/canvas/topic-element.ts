@@ -47,7 +47,9 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     el.classList.add('map-topic--custom-fill');
   }
   if (style?.fontWeight === 'bold') el.classList.add('map-topic--bold');
-  if (style?.shape === 'pill') el.style.borderRadius = `${Math.min(rect.width, rect.height) / 2}px`;
+  // Table cells stay square whatever the topic's shape.
+  if (topic.meta?.tableCell) el.style.borderRadius = '0';
+  else if (style?.shape === 'pill') el.style.borderRadius = `${Math.min(rect.width, rect.height) / 2}px`;
   else if (style?.shape === 'rect') el.style.borderRadius = '3px';
 
   const body = doc.createElement('div');

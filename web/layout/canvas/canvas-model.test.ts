@@ -1,0 +1,66 @@
+import { describe, expect, it } from 'vitest';
+import type { Document, Node, Sheet } from '../../model/index';
+import { buildCanvasModel } from './canvas-model';
+
+function documentOf(nodes: Node[], extra: Partial<Sheet> = {}): { doc: Document; sheet: Sheet } {
+  const sheet: Sheet = { id: 's', title: '页', rootNodeId: 'r', layout: { type: 'mindmap', direction: 'right' }, nodes, ...extra };
+  const doc: Document = {
+    format: 'nodera',
+    formatVersion: '0.1.0',
+    documentId: 'd',
+    title: 'D',
+    createdAt: '2026-01-01T00:00:00.000Z',
+    updatedAt: '2026-01-01T00:00:00.000Z',
+    sheets: [sheet],
+    assets: [],
+  };
+  return { doc, sheet };
+}
+
+const nodes: Node[] = [
+  { id: 'r', title: '中心', children: ['a', 'b'] },
+  { id: 'a', title: 'A', children: ['a1', 'a2'] },
+  { id: 'a1', title: 'A1', children: ['a11'] },
+  { id: 'a11', title: 'A11', children: [] },
+  { id: 'a2', title: 'A2', children: [] },
+  { id: 'b', title: 'B', children: [] },
+];
+
+describe('buildCanvasModel', () => {
+  it('places the content 48 into a stage 96 larger, with collapse buttons inside it', () => {
+    const { doc, sheet } = documentOf(nodes);
+    const m = buildCanvasModel(doc, sheet, { collapsed: new Set() });
+    expect(m.topics.map((t) => t.id)).toEqual(['r', 'a', 'a1', 'a11', 'a2', 'b']);
+    expect(m.content.x).toBe(48);
+    expect(m.content.y).toBe(48);
+    expect(m.stage).toEqual({ width: Math.max(320, m.content.width + 96), height: Math.max(200, m.content.height + 96) });
+    const a = m.byId.get('a')!;
+    // A basic layout to the right puts the button 8 right of the box, vertically centred.
+    expect(a.button).toEqual({ x: a.rect.x + a.rect.width + 8, y: a.rect.y + a.rect.height / 2 - 12, width: 24, height: 24 });
+    for (const t of m.topics) if (t.button) expect(t.button.x + t.button.width).toBeLessThanOrEqual(m.content.x + m.content.width);
+    expect(m.byId.get('b')!.button).toBeUndefined();
+    expect(m.connectors).toHaveLength(5);
+  });
+
+  it('leaves out what a collapsed topic hides and counts it on the topic', () => {
+    const { doc, sheet } = documentOf(nodes);
+    const m = buildCanvasModel(doc, sheet, { collapsed: new Set(['a']) });
+    expect(m.topics.map((t) => t.id)).toEqual(['r', 'a', 'b']);
+    expect(m.byId.get('a')).toMatchObject({ collapsed: true, hiddenCount: 3, childCount: 2 });
+    expect(m.byId.get('a')!.button).toBeDefined();
+    expect(m.versions).toEqual({ documentVersion: 1, visibleSetVersion: 1, measurementVersion: 7 });
+  });
+
+  it('gives every topic of a branch the branch colour and one region per first-level branch', () => {
+    const theme = { id: 't', tokens: { 'branch.1': '#000001', 'branch.2': '#000002', 'branch.3': '#000003', 'branch.4': '#000004', 'branch.5': '#000005', 'branch.6': '#000006' } };
+    const { doc, sheet } = documentOf(nodes);
+    const m = buildCanvasModel({ ...doc, theme }, sheet, { collapsed: new Set() });
+    const colourOfA = m.byId.get('a')!.colour;
+    expect(['a1', 'a11', 'a2'].map((id) => m.byId.get(id)!.colour)).toEqual([colourOfA, colourOfA, colourOfA]);
+    expect(m.regions.map((r) => [r.branchId, r.count])).toEqual([
+      ['a', 4],
+      ['b', 1],
+    ]);
+    expect(m.palette['--map-branch-1']).toBe('#000001');
+  });
+});

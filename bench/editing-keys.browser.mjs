@@ -63,8 +63,19 @@ async function typeCharacters(page, count) {
   );
 }
 
+/** The clipboard form of one branch of `count` topics, five children per topic. */
+function branchText(count) {
+  const records = [{ title: '粘贴 0', children: [] }];
+  for (let i = 1; i < count; i++) {
+    const record = { title: `粘贴 ${i}`, children: [] };
+    records[Math.floor((i - 1) / 5)].children.push(record);
+    records.push(record);
+  }
+  return `nodera-nodes:v1:${JSON.stringify([records[0]])}`;
+}
+
 async function pasteBranch(page, lines) {
-  const text = Array.from({ length: lines }, (_, i) => `${'\t'.repeat(Math.min(i % 4, 3))}粘贴 ${i}`).join('\n');
+  const text = branchText(lines);
   await page.evaluate((t) => navigator.clipboard.writeText(t), text);
   return page.evaluate(
     () =>

@@ -155,4 +155,52 @@ describe('editing by keyboard', () => {
     expect(await outlineText(second)).toEqual(['无标题', '  分支', '    叶']);
     expect(errors).toEqual([]);
   });
+
+  it('moves, collapses, extends the selection and focuses branches in the outline', async () => {
+    const page = await openNew();
+    await selectRoot(page);
+    await page.keyboard.press('Control+\\');
+    await page.waitForSelector('[data-view="outline"]');
+    await page.keyboard.press('F2');
+    await type(page, '根');
+    await page.keyboard.press('Escape');
+    // Mod+Enter makes a child in both views; Enter while editing in the outline makes a sibling.
+    await page.keyboard.press('Control+Enter');
+    await type(page, 'A');
+    await page.keyboard.press('Enter');
+    await type(page, 'A1');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await type(page, 'A2');
+    // Out to the root's children, then back in as the last child of A.
+    await page.keyboard.press('Shift+Tab');
+    expect(await outlineText(page)).toEqual(['根', '  A', '    A1', '  A2']);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Escape');
+    expect(await outlineText(page)).toEqual(['根', '  A', '    A1', '    A2']);
+    const selected = () => page.$$eval('[data-view="outline"] [aria-selected="true"]', (rows) => rows.map((r) => r.textContent!.replace(/[▸▾]/g, '').trim()));
+    expect(await selected()).toEqual(['A2']);
+    await page.keyboard.press('Home');
+    expect(await selected()).toEqual(['根']);
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowLeft');
+    expect(await outlineText(page)).toEqual(['根', '  A']);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    expect(await selected()).toEqual(['A1']);
+    await page.keyboard.press('Shift+ArrowDown');
+    expect(await selected()).toEqual(['A1', 'A2']);
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowLeft');
+    expect(await selected()).toEqual(['A']);
+    await page.keyboard.press('Control+.');
+    expect(await outlineText(page)).toEqual(['A', '  A1', '  A2']);
+    await expect(page.locator('nav[aria-label="聚焦路径"]').textContent()).resolves.toBe('根A');
+    await page.keyboard.press('Enter');
+    await expect(page.locator('[role="status"]').textContent()).resolves.toBe('聚焦范围的根不能新建同级节点，可用 Ctrl+Enter 新建子节点');
+    await page.keyboard.press('Control+Shift+Period');
+    expect(await outlineText(page)).toEqual(['根', '  A', '    A1', '    A2']);
+    expect(errors).toEqual([]);
+  });
 });
+

@@ -18,10 +18,17 @@ export function cubicLength(c: CubicSegment): number {
   let px = c.x1;
   let py = c.y1;
   for (let i = 1; i <= 24; i++) {
-    const p = cubicPoint(c, i / 24);
-    length += Math.hypot(p.x - px, p.y - py);
-    px = p.x;
-    py = p.y;
+    const t = i / 24;
+    const u = 1 - t;
+    const a = u * u * u;
+    const b = 3 * u * u * t;
+    const d = 3 * u * t * t;
+    const e = t * t * t;
+    const x = a * c.x1 + b * c.c1x + d * c.c2x + e * c.x2;
+    const y = a * c.y1 + b * c.c1y + d * c.c2y + e * c.y2;
+    length += Math.hypot(x - px, y - py);
+    px = x;
+    py = y;
   }
   return length;
 }
@@ -41,8 +48,15 @@ export function cutsTopic(c: CubicSegment, rect: Rect): boolean {
   if (Math.max(c.x1, c.c1x, c.c2x, c.x2) <= minX || Math.min(c.x1, c.c1x, c.c2x, c.x2) >= maxX) return false;
   if (Math.max(c.y1, c.c1y, c.c2y, c.y2) <= minY || Math.min(c.y1, c.c1y, c.c2y, c.y2) >= maxY) return false;
   for (let i = 1; i < 16; i++) {
-    const p = cubicPoint(c, i / 16);
-    if (p.x > minX && p.x < maxX && p.y > minY && p.y < maxY) return true;
+    const t = i / 16;
+    const u = 1 - t;
+    const a = u * u * u;
+    const b = 3 * u * u * t;
+    const d = 3 * u * t * t;
+    const e = t * t * t;
+    const x = a * c.x1 + b * c.c1x + d * c.c2x + e * c.x2;
+    const y = a * c.y1 + b * c.c1y + d * c.c2y + e * c.y2;
+    if (x > minX && x < maxX && y > minY && y < maxY) return true;
   }
   return false;
 }

@@ -63,10 +63,14 @@ export class TopicBoxes {
   /** The current curve split into its 16 pieces (control points) and their control boxes. */
   private readonly pieces = new Float64Array(8 * PIECES);
   private readonly pieceBoxes = new Float64Array(4 * PIECES);
-  /** Per piece, the control boxes of its halvings down to the last level, built when first needed. */
+  /**
+   * Per piece, its halvings down to the last level (control points and boxes, node k halving
+   * into 2k + 1 and 2k + 2), each made when first needed for the current curve.
+   */
+  private readonly subPoints = new Float64Array(8 * SUB_NODES * PIECES);
   private readonly subBoxes = new Float64Array(4 * SUB_NODES * PIECES);
-  private readonly subBuilt = new Int32Array(PIECES);
-  private readonly scratch = new Float64Array(8 * SUB_NODES);
+  private readonly subReady = new Int32Array(SUB_NODES * PIECES);
+  private readonly maskStack: Int32Array;
   private readonly halves = new Float64Array(16);
   private readonly subStack = new Int32Array(2 * SUB_LEVELS + 2);
   private curve = 0;
@@ -90,6 +94,7 @@ export class TopicBoxes {
     this.marks = new Int32Array(n);
     this.tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
     this.nodeStack = new Int32Array(Math.max(16, (this.tree?.nodeCount ?? 0) + 1));
+    this.maskStack = new Int32Array(this.nodeStack.length);
     const bySize = Array.from({ length: n }, (_, i) => i).sort((a, b) => this.bw[b]! + this.bh[b]! - (this.bw[a]! + this.bh[a]!));
     this.largest = bySize.slice(0, 3);
   }
@@ -142,24 +147,18 @@ export class TopicBoxes {
       }
       count *= 2;
     }
-    for (let p = 0; p < PIECES; p++) pieceBox(pieces, p * 8, this.pieceBoxes, p * 4);
     if (this.curve >= STAMP_LIMIT) {
-      this.subBuilt.fill(0);
+      this.subReady.fill(0);
       this.curve = 0;
     }
-    this.curve++;
-  }
-
-  /** The halving tree of piece p: node k has children 2k + 1 and 2k + 2. */
-  private buildSub(p: number): number {
-    const base = p * SUB_NODES * 4;
-    if (this.subBuilt[p] === this.curve) return base;
-    const work = this.scratch;
-    for (let k = 0; k < 8; k++) work[k] = this.pieces[p * 8 + k]!;
-    for (let k = 0; k < FIRST_LEAF; k++) halve(work, k * 8, work, (2 * k + 1) * 8, (2 * k + 2) * 8);
-    for (let k = 0; k < SUB_NODES; k++) pieceBox(work, k * 8, this.subBoxes, base + k * 4);
-    this.subBuilt[p] = this.curve;
-    return base;
+    const curve = ++this.curve;
+    for (let p = 0; p < PIECES; p++) {
+      pieceBox(pieces, p * 8, this.pieceBoxes, p * 4);
+      const node = p * SUB_NODES;
+      for (let k = 0; k < 8; k++) this.subPoints[node * 8 + k] = pieces[p * 8 + k]!;
+      for (let k = 0; k < 4; k++) this.subBoxes[node * 4 + k] = this.pieceBoxes[p * 4 + k]!;
+      this.subReady[node] = curve;
+    }
   }
 
   /** True when some last-level piece of piece p strictly overlaps box i grown by the margin. */
@@ -169,19 +168,27 @@ export class TopicBoxes {
     const gy0 = this.by[i]! - m;
     const gx1 = this.bx[i]! + this.bw[i]! + m;
     const gy1 = this.by[i]! + this.bh[i]! + m;
-    const pb = this.pieceBoxes;
-    const q = p * 4;
-    if (!(pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!)) return false;
-    const base = this.buildSub(p);
+    const base = p * SUB_NODES;
+    const points = this.subPoints;
     const boxes = this.subBoxes;
+    const ready = this.subReady;
+    const curve = this.curve;
     const stack = this.subStack;
     let top = 0;
     stack[top++] = 0;
     while (top > 0) {
       const k = stack[--top]!;
-      const b = base + k * 4;
+      const b = (base + k) * 4;
       if (!(boxes[b]! < gx1 && gx0 < boxes[b + 2]! && boxes[b + 1]! < gy1 && gy0 < boxes[b + 3]!)) continue;
       if (k >= FIRST_LEAF) return true;
+      const l = base + 2 * k + 1;
+      if (ready[l] !== curve) {
+        halve(points, (base + k) * 8, points, l * 8, (l + 1) * 8);
+        pieceBox(points, l * 8, boxes, l * 4);
+        pieceBox(points, (l + 1) * 8, boxes, (l + 1) * 4);
+        ready[l] = curve;
+        ready[l + 1] = curve;
+      }
       stack[top++] = 2 * k + 2;
       stack[top++] = 2 * k + 1;
     }
@@ -214,33 +221,46 @@ export class TopicBoxes {
       return hits;
     }
 
+    // One walk down the tree, carrying the set of pieces (a 16-bit mask) that reach each node.
     const stamp = this.nextStamp();
     const marks = this.marks;
     const m = OBSTACLE_MARGIN;
     const pb = this.pieceBoxes;
-    const stack = this.nodeStack;
+    const nodes = this.nodeStack;
+    const masks = this.maskStack;
     const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
-    for (let p = 0; p < PIECES; p++) {
-      const px0 = pb[p * 4]! - m, py0 = pb[p * 4 + 1]! - m, px1 = pb[p * 4 + 2]! + m, py1 = pb[p * 4 + 3]! + m;
-      let top = 0;
-      stack[top++] = 0;
-      while (top > 0) {
-        const node = stack[--top]!;
-        if (!(minX[node]! < px1 && px0 < maxX[node]! && minY[node]! < py1 && py0 < maxY[node]!)) continue;
-        const l = left[node]!;
-        if (l >= 0) {
-          stack[top++] = right[node]!;
-          stack[top++] = l;
-          continue;
-        }
-        const s = start[node]!;
-        const e = s + leafCount[node]!;
-        for (let k = s; k < e; k++) {
-          const i = order[k]!;
-          if (marks[i] === stamp || this.excluded(i, a, b)) continue;
-          if (this.pieceHits(p, i)) {
+    let top = 0;
+    nodes[top] = 0;
+    masks[top++] = (1 << PIECES) - 1;
+    while (top > 0) {
+      const node = nodes[--top]!;
+      const parentMask = masks[top]!;
+      const nx0 = minX[node]! - m, ny0 = minY[node]! - m, nx1 = maxX[node]! + m, ny1 = maxY[node]! + m;
+      let mask = 0;
+      for (let rest = parentMask; rest !== 0; rest &= rest - 1) {
+        const p = 31 - Math.clz32(rest & -rest);
+        const q = p * 4;
+        if (pb[q]! < nx1 && nx0 < pb[q + 2]! && pb[q + 1]! < ny1 && ny0 < pb[q + 3]!) mask |= 1 << p;
+      }
+      if (mask === 0) continue;
+      const l = left[node]!;
+      if (l >= 0) {
+        nodes[top] = right[node]!;
+        masks[top++] = mask;
+        nodes[top] = l;
+        masks[top++] = mask;
+        continue;
+      }
+      const s = start[node]!;
+      const e = s + leafCount[node]!;
+      for (let k = s; k < e; k++) {
+        const i = order[k]!;
+        if (marks[i] === stamp || this.excluded(i, a, b)) continue;
+        for (let rest = mask; rest !== 0; rest &= rest - 1) {
+          if (this.pieceHits(31 - Math.clz32(rest & -rest), i)) {
             marks[i] = stamp;
             if (++hits >= limit) return hits;
+            break;
           }
         }
       }

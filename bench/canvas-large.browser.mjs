@@ -11,11 +11,15 @@ async function measure(page, base, n) {
   await page.goto(new URL(`?doc=sample-generated-${n}`, base).href);
   await page.waitForSelector('[data-view="mindmap"] [data-node-id]', { timeout: 120_000 });
   // The first complete frame: two animation frames after the topics are in the DOM.
-  const firstFrame = await page.evaluate(
+  const [firstFrame, canvasFrame] = await page.evaluate(
     () =>
       new Promise((done) =>
         requestAnimationFrame(() =>
-          requestAnimationFrame(() => done(performance.now() - performance.getEntriesByName('nodera:document-open')[0].startTime)),
+          requestAnimationFrame(() => {
+            const now = performance.now();
+            const mark = (name) => performance.getEntriesByName(name)[0].startTime;
+            done([now - mark('nodera:document-open'), now - mark('nodera:canvas-start')]);
+          }),
         ),
       ),
   );
@@ -64,7 +68,7 @@ async function measure(page, base, n) {
   await page.getByRole('button', { name: '适应' }).click();
   await page.waitForTimeout(300);
   const drawnAtFit = await page.locator('[data-view="mindmap"] [data-node-id]').count();
-  return { n, firstFrame, p95, median, frameCount: frames.length, drawnAt100, drawnAtFit };
+  return { n, firstFrame, canvasFrame, p95, median, frameCount: frames.length, drawnAt100, drawnAtFit };
 }
 
 const { server, url } = await startStaticServer();
@@ -81,7 +85,8 @@ try {
   console.log('canvas on generated maps (Chromium, 1400 × 900)');
   for (const r of results) {
     console.log(
-      `${String(r.n).padStart(6)} topics: first complete frame ${r.firstFrame.toFixed(0)} ms (×${(r.firstFrame / base.firstFrame).toFixed(2)} of ${base.n}); ` +
+      `${String(r.n).padStart(6)} topics: first complete frame ${r.firstFrame.toFixed(0)} ms after opening (×${(r.firstFrame / base.firstFrame).toFixed(2)} of ${base.n}), ` +
+        `${r.canvasFrame.toFixed(0)} ms of it in the canvas (×${(r.canvasFrame / base.canvasFrame).toFixed(2)}); ` +
         `wheel pan/zoom frames p95 ${r.p95.toFixed(1)} ms, median ${r.median.toFixed(1)} ms over ${r.frameCount} frames (p95 ×${(r.p95 / base.p95).toFixed(2)}); ` +
         `topic elements in the DOM: ${r.drawnAt100} at 100%, ${r.drawnAtFit} at fit`,
     );

@@ -70,6 +70,8 @@ export function MapCanvas(props: MapCanvasProps) {
   useEffect(() => {
     const view = viewRef.current;
     if (!view) return;
+    // Benchmarks measure the canvas's share of opening a document from here.
+    if (lastSheet.current === null) performance.mark('nodera:canvas-start');
     const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed });
     const newSheet = lastSheet.current !== sheet.id;
     lastSheet.current = sheet.id;

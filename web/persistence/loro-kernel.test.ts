@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { Command } from '../model/index';
+import { DocumentKernel } from '../model/index';
 import { LoroKernel, loadLoro } from './index';
 import { documentWithTopics } from './test-documents';
 import { injectWriteFault } from './write-faults';
@@ -471,6 +472,48 @@ describe('projection writes and preflight', () => {
     expect(kernel.canUndo()).toBe(false);
     expect(kernel.undo()).toMatchObject({ ok: false, message: '没有可撤销的本地贡献' });
     expect(kernel.resetLocalHistory()).toEqual({ rolled: true });
+    kernel.dispose();
+  });
+});
+
+describe('random command sequences', () => {
+  it('keep the cached projection equal to the plain kernel and to a reopened snapshot', { timeout: 120_000 }, () => {
+    let seed = 7;
+    const random = (n: number): number => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    const kernel = LoroKernel.fromPortable(documentWithTopics(40), { now: clock });
+    const plain = DocumentKernel.fromPortable(documentWithTopics(40), { now: clock });
+    let fresh = 0;
+    for (let step = 0; step < 120; step++) {
+      const ids = plain.toPortable().sheets[0]!.nodes.map((node) => node.id);
+      const pick = (): string => ids[random(ids.length)]!;
+      const choice = random(6);
+      const command: Command =
+        choice === 0
+          ? setTitle(pick(), `title ${step}`)
+          : choice === 1
+            ? { type: 'node.createChild', sheetId: 'sheet-1', parentId: pick(), newNodeId: `new-${fresh++}`, title: `new ${step}`, index: random(3) }
+            : choice === 2
+              ? { type: 'node.move', sheetId: 'sheet-1', nodeId: pick(), placement: { parentId: pick(), index: random(4) } }
+              : choice === 3
+                ? { type: 'node.delete', sheetId: 'sheet-1', nodeIds: [pick()] }
+                : choice === 4
+                  ? { type: 'node.setNote', sheetId: 'sheet-1', nodeId: pick(), note: random(2) ? { format: 'plain', text: `note ${step}` } : null }
+                  : { type: 'node.createSibling', sheetId: 'sheet-1', referenceNodeId: pick(), newNodeId: `new-${fresh++}`, title: '', position: random(2) ? 'after' : 'before' };
+      const expected = plain.applyBatch([command]);
+      const outcome = kernel.applyBatch([command]);
+      expect(outcome.ok).toBe(expected.ok);
+      if (step % 3 === 0 && kernel.canUndo() && random(2) === 0) {
+        expect(kernel.undo().ok).toBe(true);
+        expect(kernel.redo().ok).toBe(true);
+      }
+      expect(kernel.toPortableReadonly()).toEqual(plain.toPortable());
+    }
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(plain.toPortable());
+    reopened.dispose();
     kernel.dispose();
   });
 });

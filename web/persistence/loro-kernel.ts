@@ -45,7 +45,7 @@ import type { Projection } from './projection';
 import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
 import { hasLateContribution, recordHiddenSubtrees } from './visibility';
 import type { CapturedEvent } from './projection-patch';
-import { patchProjection } from './projection-patch';
+import { checkLocalWrite, patchProjection } from './projection-patch';
 import type { UndoEntry } from './undo-entry';
 import { laterContribution, newEntry, recordMoves } from './undo-entry';
 import { passWriteStage } from './write-faults';
@@ -630,7 +630,8 @@ export class LoroKernel {
   private onEvents(batch: LoroEventBatch): void {
     for (const event of batch.events) {
       this.touched.add(event.target);
-      this.captured.push({ target: event.target, path: event.path, kind: event.diff.type });
+      const diff = event.diff;
+      this.captured.push({ target: event.target, path: event.path, kind: diff.type, ...(diff.type === 'tree' ? { tree: diff.diff } : {}) });
     }
   }
 
@@ -869,7 +870,10 @@ export class LoroKernel {
       this.commit(ORIGIN.initialContent);
     }
     passWriteStage(this, 'after-content');
-    this.refreshFull(next);
+    const checked = checkLocalWrite(this.doc, before, next, this.captured);
+    if (checked.ok) this.projection = checked.projection;
+    else if (checked.mismatch) throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    else this.refreshFull(next);
   }
 
   private updatedAtWrite(): void {

@@ -181,4 +181,19 @@ describe('large maps', () => {
     await page.getByRole('button', { name: '导航地图' }).click();
     await expect(page.locator('.map-minimap').count()).resolves.toBe(1);
   });
+
+  it('pans the view to a point pressed on the minimap and closes it with Escape', async () => {
+    await open('sample-generated-400');
+    await page.locator('.workspace-readout').click();
+    const frame = page.locator('[data-view="mindmap"]');
+    const before = await frame.evaluate((el) => [el.scrollLeft, el.scrollTop]);
+    const body = await page.locator('.map-minimap-body canvas').boundingBox();
+    // The top-left corner of the miniature: the view moves up and left.
+    await page.mouse.click(body!.x + 6, body!.y + 6);
+    const after = await frame.evaluate((el) => [el.scrollLeft, el.scrollTop]);
+    expect(after[0]! + after[1]!).toBeLessThan(before[0]! + before[1]!);
+    await page.locator('.map-minimap').focus();
+    await page.keyboard.press('Escape');
+    await expect(page.locator('.map-minimap').count()).resolves.toBe(0);
+  });
 });

@@ -11,6 +11,12 @@ export function TitleEditor({ controller, container }: { controller: EditorContr
   const draft = controller.draft.value;
   void controller.revision.value;
 
+  // The stable element keeps its value in step with the draft without resetting the caret.
+  useLayoutEffect(() => {
+    const element = input.current;
+    if (element && element.value !== draft) element.value = draft;
+  }, [draft, editing]);
+
   useLayoutEffect(() => {
     const element = input.current;
     const host = container();
@@ -29,7 +35,8 @@ export function TitleEditor({ controller, container }: { controller: EditorContr
       if (rect) {
         element.style.left = `${rect.left - hostRect.left}px`;
         element.style.top = `${rect.top - hostRect.top}px`;
-        element.style.width = `${Math.max(rect.width, 160)}px`;
+        // The box on the map catches up when typing pauses; the editor grows with the text at once.
+        element.style.width = `max(${Math.max(rect.width, 160)}px, ${element.value.length + 3}em)`;
         element.style.height = `${Math.max(rect.height, 26)}px`;
       }
     };
@@ -38,12 +45,6 @@ export function TitleEditor({ controller, container }: { controller: EditorContr
     if (document.activeElement !== element) element.focus({ preventScroll: true });
     return () => cancelAnimationFrame(frame);
   });
-
-  // The stable element keeps its value in step with the draft without resetting the caret.
-  useLayoutEffect(() => {
-    const element = input.current;
-    if (element && element.value !== draft) element.value = draft;
-  }, [draft, editing]);
 
   return (
     <input

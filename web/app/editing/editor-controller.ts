@@ -61,6 +61,8 @@ export interface ControllerDeps {
 }
 
 const NOT_IN_THIS_BUILD = '此版本尚未提供：';
+/** How long typing must pause before the map shows the new title. */
+export const TITLE_PAUSE_MS = 250;
 
 export class EditorController {
   readonly view = signal<EditorViewName>('mindmap');
@@ -75,6 +77,7 @@ export class EditorController {
   /** Bumped after every document change, so that views redraw. */
   readonly revision = signal(0);
   private composition: CompositionState = COMPOSITION_IDLE;
+  private titleTimer: ReturnType<typeof setTimeout> | undefined;
   private anchor: string | null = null;
 
   constructor(
@@ -147,22 +150,36 @@ export class EditorController {
     if (replaceWith !== undefined) this.input(replaceWith);
   }
 
-  /** Text typed into the title editor; applied at once, one undo step per editing session. */
+  /**
+   * Text typed into the title editor. The editor shows it at once; the document takes it when
+   * typing pauses and at the latest when editing ends, so that a keystroke never waits for the
+   * map to be laid out again. All of it is one undo step.
+   */
   input(text: string): void {
     const nodeId = this.editingNodeId.value;
     if (!nodeId) return;
     this.draft.value = text;
     this.session.noteTyped(nodeId);
     if (this.composition.phase === 'composing') return;
-    const result = this.session.setTitle(nodeId, text);
+    clearTimeout(this.titleTimer);
+    this.titleTimer = setTimeout(() => this.flushTitle(), TITLE_PAUSE_MS);
+  }
+
+  /** Applies the typed title to the document now. */
+  flushTitle(): void {
+    clearTimeout(this.titleTimer);
+    const nodeId = this.editingNodeId.value;
+    if (!nodeId) return;
+    const node = this.session.kernel.getNode(this.session.sheetId, nodeId);
+    if (!node || node.title === this.draft.value) return;
+    const result = this.session.setTitle(nodeId, this.draft.value);
     if (!result.ok) this.say(result.message);
   }
 
   commitEditing(): void {
     const nodeId = this.editingNodeId.value;
     if (!nodeId) return;
-    const node = this.session.kernel.getNode(this.session.sheetId, nodeId);
-    if (node && node.title !== this.draft.value) this.session.setTitle(nodeId, this.draft.value);
+    this.flushTitle();
     this.session.endFieldUndoGroup(`title:${nodeId}`);
     this.session.settleCreated(nodeId);
     this.editingNodeId.value = null;
@@ -235,6 +252,8 @@ export class EditorController {
 
   /** Runs a catalogue command in the current state; false when it does not apply. */
   run(commandId: string): boolean {
+    // Whatever runs next sees the title as typed so far.
+    this.flushTitle();
     const id = this.primary();
     const editing = this.editingNodeId.value;
     const session = this.session;
@@ -290,6 +309,8 @@ export class EditorController {
               : commandId === 'node.moveUp'
                 ? session.moveUp(target)
                 : session.moveDown(target);
+        // The move closed the title's undo group; typing on opens a new one.
+        if (editing) this.session.beginFieldUndoGroup(`title:${editing}`);
         if (!result.ok) return this.show(result);
         if (result.expandIds?.length) this.show({ ...result, focusNodeId: undefined });
         if (!editing) this.select([target]);
@@ -414,6 +435,7 @@ export class EditorController {
     });
     const nodeId = this.editingNodeId.value;
     if (action.kind === 'cancelLocalCreate' && nodeId) {
+      this.flushTitle();
       this.session.endFieldUndoGroup(`title:${nodeId}`);
       this.editingNodeId.value = null;
       const outcome = applyEscape(this.session, action, nodeId, this.session.createSessions);

@@ -1,6 +1,6 @@
 // The CRDT kernel's costs that the editor feels: a title keystroke on 10,000 topics against 100
 // (it must not rebuild the projection or the plain kernel per keystroke), opening a 10,000-topic
-// snapshot against 1,000, and converting 20,000 topics against 2,000.
+// snapshot against 1,000, converting 20,000 topics against 2,000, and structural commands.
 import { beforeAll, it } from 'vitest';
 import { LoroKernel, loadLoro } from '../web/persistence';
 import { documentWithTopics } from '../web/persistence/test-documents';
@@ -39,6 +39,33 @@ it('node.setTitle on 10,000 topics against 100', () => {
   console.log(
     `setTitle: p95 ${p95Small.toFixed(2)} ms on 100 topics, ${p95Large.toFixed(2)} ms on 10,000 (target < 16); ` +
       `median ${medSmall.toFixed(2)} / ${medLarge.toFixed(2)} ms; ratio 10k/100 p95 ${(p95Large / p95Small).toFixed(2)}, median ${(medLarge / medSmall).toFixed(2)} (target < 3)`,
+  );
+});
+
+function structuralMs(topics: number, count: number): { move: number; create: number } {
+  const kernel = LoroKernel.fromPortable(documentWithTopics(topics));
+  kernel.apply({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId: 'n0', title: 'warm' });
+  const moves: number[] = [];
+  const creates: number[] = [];
+  for (let i = 0; i < count; i++) {
+    let start = performance.now();
+    const moved = kernel.apply({ type: 'node.move', sheetId: 'sheet-1', nodeId: `n${(i * 13) % topics}`, placement: { parentId: 'root', index: 0 } });
+    moves.push(performance.now() - start);
+    start = performance.now();
+    const created = kernel.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: `n${(i * 7) % topics}`, newNodeId: `x${i}`, title: '' });
+    creates.push(performance.now() - start);
+    if (!moved.ok || !created.ok) throw new Error('structural command refused');
+  }
+  kernel.dispose();
+  return { move: percentile(moves, 50), create: percentile(creates, 50) };
+}
+
+it('node.move and node.createChild on 10,000 topics against 100', () => {
+  const small = structuralMs(100, 40);
+  const large = structuralMs(10_000, 40);
+  console.log(
+    `node.move: median ${small.move.toFixed(2)} ms on 100 topics, ${large.move.toFixed(2)} ms on 10,000 (ratio ${(large.move / small.move).toFixed(2)}); ` +
+      `node.createChild: ${small.create.toFixed(2)} / ${large.create.toFixed(2)} ms (ratio ${(large.create / small.create).toFixed(2)})`,
   );
 });
 

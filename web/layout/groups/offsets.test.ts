@@ -101,26 +101,33 @@ describe('applyManualOffsetsToLayout', () => {
 });
 
 describe('the indexed overlap resolution agrees with the plain one', () => {
-  it('on random small maps with dragged topics', () => {
-    for (let seed = 1; seed <= 120; seed++) {
-      const random = seededRandom(seed);
-      const count = 6 + Math.floor(random() * 40);
+  // Few or many dragged topics, near or far: some maps end in the fallback sweep, the last
+  // configuration has more than 64 anchors (every anchored topic is then paired with all).
+  it.each([
+    ['a few dragged topics', 6, 40, 8, 400, 80],
+    ['crowds of dragged topics', 40, 90, 80, 300, 30],
+    ['short drags', 30, 60, 30, 150, 30],
+    ['more than 64 anchors', 150, 150, 140, 300, 4],
+  ] as const)('on random maps with %s', (_name, minTopics, maxTopics, maxDragged, spread, seeds) => {
+    for (let seed = 1; seed <= seeds; seed++) {
+      const random = seededRandom(seed * 7 + maxTopics);
+      const count = minTopics + Math.floor(random() * (maxTopics - minTopics + 1));
       const nodes = randomLayoutNodes(seed, count);
       const layout = computeLayout({ sheetId: 's', direction: 'both', nodes, documentVersion: 1, visibleSetVersion: 1, measurementVersion: 1 });
       const parents = new Map(nodes.map((n) => [n.id, n.parentId] as [string, string | null]));
       const offsets = new Map<string, Point>();
-      const dragged = 1 + Math.floor(random() * Math.min(8, count - 1));
+      const dragged = 1 + Math.floor(random() * Math.min(maxDragged, count - 1));
       for (let k = 0; k < dragged; k++) {
         const id = nodes[1 + Math.floor(random() * (count - 1))]!.id;
-        offsets.set(id, { x: Math.round((random() - 0.5) * 400), y: Math.round((random() - 0.5) * 400) });
+        offsets.set(id, { x: Math.round((random() - 0.5) * spread), y: Math.round((random() - 0.5) * spread) });
       }
       const rects = new Map(layout.rects);
       const direction = (['both', 'left', 'right', 'down'] as const)[seed % 4];
       const { displacement, anchors } = offsetDisplacements(rects.keys(), parents, offsets);
       const moved = new Map([...rects].map(([id, r]) => [id, { ...r, x: r.x + displacement.get(id)!.x, y: r.y + displacement.get(id)!.y }]));
-      const captured: OffsetOverlapInput = { rects: moved, parents, anchors, direction };
-      const fast = resolveOffsetOverlaps(captured);
-      const plain = resolveOffsetOverlapsReference(captured);
+      const input: OffsetOverlapInput = { rects: moved, parents, anchors, direction };
+      const fast = resolveOffsetOverlaps(input);
+      const plain = resolveOffsetOverlapsReference(input);
       expect(fast.resolved, `seed ${seed}`).toBe(plain.resolved);
       expect(fast.rects, `seed ${seed}`).toEqual(plain.rects);
     }

@@ -71,6 +71,7 @@ export interface ApplyOptions {
 export interface ReconcileOptions {
   recordHistory?: boolean;
   notify?: boolean;
+  /** Accepted for symmetry with commands; a reconciled document carries its own timestamps. */
   now?: Clock;
 }
 

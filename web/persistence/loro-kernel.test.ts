@@ -357,6 +357,13 @@ describe('checkpoints, leases and disposal', () => {
     expect(lease.apply(setTitle('n0', 'x')).ok).toBe(true);
     lease.release();
     expect(() => lease.apply(setTitle('n0', 'y'))).toThrow('Loro owner lease is no longer active');
+    const second = kernel.acquireOwnerLease();
+    const checkpoint = second.checkpoint();
+    expect(kernel.resetLocalHistory()).toEqual({ rolled: false, reason: 'owner-checkpoint' });
+    second.rollback(checkpoint);
+    second.invalidate(new Error('owner gave up'));
+    expect(() => second.undo()).toThrow('owner gave up');
+    expect(kernel.hasActiveOwner()).toBe(false);
     expect(kernel.apply(setTitle('n0', 'y')).ok).toBe(true);
     const release = kernel.beginSave();
     expect(() => kernel.acquireOwnerLease()).toThrow('Loro kernel has a pending save');

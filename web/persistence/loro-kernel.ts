@@ -1056,7 +1056,6 @@ export class LoroKernel {
         return this.failWrite(error, mark, before);
       }
       this.keepDelta(mark);
-      void options.now;
       this.versionCounter += 1;
       this.sizeEstimate += Math.max(4096, writeEntrySize(payload));
       this.emit({ type: 'applied', version: this.versionCounter, command, outcome }, options.notify ?? true);
@@ -1316,8 +1315,10 @@ export class LoroKernel {
   private createLease(): OwnerLease {
     const token = {};
     let active = true;
+    let invalidated: unknown;
     const guard = <A extends unknown[], R>(body: (...args: A) => R) => {
       return (...args: A): R => {
+        if (invalidated !== undefined) throw invalidated;
         if (!active || this.lease?.token !== token) throw new NoderaError('COMMAND_REJECTED', LEASE_INACTIVE_MESSAGE);
         this.checkUsable();
         return body(...args);
@@ -1346,9 +1347,10 @@ export class LoroKernel {
       endUndoGroup: guard(() => this.endGroupInternal()),
       resetLocalHistory: guard(() => this.rollOver()),
       flushNotifications: guard(() => this.flushNotifications()),
+      // The owner gave up on its transaction: later calls fail with its reason, and the kernel is free.
       invalidate: (error: unknown) => {
+        invalidated = error ?? new NoderaError('COMMAND_REJECTED', LEASE_INACTIVE_MESSAGE);
         end();
-        void error;
       },
       release: () => end(),
     });

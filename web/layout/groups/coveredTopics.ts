@@ -83,3 +83,13 @@ export class GroupTree {
     return x0 > x1 ? { x: 0, y: 0, width: 0, height: 0 } : { x: x0, y: y0, width: x1 - x0, height: y1 - y0 };
   }
 }
+
+/** The topics a group from `parentId`, `startId` to `endId` covers among the laid-out topics. */
+export function coveredTopics(input: LayoutGroupsInput, parentId: string | null, startId: string, endId: string): string[] {
+  return new GroupTree(input).covered(parentId, startId, endId);
+}
+
+/** The box the given topics take with their collapse buttons; {0, 0, 0, 0} when there are none. */
+export function groupContentBox(input: LayoutGroupsInput, ids: readonly string[]): Rect {
+  return new GroupTree(input).contentBox(ids);
+}

@@ -8,6 +8,7 @@ export { resolveOffsetOverlaps } from './resolveOffsetOverlaps';
 export type { OffsetOverlapInput, OffsetOverlapResult } from './overlapModel';
 export { dropOffset, subtreeIds } from './dropOffset';
 export { boundsWithGroups, layoutGroups } from './layoutGroups';
+export { coveredTopics, groupContentBox } from './coveredTopics';
 export { braceSegments } from './summaries';
 export { SUMMARY_PLACEHOLDER, boundaryTitleSize, summaryTitleSize } from './groupTitleSize';
 export type {

@@ -383,6 +383,15 @@ describe('checkpoints, leases and disposal', () => {
     const lease = await queued;
     expect(kernel.hasActiveOwner()).toBe(true);
     lease.release();
+
+    const third = kernel.beginSave();
+    const controller = new AbortController();
+    const abandoned = kernel.acquireOwnerLeaseAfterSaves(controller.signal);
+    controller.abort(new Error('user closed the window'));
+    await expect(abandoned).rejects.toThrow('user closed the window');
+    third();
+    expect(kernel.hasActiveOwner()).toBe(false);
+    kernel.acquireOwnerLease().release();
     kernel.dispose();
   });
 

@@ -576,13 +576,16 @@ export class LoroKernel {
     this.checkUsable();
     const before = this.saveQueue.map((item) => item.done);
     this.leasesQueued += 1;
+    let onAbort: (() => void) | undefined;
     try {
       const aborted = new Promise<never>((_, reject) => {
         if (!signal) return;
-        const abort = (): void => reject(signal.reason ?? new DOMException('Aborted', 'AbortError'));
-        if (signal.aborted) abort();
-        else signal.addEventListener('abort', abort, { once: true });
+        onAbort = () => reject(signal.reason ?? new DOMException('Aborted', 'AbortError'));
+        if (signal.aborted) onAbort();
+        else signal.addEventListener('abort', onAbort, { once: true });
       });
+      // Settled or not, the abort promise must never surface as an unhandled rejection.
+      aborted.catch(() => undefined);
       const results = await Promise.race([Promise.all(before), aborted]);
       const firstError = results.find((error) => error !== undefined);
       if (firstError !== undefined) throw firstError;
@@ -590,6 +593,7 @@ export class LoroKernel {
       this.checkUsable();
     } finally {
       this.leasesQueued -= 1;
+      if (signal && onAbort) signal.removeEventListener('abort', onAbort);
     }
     return this.acquireOwnerLease();
   }

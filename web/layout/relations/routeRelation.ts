@@ -212,6 +212,9 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
   const reach = boxes.reach(from, to);
   const centreDistance = Math.hypot(dx, dy);
   const candidates: Candidate[] = [];
+  // Loops whose bulge is raised to the same floor repeat a curve; a repeat can only tie with
+  // the earlier one, which wins ties, so it is not scored again.
+  const seen = new Set<string>();
   for (const fs of SIDE_ORDER) {
     const a = anchorPoint(from, fs, p.fromSlot);
     for (const ts of SIDE_ORDER) {
@@ -220,6 +223,9 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
       if (controls.length === 0) continue;
       const penalty = pairPenalty(fs, ts, a.x, a.y, b.x, b.y, p);
       for (let k = 0; k < controls.length; k += 4) {
+        const key = `${fs} ${ts} ${controls[k]} ${controls[k + 1]} ${controls[k + 2]} ${controls[k + 3]}`;
+        if (seen.has(key)) continue;
+        seen.add(key);
         const c = cubic(a.x, a.y, controls[k]!, controls[k + 1]!, controls[k + 2]!, controls[k + 3]!, b.x, b.y);
         if (cutsTopic(c, from) || cutsTopic(c, to)) continue;
         const length = cubicLength(c);

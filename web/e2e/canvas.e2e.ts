@@ -101,10 +101,10 @@ describe('reading a map', () => {
     const before = await topicCount();
     await page.locator('[data-node-id="ov-m-goal"]').hover();
     await page.locator('[data-collapse-for="ov-m-goal"]').click();
-    expect(await topicCount()).toBe(before - 3);
+    await expect.poll(topicCount).toBe(before - 3);
     await expect(page.locator('[data-collapse-for="ov-m-goal"]').textContent()).resolves.toBe('3');
     await page.locator('[data-collapse-for="ov-m-goal"]').click();
-    expect(await topicCount()).toBe(before);
+    await expect.poll(topicCount).toBe(before);
   });
 
   it('moves the selection with the arrow keys to the topic with the lowest score', async () => {
@@ -192,8 +192,7 @@ describe('large maps', () => {
     await page.mouse.click(body!.x + 6, body!.y + 6);
     const after = await frame.evaluate((el) => [el.scrollLeft, el.scrollTop]);
     expect(after[0]! + after[1]!).toBeLessThan(before[0]! + before[1]!);
-    await page.locator('.map-minimap').focus();
-    await page.keyboard.press('Escape');
-    await expect(page.locator('.map-minimap').count()).resolves.toBe(0);
+    await page.locator('.map-minimap').press('Escape');
+    await expect.poll(() => page.locator('.map-minimap').count()).toBe(0);
   });
 });

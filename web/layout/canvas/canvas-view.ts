@@ -200,6 +200,7 @@ export class CanvasView {
       if (!this.drawn.has(id)) this.drawTopic(id);
       this.drawn.get(id)?.box.setAttribute('aria-selected', 'true');
     }
+    this.element.classList.toggle('map-frame--multi', this.selected.length > 1);
     this.drawConnectors();
     if (notify) this.options.onSelectionChange?.(this.selected);
   }

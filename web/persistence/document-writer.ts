@@ -129,7 +129,8 @@ function writeTree(
   const writeData = (node: Node, created: boolean): void => {
     const treeId = index.byBusiness.get(node.id)!;
     const was = created ? undefined : oldNodes.get(node.id);
-    if (was && jsonEqual(nodeData(was), nodeData(node))) return;
+    // Most topics are untouched: compare whole records first, without copying them.
+    if (was && (jsonEqual(was, node) || jsonEqual(nodeData(was), nodeData(node)))) return;
     const write = (): void => writeRecord(handle(treeId).data, nodeData(node), was ? nodeData(was) : created ? {} : undefined);
     if (created && content) content.push(write);
     else write();

@@ -133,3 +133,37 @@ describe('the indexed overlap resolution agrees with the plain one', () => {
     }
   });
 });
+
+describe('resolved maps keep moved subtrees clear', () => {
+  it('leaves no box of a moved subtree within 15.5 of a box of another subtree or of the rest', () => {
+    let checked = 0;
+    for (let seed = 1; seed <= 40; seed++) {
+      const random = seededRandom(seed * 13);
+      const nodes = randomLayoutNodes(seed + 500, 60);
+      const layout = computeLayout({ sheetId: 's', direction: 'both', nodes, documentVersion: 1, visibleSetVersion: 1, measurementVersion: 1 });
+      const parents = new Map(nodes.map((n) => [n.id, n.parentId] as [string, string | null]));
+      const offsets = new Map<string, Point>();
+      for (let k = 0; k < 12; k++) {
+        offsets.set(nodes[1 + Math.floor(random() * 59)]!.id, { x: Math.round((random() - 0.5) * 500), y: Math.round((random() - 0.5) * 500) });
+      }
+      const rects = new Map(layout.rects);
+      const { displacement, anchors } = offsetDisplacements(rects.keys(), parents, offsets);
+      const moved = new Map([...rects].map(([id, r]) => [id, { ...r, x: r.x + displacement.get(id)!.x, y: r.y + displacement.get(id)!.y }]));
+      const out = resolveOffsetOverlaps({ rects: moved, parents, anchors, buttonNodeIds: NO_BUTTONS });
+      if (!out.resolved) continue;
+      checked++;
+      const ids = [...out.rects.keys()];
+      for (const p of ids) {
+        for (const q of ids) {
+          if (p >= q || anchors.get(p) === anchors.get(q)) continue;
+          const a = out.rects.get(p)!;
+          const b = out.rects.get(q)!;
+          const ox = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x) + 16;
+          const oy = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y) + 16;
+          expect(ox <= 0.5 || oy <= 0.5, `seed ${seed}: ${p} and ${q}`).toBe(true);
+        }
+      }
+    }
+    expect(checked).toBeGreaterThan(30);
+  });
+});

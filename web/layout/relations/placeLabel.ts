@@ -9,7 +9,7 @@ import type { Vector } from './sides';
 export interface PlaceRelationLabelOptions {
   /** The relation's routed curve; routed here when absent. */
   cubic?: CubicSegment;
-  /** All topic boxes of the sheet. */
+  /** All topic boxes of the sheet; a prepared `TopicBoxes` saves building the tree for every label. */
   nodes: RelationBoxes;
   /** Frames already taken: labels placed earlier and, on the canvas, collapse buttons. */
   occupied?: readonly Rect[];

@@ -36,7 +36,7 @@ export interface RoutedCurve {
   toSide: AttachSide;
 }
 
-/** Topic boxes given as a prepared set, a map by topic id, or a list. */
+/** Topic boxes given as a prepared set (built once and shared by many calls), a map by topic id, or a list. */
 export type RelationBoxes = TopicBoxes | ReadonlyMap<string, Rect> | readonly Rect[];
 
 export function topicBoxesOf(rects: RelationBoxes): TopicBoxes {

@@ -7,11 +7,11 @@ export {
   COMMAND_NOT_COMMITTED,
   DISPOSED_MESSAGE,
   HISTORY_FULL,
-  LEASE_INACTIVE_MESSAGE,
   LEASE_LOCKED_MESSAGE,
   LoroKernel,
   PENDING_SAVE_MESSAGE,
 } from './loro-kernel';
+export { LEASE_INACTIVE_MESSAGE } from './owner-lease';
 export type {
   ApplyOptions,
   Checkpoint,

@@ -49,12 +49,13 @@ import { checkLocalWrite, patchProjection } from './projection-patch';
 import type { UndoEntry } from './undo-entry';
 import { laterContribution, newEntry, recordMoves } from './undo-entry';
 import { passWriteStage } from './write-faults';
+import type { LeaseOperations } from './owner-lease';
+import { createOwnerLease } from './owner-lease';
 
 export const DISPOSED_MESSAGE = 'Loro kernel has been disposed';
 export const LEASE_LOCKED_MESSAGE = 'Loro kernel is locked by an owner lease';
 export const ACTIVE_WRITE_MESSAGE = 'Loro kernel has an active write';
 export const PENDING_SAVE_MESSAGE = 'Loro kernel has a pending save';
-export const LEASE_INACTIVE_MESSAGE = 'Loro owner lease is no longer active';
 export const COMMAND_NOT_COMMITTED = '命令未提交，请重试。';
 export const UNDO_NOT_DONE = '撤销或重做未完成，请重试。';
 export const NOTHING_TO_UNDO = '没有可撤销的本地贡献';
@@ -1318,45 +1319,29 @@ export class LoroKernel {
 
   private createLease(): OwnerLease {
     const token = {};
-    let active = true;
-    let invalidated: unknown;
-    const guard = <A extends unknown[], R>(body: (...args: A) => R) => {
-      return (...args: A): R => {
-        if (invalidated !== undefined) throw invalidated;
-        if (!active || this.lease?.token !== token) throw new NoderaError('COMMAND_REJECTED', LEASE_INACTIVE_MESSAGE);
-        this.checkUsable();
-        return body(...args);
-      };
+    const operations: LeaseOperations = {
+      apply: (command: Command) => this.applyBatchInternal([command], {}),
+      applyBatch: (commands: readonly Command[], options?: ApplyOptions) => this.applyBatchInternal(commands, options ?? {}),
+      applyPortableProjection: (document: Document, options?: ReconcileOptions) => this.reconcileInternal(document, options ?? {}),
+      reconcilePortable: (document: Document, options?: ReconcileOptions) => this.reconcileInternal(document, options ?? {}),
+      importUpdates: (bytes: Uint8Array, options?: ImportOptions) => this.importInternal(bytes, options ?? {}),
+      checkpoint: () => this.checkpointInternal(token),
+      rollback: (checkpoint: Checkpoint) => this.rollbackInternal(checkpoint, token),
+      undo: () => this.stepHistory(true),
+      redo: () => this.stepHistory(false),
+      beginUndoGroup: () => this.beginGroupInternal(),
+      endUndoGroup: () => this.endGroupInternal(),
+      resetLocalHistory: () => this.rollOver(),
+      flushNotifications: () => this.flushNotifications(),
     };
-    const end = (): void => {
-      if (!active) return;
-      active = false;
-      if (this.lease?.token === token) {
+    const object = createOwnerLease(operations, {
+      isCurrent: () => this.lease?.token === token,
+      checkUsable: () => this.checkUsable(),
+      end: () => {
         this.lease = undefined;
         this.outstandingLeaseCheckpoints = 0;
         for (const wake of this.leaseWaiters.splice(0)) wake();
-      }
-    };
-    const object: OwnerLease = Object.freeze({
-      apply: guard((command: Command) => this.applyBatchInternal([command], {})),
-      applyBatch: guard((commands: readonly Command[], options?: ApplyOptions) => this.applyBatchInternal(commands, options ?? {})),
-      applyPortableProjection: guard((document: Document, options?: ReconcileOptions) => this.reconcileInternal(document, options ?? {})),
-      reconcilePortable: guard((document: Document, options?: ReconcileOptions) => this.reconcileInternal(document, options ?? {})),
-      importUpdates: guard((bytes: Uint8Array, options?: ImportOptions) => this.importInternal(bytes, options ?? {})),
-      checkpoint: guard(() => this.checkpointInternal(token)),
-      rollback: guard((checkpoint: Checkpoint) => this.rollbackInternal(checkpoint, token)),
-      undo: guard(() => this.stepHistory(true)),
-      redo: guard(() => this.stepHistory(false)),
-      beginUndoGroup: guard(() => this.beginGroupInternal()),
-      endUndoGroup: guard(() => this.endGroupInternal()),
-      resetLocalHistory: guard(() => this.rollOver()),
-      flushNotifications: guard(() => this.flushNotifications()),
-      // The owner gave up on its transaction: later calls fail with its reason, and the kernel is free.
-      invalidate: (error: unknown) => {
-        invalidated = error ?? new NoderaError('COMMAND_REJECTED', LEASE_INACTIVE_MESSAGE);
-        end();
       },
-      release: () => end(),
     });
     this.lease = { token, object, checkpoints: new Set() };
     return object;

@@ -49,21 +49,27 @@ export function offsetDisplacements(
   const ZERO: Point = { x: 0, y: 0 };
   const displacement = new Map<string, Point>();
   const anchors = new Map<string, string>();
-  /** Walk number that put a topic on the current chain, to notice a cycle. */
-  const onWalk = new Map<string, number>();
   const chain: string[] = [];
-  let walk = 0;
+  let limit = 0;
+  for (const _ of parents) limit++;
   for (const start of ids) {
     if (displacement.has(start)) continue;
-    walk++;
     chain.length = 0;
     let id: string | null | undefined = start;
-    while (id !== null && id !== undefined && !displacement.has(id) && onWalk.get(id) !== walk) {
+    while (id !== null && id !== undefined && !displacement.has(id)) {
       chain.push(id);
-      onWalk.set(id, walk);
       id = parents.get(id);
+      if (chain.length > limit + 1) {
+        // Longer than the parent table: a cycle. The walk ends where the chain first repeats.
+        const seen = new Set<string>();
+        let k = 0;
+        while (!seen.has(chain[k]!)) seen.add(chain[k++]!);
+        chain.length = k;
+        id = undefined;
+        break;
+      }
     }
-    const known = id !== null && id !== undefined && displacement.has(id);
+    const known = id !== null && id !== undefined;
     let base = known ? displacement.get(id!)! : ZERO;
     let anchor = known ? anchors.get(id!) : undefined;
     for (let k = chain.length - 1; k >= 0; k--) {

@@ -360,6 +360,7 @@ describe('checkpoints, leases and disposal', () => {
     const second = kernel.acquireOwnerLease();
     const checkpoint = second.checkpoint();
     expect(kernel.resetLocalHistory()).toEqual({ rolled: false, reason: 'owner-checkpoint' });
+    expect(() => kernel.rollback(checkpoint)).toThrow('Loro kernel is locked by an owner lease');
     second.rollback(checkpoint);
     second.invalidate(new Error('owner gave up'));
     expect(() => second.undo()).toThrow('owner gave up');

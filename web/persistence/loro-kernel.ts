@@ -466,6 +466,7 @@ export class LoroKernel {
 
   rollback(checkpoint: Checkpoint): void {
     this.checkUsable();
+    if (this.lease) throw new NoderaError('COMMAND_REJECTED', LEASE_LOCKED_MESSAGE);
     this.rollbackInternal(checkpoint, undefined);
   }
 

@@ -4,6 +4,8 @@ import { DocumentKernel } from '../model/index';
 import { LoroKernel, loadLoro } from './index';
 import { documentWithTopics } from './test-documents';
 import { injectWriteFault } from './write-faults';
+import { loro } from './loro-runtime';
+import type { LoroDoc } from 'loro-crdt';
 
 beforeAll(async () => {
   await loadLoro();
@@ -188,6 +190,26 @@ describe('importing', () => {
     expect(b.getNode('sheet-1', 'n0')?.title).toBe('two');
     a.dispose();
     b.dispose();
+  });
+
+  it.each([
+    ['breaks the document fields', (doc: LoroDoc) => doc.getMap('nodera:document').set('format', 'other')],
+    ['gives the sheet a second root', (doc: LoroDoc) => doc.getTree('nodera:tree:sheet-1').createNode(undefined, 0).data.set('id', 'rogue')],
+    ['rewrites the lineage', (doc: LoroDoc) => doc.getMap('nodera:lineage').set('bootstrapId', '0'.repeat(64))],
+  ])('refuses an update that %s and stays byte-identical', (_name, damage) => {
+    const kernel = open(3);
+    const snapshot = kernel.exportSnapshot();
+    const base = kernel.exportVersionVector();
+    const raw = new (loro().LoroDoc)();
+    raw.import(snapshot);
+    damage(raw);
+    raw.commit();
+    const result = kernel.importUpdates(raw.export({ mode: 'update', from: loro().VersionVector.decode(base) }), { lineage: kernel.getLineage() });
+    expect(result.ok).toBe(false);
+    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(kernel.toPortable()).toEqual(documentWithTopics(3));
+    raw.free();
+    kernel.dispose();
   });
 
   it('treats its own snapshot as a no-op and refuses garbage', () => {

@@ -369,6 +369,12 @@ describe('checkpoints, leases and disposal', () => {
     expect(bytesEqual(kernel.exportSnapshot(), checkpoint.snapshot)).toBe(true);
     expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
     expect(() => kernel.rollback(checkpoint)).toThrow('Invalid or obsolete rollback checkpoint');
+
+    // A checkpoint nothing happened after rolls back to itself and keeps local history.
+    kernel.apply(setTitle('n0', 'kept'));
+    const unchanged = kernel.checkpoint();
+    kernel.rollback(unchanged);
+    expect(kernel.canUndo()).toBe(true);
     kernel.dispose();
   });
 

@@ -132,6 +132,10 @@ function failure(code: NoderaErrorCode, message: string): CommandFailure {
   return { ok: false, code, message };
 }
 
+function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
 function hexOf(bytes: Uint8Array): string {
   let out = '';
   for (const byte of bytes) out += byte.toString(16).padStart(2, '0');
@@ -1262,6 +1266,17 @@ export class LoroKernel {
       throw new NoderaError('COMMAND_REJECTED', 'Invalid or obsolete rollback checkpoint');
     }
     if (this.writeActive) throw new NoderaError('COMMAND_REJECTED', ACTIVE_WRITE_MESSAGE);
+    const releaseCheckpoint = (): void => {
+      if (lease && this.lease) {
+        this.lease.checkpoints.delete(checkpoint);
+        this.outstandingLeaseCheckpoints = this.lease.checkpoints.size;
+      }
+    };
+    // Nothing happened since the checkpoint: keep the document and its local history as they are.
+    if (this.journal.length === record.journalLength && bytesEqual(this.doc.oplogVersion().encode(), checkpoint.versionVector)) {
+      releaseCheckpoint();
+      return;
+    }
     this.rollbackActive = true;
     let completed = false;
     try {
@@ -1280,10 +1295,7 @@ export class LoroKernel {
       this.plainKernel = undefined;
       this.clearLocalHistory();
       this.versionCounter = checkpoint.localVersion;
-      if (lease && this.lease) {
-        this.lease.checkpoints.delete(checkpoint);
-        this.outstandingLeaseCheckpoints = this.lease.checkpoints.size;
-      }
+      releaseCheckpoint();
     } catch (error) {
       this.corrupted = new Error(
         `Transaction rollback failed: rollback ${completed ? 'completed' : 'did not complete'}; local undo/redo history ${completed ? 'was' : 'may have been'} lost (${String(error)})`,

@@ -229,6 +229,7 @@ export class TopicBoxes {
     const nodes = this.nodeStack;
     const masks = this.maskStack;
     const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
+    const { bx, by, bw, bh } = this;
     let top = 0;
     nodes[top] = 0;
     masks[top++] = (1 << PIECES) - 1;
@@ -255,8 +256,17 @@ export class TopicBoxes {
       const e = s + leafCount[node]!;
       for (let k = s; k < e; k++) {
         const i = order[k]!;
-        if (marks[i] === stamp || this.excluded(i, a, b)) continue;
+        if (marks[i] === stamp) continue;
+        const gx0 = bx[i]! - m, gy0 = by[i]! - m, gx1 = bx[i]! + bw[i]! + m, gy1 = by[i]! + bh[i]! + m;
+        // Pieces whose control box misses the grown box cannot touch it.
+        let touching = 0;
         for (let rest = mask; rest !== 0; rest &= rest - 1) {
+          const p = 31 - Math.clz32(rest & -rest);
+          const q = p * 4;
+          if (pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!) touching |= 1 << p;
+        }
+        if (touching === 0 || this.excluded(i, a, b)) continue;
+        for (let rest = touching; rest !== 0; rest &= rest - 1) {
           if (this.pieceHits(31 - Math.clz32(rest & -rest), i)) {
             marks[i] = stamp;
             if (++hits >= limit) return hits;

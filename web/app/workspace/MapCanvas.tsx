@@ -53,7 +53,19 @@ export function MapCanvas(props: MapCanvasProps) {
       },
       onSettle: () => minimapRef.current?.updateLens(),
     });
-    view.element.addEventListener('scroll', () => minimapRef.current?.updateLens(), { passive: true });
+    // The lens follows scrolling once per frame.
+    let lensFrame = 0;
+    view.element.addEventListener(
+      'scroll',
+      () => {
+        if (lensFrame) return;
+        lensFrame = requestAnimationFrame(() => {
+          lensFrame = 0;
+          minimapRef.current?.updateLens();
+        });
+      },
+      { passive: true },
+    );
     host.current!.appendChild(view.element);
     viewRef.current = view;
     props.onReady(view);

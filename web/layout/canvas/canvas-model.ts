@@ -18,6 +18,8 @@ import {
   collectNodeLayouts,
   connectorSegments,
   layoutSheet,
+  shiftRect,
+  shiftSegment,
   visibleLayoutNodes,
   type CollapseFlow,
   type CubicSegment,
@@ -270,17 +272,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   }
   const dx = STAGE_MARGIN - minX;
   const dy = STAGE_MARGIN - minY;
-  const shift = (r: Rect): Rect => ({ x: r.x + dx, y: r.y + dy, width: r.width, height: r.height });
-  const shiftSeg = (s: CubicSegment): CubicSegment => ({
-    x1: s.x1 + dx,
-    y1: s.y1 + dy,
-    c1x: s.c1x + dx,
-    c1y: s.c1y + dy,
-    c2x: s.c2x + dx,
-    c2y: s.c2y + dy,
-    x2: s.x2 + dx,
-    y2: s.y2 + dy,
-  });
+  const shift = (r: Rect): Rect => shiftRect(r, dx, dy);
+  const shiftSeg = (s: CubicSegment): CubicSegment => shiftSegment(s, dx, dy);
 
   const topics: CanvasTopic[] = [];
   const topicById = new Map<string, CanvasTopic>();

@@ -2,7 +2,7 @@
 // subtrees clear of each other and of the rest of the map.
 
 import type { BasicDirection, Point } from '../../model/index';
-import { connectorSegments } from '../structures/index';
+import { connectorSegments, shiftSegment } from '../structures/index';
 import type { ConnectorFlow, CubicSegment, LayoutResult, LineShape, NodeLayoutMeta, Rect } from '../structures/index';
 import { resolveOffsetOverlaps } from './resolveOffsetOverlaps';
 
@@ -112,16 +112,7 @@ export function applyManualOffsets(
 }
 
 function translated(segments: readonly CubicSegment[], dx: number, dy: number): CubicSegment[] {
-  return segments.map((s) => ({
-    x1: s.x1 + dx,
-    y1: s.y1 + dy,
-    c1x: s.c1x + dx,
-    c1y: s.c1y + dy,
-    c2x: s.c2x + dx,
-    c2y: s.c2y + dy,
-    x2: s.x2 + dx,
-    y2: s.y2 + dy,
-  }));
+  return segments.map((s) => shiftSegment(s, dx, dy));
 }
 
 export interface LayoutOffsetOptions {

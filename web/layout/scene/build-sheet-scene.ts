@@ -2,9 +2,12 @@
 // into flat primitives in picture coordinates.
 
 import {
+  Extent,
   collectNodeLayouts,
   connectorSegments,
   layoutSheet,
+  shiftRect,
+  shiftSegment,
   visibleLayoutNodes,
   type LayoutResult,
   type LayoutSpec,
@@ -21,7 +24,6 @@ import {
 } from '../../model/index';
 import { estimateTopicSize } from '../measure/index';
 import { BranchResolver } from './branch-colours';
-import { Extent, shiftRect, shiftSegment } from './geometry';
 import { resolveSceneColours } from './scene-colours';
 import { sceneNode } from './scene-node';
 import { placeRelations } from './scene-relations';

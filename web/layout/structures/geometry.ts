@@ -40,6 +40,24 @@ export function translateSegments(segments: readonly CubicSegment[], dx: number,
   }
 }
 
+export function shiftRect(r: Rect, dx: number, dy: number): Rect {
+  return { x: r.x + dx, y: r.y + dy, width: r.width, height: r.height };
+}
+
+/** A moved copy of a piece; `translateSegments` moves pieces in place instead. */
+export function shiftSegment(s: CubicSegment, dx: number, dy: number): CubicSegment {
+  return {
+    x1: s.x1 + dx,
+    y1: s.y1 + dy,
+    c1x: s.c1x + dx,
+    c1y: s.c1y + dy,
+    c2x: s.c2x + dx,
+    c2y: s.c2y + dy,
+    x2: s.x2 + dx,
+    y2: s.y2 + dy,
+  };
+}
+
 /** A growing min/max box over points and rects; starts empty. */
 export class Extent {
   minX = Infinity;
@@ -63,13 +81,20 @@ export class Extent {
     this.addPoint(x + width, y + height);
   }
 
+  addRect(r: Rect, grow = 0): void {
+    this.addPoint(r.x - grow, r.y - grow);
+    this.addPoint(r.x + r.width + grow, r.y + r.height + grow);
+  }
+
+  addSegment(s: CubicSegment): void {
+    this.addPoint(s.x1, s.y1);
+    this.addPoint(s.c1x, s.c1y);
+    this.addPoint(s.c2x, s.c2y);
+    this.addPoint(s.x2, s.y2);
+  }
+
   addSegments(segments: readonly CubicSegment[]): void {
-    for (const s of segments) {
-      this.addPoint(s.x1, s.y1);
-      this.addPoint(s.c1x, s.c1y);
-      this.addPoint(s.c2x, s.c2y);
-      this.addPoint(s.x2, s.y2);
-    }
+    for (const s of segments) this.addSegment(s);
   }
 
   toRect(): Rect {

@@ -28,7 +28,7 @@ export { collectNodeLayouts, visibleLayoutNodes } from './visibleNodes';
 export type { TopicMeasure } from './visibleNodes';
 export { connectorPath, connectorSegments, overrideConnector } from './connectors';
 export type { OverrideConnectorOptions } from './connectors';
-export { cubicSegment, straightSegment } from './geometry';
+export { cubicSegment, straightSegment, shiftRect, shiftSegment, Extent } from './geometry';
 export { NO_ROOT_MESSAGE, severalRootsMessage } from './treeIndex';
 export { boundaryGap, boundarySpans } from './boundarySpacing';
 export type { BoundarySpan, StackSpacing } from './boundarySpacing';

@@ -183,3 +183,38 @@ export function decorationBranch(ctx: LayoutContext, root: number, depth: number
   const b = ctx.branch[root]!;
   return depth > 0 && b >= 0 ? ctx.index.ids[b] : undefined;
 }
+
+/**
+ * Preorder of the topics a structure places itself. Children with a structure of their own are
+ * laid out as nested boxes (kept in `subs`) and their extent along the stacking axis is written to
+ * `extent`; their topics are not visited.
+ */
+export function placedPreorder(
+  ctx: LayoutContext,
+  root: number,
+  depth: number,
+  axis: 'width' | 'height',
+  extent: Float64Array,
+): { order: number[]; subs: Map<number, SubLayout> } {
+  const { childStart, childList } = ctx.index;
+  const subs = new Map<number, SubLayout>();
+  const order: number[] = [];
+  const stack = [root];
+  while (stack.length > 0) {
+    const n = stack.pop()!;
+    order.push(n);
+    for (let k = childStart[n + 1]! - 1; k >= childStart[n]!; k--) {
+      const c = childList[k]!;
+      ctx.branch[c] = branchFor(ctx, n, c, root, depth);
+      const spec = overrideOf(ctx, c, depth);
+      if (spec) {
+        const sub = ctx.nest(ctx, c, spec, depth + 1, ctx.branch[c]!);
+        subs.set(c, sub);
+        extent[c] = sub[axis];
+      } else {
+        stack.push(c);
+      }
+    }
+  }
+  return { order, subs };
+}

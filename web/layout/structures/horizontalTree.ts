@@ -2,11 +2,10 @@ import { braceApplies, braceSegments } from './braceConnector';
 import { spaceAfter, spaceBefore, spaceBetween } from './boundarySpacing';
 import { connectorBetween, overrideConnector } from './connectors';
 import {
-  branchFor,
   type LayoutContext,
   makeEdge,
   metaFor,
-  overrideOf,
+  placedPreorder,
   placeNode,
   rectOf,
   stackSpacing,
@@ -37,28 +36,10 @@ export function layoutHorizontalTree(
   const L = Math.max(ctx.gap.x, 40, brace ? 68 : 40);
   const G = ctx.gap.y;
   const H = ctx.scratch;
-  const subs = new Map<number, SubLayout>();
   const boxes = new Map<number, Rect>();
 
   // Preorder of the topics this structure places itself; override children become boxes.
-  const order: number[] = [];
-  const stack = [root];
-  while (stack.length > 0) {
-    const n = stack.pop()!;
-    order.push(n);
-    for (let k = childStart[n + 1]! - 1; k >= childStart[n]!; k--) {
-      const c = childList[k]!;
-      ctx.branch[c] = branchFor(ctx, n, c, root, depth);
-      const spec = overrideOf(ctx, c, depth);
-      if (spec) {
-        const sub = ctx.nest(ctx, c, spec, depth + 1, ctx.branch[c]!);
-        subs.set(c, sub);
-        H[c] = sub.height;
-      } else {
-        stack.push(c);
-      }
-    }
-  }
+  const { order, subs } = placedPreorder(ctx, root, depth, 'height', H);
 
   // Subtree heights, children before parents.
   for (let o = order.length - 1; o >= 0; o--) {

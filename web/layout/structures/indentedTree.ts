@@ -1,6 +1,6 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundarySpacing';
 import { polyline } from './geometry';
-import { branchFor, type LayoutContext, makeEdge, metaFor, overrideOf, placeNode, stackSpacing } from './context';
+import { type LayoutContext, makeEdge, metaFor, placedPreorder, placeNode, stackSpacing } from './context';
 import { type SubLayout, SubLayoutBuilder } from './subLayout';
 import type { CubicSegment, LayoutSpec, Rect } from './types';
 
@@ -19,26 +19,7 @@ export function layoutIndentedTree(
   const { childStart, childList, width, height } = ctx.index;
   const V = Math.max(ctx.gap.y, 14);
   const B = ctx.scratch;
-  const subs = new Map<number, SubLayout>();
-
-  const order: number[] = [];
-  const stack = [root];
-  while (stack.length > 0) {
-    const n = stack.pop()!;
-    order.push(n);
-    for (let k = childStart[n + 1]! - 1; k >= childStart[n]!; k--) {
-      const c = childList[k]!;
-      ctx.branch[c] = branchFor(ctx, n, c, root, depth);
-      const override = overrideOf(ctx, c, depth);
-      if (override) {
-        const sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
-        subs.set(c, sub);
-        B[c] = sub.height;
-      } else {
-        stack.push(c);
-      }
-    }
-  }
+  const { order, subs } = placedPreorder(ctx, root, depth, 'height', B);
 
   // Block heights. The start space is kept even at the top-level root so that a frame round
   // its first children clears the root; the end space is dropped there.

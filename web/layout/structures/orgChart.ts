@@ -1,6 +1,6 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundarySpacing';
 import { straightSegment } from './geometry';
-import { branchFor, type LayoutContext, makeEdge, metaFor, overrideOf, placeNode, stackSpacing } from './context';
+import { type LayoutContext, makeEdge, metaFor, placedPreorder, placeNode, stackSpacing } from './context';
 import { type SubLayout, SubLayoutBuilder } from './subLayout';
 import type { LayoutSpec } from './types';
 
@@ -10,26 +10,7 @@ export function layoutOrgChart(ctx: LayoutContext, root: number, depth: number, 
   const L = Math.max(ctx.gap.x, 40);
   const G = ctx.gap.y;
   const W = ctx.scratch;
-  const subs = new Map<number, SubLayout>();
-
-  const order: number[] = [];
-  const stack = [root];
-  while (stack.length > 0) {
-    const n = stack.pop()!;
-    order.push(n);
-    for (let k = childStart[n + 1]! - 1; k >= childStart[n]!; k--) {
-      const c = childList[k]!;
-      ctx.branch[c] = branchFor(ctx, n, c, root, depth);
-      const override = overrideOf(ctx, c, depth);
-      if (override) {
-        const sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
-        subs.set(c, sub);
-        W[c] = sub.width;
-      } else {
-        stack.push(c);
-      }
-    }
-  }
+  const { order, subs } = placedPreorder(ctx, root, depth, 'width', W);
 
   // Row width of each parent's children (outer frame spaces included) and subtree widths.
   const rowWidth = ctx.scratch2;

@@ -202,5 +202,23 @@ describe('editing by keyboard', () => {
     expect(await outlineText(page)).toEqual(['根', '  A', '    A1', '    A2']);
     expect(errors).toEqual([]);
   });
+
+  it('under the standard preset Tab leaves the editor and creates nothing', async () => {
+    const page = await context.newPage();
+    errors = collectPageErrors(page);
+    await page.addInitScript(() => localStorage.setItem('nodera.keymap.v1', JSON.stringify({ preset: 'standard-tab' })));
+    await page.goto(appUrl('?doc=new'));
+    await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+    await selectRoot(page);
+    await page.keyboard.press('Tab');
+    expect(await page.locator('[data-view="mindmap"] [data-node-id]').count()).toBe(1);
+    expect(await page.evaluate(() => !!document.activeElement && !document.querySelector('.editing-body')!.contains(document.activeElement))).toBe(true);
+    // Mod+Enter still makes a child.
+    await selectRoot(page);
+    await page.keyboard.press('Control+Enter');
+    await page.waitForSelector('.title-editor:focus');
+    expect(await page.locator('[data-view="mindmap"] [data-node-id]').count()).toBe(2);
+    expect(errors).toEqual([]);
+  });
 });
 

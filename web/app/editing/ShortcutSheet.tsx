@@ -1,8 +1,24 @@
 // The shortcut help sheet for the current view and key preset.
 
 import { useEffect, useRef } from 'preact/hooks';
-import { GROUP_LABELS, PALETTE_GROUP_ORDER, formatBinding, shortcutsFor } from '../../editing/index';
+import {
+  DEFAULT_PRESET,
+  GROUP_LABELS,
+  PALETTE_GROUP_ORDER,
+  STANDARD_PRESET,
+  formatBinding,
+  shortcutsFor,
+  writeKeymapPreset,
+} from '../../editing/index';
 import type { EditorController } from './editor-controller';
+
+function storage(): Storage | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
 
 export function ShortcutSheet({ controller }: { controller: EditorController }) {
   const dialog = useRef<HTMLDivElement>(null);
@@ -30,6 +46,26 @@ export function ShortcutSheet({ controller }: { controller: EditorController }) 
         }}
       >
         <h2>快捷键速查</h2>
+        <fieldset class="shortcut-presets">
+          <legend>键位预设</legend>
+          {[
+            [DEFAULT_PRESET, '默认：Tab 新建子节点或降级'],
+            [STANDARD_PRESET, '标准：Tab 移出编辑器'],
+          ].map(([preset, label]) => (
+            <label key={preset}>
+              <input
+                type="radio"
+                name="keymap-preset"
+                checked={controller.preset === preset}
+                onChange={() => {
+                  controller.presetName.value = preset!;
+                  if (!writeKeymapPreset(storage(), preset!)) controller.say('键位预设未能保存，仅在本窗口生效');
+                }}
+              />
+              {label}
+            </label>
+          ))}
+        </fieldset>
         {PALETTE_GROUP_ORDER.map((group) => {
           const list = entries.filter((e) => e.group === group);
           if (list.length === 0) return null;

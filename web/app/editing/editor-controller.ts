@@ -84,14 +84,18 @@ export class EditorController {
     readonly session: EditorSession,
     private readonly deps: ControllerDeps,
   ) {
+    this.presetName.value = deps.preset;
     session.kernel.subscribe(() => {
       this.revision.value += 1;
       this.repairAfterChange();
     });
   }
 
+  /** The key-binding preset in use; the shortcut sheet can change it. */
+  readonly presetName = signal<string>(DEFAULT_PRESET);
+
   get preset(): string {
-    return this.deps.preset;
+    return this.presetName.value;
   }
   get platform(): string {
     return this.deps.platform;
@@ -208,7 +212,7 @@ export class EditorController {
   handleKey(event: KeyEventLike): boolean {
     if (isComposingEvent(event) || this.composition.phase === 'composing') return false;
     const context = this.context();
-    const command = resolveKeyCommand(event, context, this.view.value, this.deps.preset, this.deps.platform);
+    const command = resolveKeyCommand(event, context, this.view.value, this.preset, this.deps.platform);
     if (!command) return false;
     if (!structureCommandAllowed(this.composition, event)) return false;
     const ran = this.run(command.id);
@@ -245,7 +249,7 @@ export class EditorController {
   }
 
   private childKey(): string | undefined {
-    const spec = catalogueForPreset(this.deps.preset).find((c) => c.id === 'node.createChild');
+    const spec = catalogueForPreset(this.preset).find((c) => c.id === 'node.createChild');
     const first = spec?.bindings[0];
     return first ? formatBinding(first, this.deps.platform) : undefined;
   }
@@ -553,4 +557,3 @@ export class EditorController {
   }
 }
 
-export const DEFAULT_KEY_PRESET = DEFAULT_PRESET;

@@ -39,14 +39,15 @@ export function outlineRows(
   const ids: string[] = [start];
   const depths: number[] = [0];
   const parentIds: (string | null)[] = [startParent];
-  const emitted = new Set<string>();
-  while (ids.length > 0) {
+  // A topic listed twice (a damaged sheet) could otherwise make the walk endless: no sheet has
+  // more rows than topics.
+  const limit = nodes.size;
+  while (ids.length > 0 && rows.length < limit) {
     const id = ids.pop()!;
     const depth = depths.pop()!;
     const parentId = parentIds.pop()!;
     const node = nodes.get(id);
-    if (!node || emitted.has(id)) continue;
-    emitted.add(id);
+    if (!node) continue;
     const isCollapsed = collapsed?.has(id) ?? false;
     const children = node.children;
     rows.push({ id, title: node.title, depth, hasChildren: children.length > 0, collapsed: isCollapsed, parentId });

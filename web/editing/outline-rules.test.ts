@@ -55,6 +55,11 @@ describe('outlineRows', () => {
     expect(outlineRows({ rootNodeId: 'x', nodes: [] })).toEqual([]);
   });
 
+  it('ends on a damaged sheet whose topics loop', () => {
+    const looped = { rootNodeId: 'r', nodes: [{ id: 'r', title: '', children: ['a'] }, { id: 'a', title: '', children: ['r', 'a'] }] };
+    expect(outlineRows(looped).length).toBeLessThanOrEqual(2);
+  });
+
   it('handles a very deep chain without recursion', () => {
     const nodes: Node[] = [];
     for (let i = 0; i < 20000; i += 1) nodes.push({ id: `n${i}`, title: '', children: i < 19999 ? [`n${i + 1}`] : [] });

@@ -13,6 +13,7 @@ import {
   escapeAction,
   fallbackSelection,
   findCommand,
+  focusRootAfterRemoval,
   formatBinding,
   isComposingEvent,
   outlineRows,
@@ -78,6 +79,8 @@ export class EditorController {
   readonly revision = signal(0);
   private composition: CompositionState = COMPOSITION_IDLE;
   private titleTimer: ReturnType<typeof setTimeout> | undefined;
+  /** The sheet as the last change left it. */
+  private lastSheet: Sheet | null = null;
   private anchor: string | null = null;
 
   constructor(
@@ -85,6 +88,7 @@ export class EditorController {
     private readonly deps: ControllerDeps,
   ) {
     this.presetName.value = deps.preset;
+    this.lastSheet = session.sheet;
     session.kernel.subscribe(() => {
       this.revision.value += 1;
       this.repairAfterChange();
@@ -532,15 +536,26 @@ export class EditorController {
   private repairAfterChange(): void {
     const kernel = this.session.kernel;
     const sheetId = this.session.sheetId;
+    const before = this.lastSheet;
+    this.lastSheet = this.sheet;
     const present = (id: string) => kernel.getNode(sheetId, id) !== undefined;
     const selection = this.selection();
-    const kept = selection.filter(present);
-    if (kept.length !== selection.length) {
-      this.deps.view.setSelection(kept.length > 0 ? kept : [this.sheet.rootNodeId]);
-    }
     const focus = this.focusRootId.value;
-    if (focus !== null && !present(focus)) this.focusRootId.value = null;
     const editing = this.editingNodeId.value;
+    const kept = selection.filter(present);
+    const lost = kept.length !== selection.length || (focus !== null && !present(focus)) || (editing !== null && !present(editing));
+    // What disappeared, measured against the sheet as it was: selection and focus fall back to
+    // the nearest surviving sibling or ancestor, as for a remote removal.
+    const removed = lost && before ? subtreeIds(before, before.nodes.map((n) => n.id).filter((id) => !present(id))) : new Set<string>();
+    if (kept.length !== selection.length) {
+      const primary = selection[selection.length - 1];
+      const fallback = primary !== undefined && before && before.id === sheetId ? fallbackSelection(before, primary, removed) : this.sheet.rootNodeId;
+      this.deps.view.setSelection(kept.length > 0 ? kept : [present(fallback) ? fallback : this.sheet.rootNodeId]);
+    }
+    if (focus !== null && !present(focus)) {
+      const next = before && before.id === sheetId ? focusRootAfterRemoval(before, focus, removed) : null;
+      this.focusRootId.value = next !== null && present(next) ? next : null;
+    }
     if (editing !== null && !present(editing)) {
       this.session.endFieldUndoGroup(`title:${editing}`);
       this.editingNodeId.value = null;

@@ -64,8 +64,8 @@ export {
   isLayoutStructure,
   isValidLayoutSpec,
   readLayoutSpec,
-} from './layout-spec';
-export type { StructureDescription } from './layout-spec';
+} from './layout-extension';
+export type { StructureDescription } from './layout-extension';
 export { BOUNDARY_SHAPES, GROUP_COLOR_PATTERN, readBoundary, readGroups, readSummary } from './groups';
 export { readCanvasOffset } from './canvas-offset';
 export { IMAGE_POSITIONS, checkImageLayout, readImageLayout } from './image-layout';

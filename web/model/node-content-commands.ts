@@ -9,7 +9,7 @@ import { fail, isFailure } from './command-types';
 import { AI_EXTENSION, CANVAS_EXTENSION, IMAGE_LAYOUT_EXTENSION, LAYOUT_EXTENSION } from './extension-keys';
 import { checkImageLayout } from './image-layout';
 import { cloneJson, isJsonData, isPlainObject, ownValue } from './json-data';
-import { isValidLayoutSpec } from './layout-spec';
+import { isValidLayoutSpec } from './layout-extension';
 import type { JsonValue } from './types';
 
 export const CANVAS_OFFSET_LIMIT = 100000;

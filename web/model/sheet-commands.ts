@@ -7,7 +7,7 @@ import type { CommandOf, CommandOutcome } from './command-types';
 import { fail, isFailure } from './command-types';
 import { LAYOUT_EXTENSION } from './extension-keys';
 import type { SheetState } from './kernel-state';
-import { basicDirectionOf, isValidLayoutSpec } from './layout-spec';
+import { basicDirectionOf, isValidLayoutSpec } from './layout-extension';
 import type { SheetLayout } from './types';
 
 const DEFAULT_LAYOUT: SheetLayout = { type: 'mindmap', direction: 'right' };

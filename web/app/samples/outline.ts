@@ -20,7 +20,7 @@ export interface SheetExtras {
   groups?: SheetGroups;
 }
 
-/** A sheet drawn with `spec`, topics numbered under `prefix` unless they carry their own id. */
+/** A sheet laid out as `spec` says, topics numbered under `prefix` unless they carry their own id. */
 export function outlineSheet(prefix: string, title: string, spec: LayoutSpec, root: OutlineTopic, extras: SheetExtras = {}): Sheet {
   const nodes: Node[] = [];
   let counter = 0;

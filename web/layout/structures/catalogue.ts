@@ -119,7 +119,7 @@ export function structureEntry(structure: string): StructureCatalogueEntry {
 }
 
 /**
- * The label of a spec as shown in menus: the structure's name, followed by " · " and the
+ * The label of a structure and direction as shown in menus: the structure's name, followed by " · " and the
  * direction when the structure offers more than one.
  */
 export function layoutSpecLabel(spec: LayoutSpec, language: 'zh' | 'en' = 'zh'): string {

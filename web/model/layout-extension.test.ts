@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { basicDirectionOf, describeStructure, effectiveSheetLayout, readLayoutSpec } from './layout-spec';
+import { basicDirectionOf, describeStructure, effectiveSheetLayout, readLayoutSpec } from './layout-extension';
 import type { Extensions, JsonValue } from './types';
 
 const ext = (key: string, value: JsonValue): Extensions => JSON.parse(JSON.stringify({ [key]: value })) as Extensions;

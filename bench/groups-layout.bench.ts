@@ -1,36 +1,13 @@
 // Boundaries and summaries: 300 of them (150 of each) on a 5,000-topic mind map (target: under
 // 20 ms), against 30 on a 500-topic map measured in the same run.
 import { test } from 'vitest';
+import { measure, showTiming } from './measure';
 import { computeLayout, layoutGroups, type Rect } from '../web/layout/index';
 import type { Boundary, Summary } from '../web/model/index';
 import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)]!;
-}
 
-/**
- * Median wall time and median processor time (user + system of this process) of `run` after
- * `warmUp` runs that let the compiler settle. On a shared machine the wall time includes waiting for a core; the processor time
- * does not.
- */
-function measure(run: () => void, repetitions = 15, warmUp = 15): { wall: number; cpu: number } {
-  for (let i = 0; i < warmUp; i++) run();
-  const wall: number[] = [];
-  const cpu: number[] = [];
-  for (let i = 0; i < repetitions; i++) {
-    const c0 = process.cpuUsage();
-    const t0 = performance.now();
-    run();
-    wall.push(performance.now() - t0);
-    const c = process.cpuUsage(c0);
-    cpu.push((c.user + c.system) / 1000);
-  }
-  return { wall: median(wall), cpu: median(cpu) };
-}
-
-const show = (t: { wall: number; cpu: number }): string => `${t.wall.toFixed(2)} ms wall, ${t.cpu.toFixed(2)} ms processor`;
+const timed = (run: () => void, repetitions = 15, warmUp = 15) => measure(run, repetitions, warmUp);
 
 function fixture(topics: number, groups: number, seed: number) {
   const nodes = randomLayoutNodes(seed, topics);
@@ -65,10 +42,10 @@ function fixture(topics: number, groups: number, seed: number) {
 test('layoutGroups', () => {
   const small = fixture(500, 30, 3);
   const large = fixture(5_000, 300, 7);
-  const tSmall = measure(() => layoutGroups(small));
-  const tLarge = measure(() => layoutGroups(large));
+  const tSmall = timed(() => layoutGroups(small));
+  const tLarge = timed(() => layoutGroups(large));
   const out = layoutGroups(large);
-  console.log(`layoutGroups  30 groups /   500 topics: ${show(tSmall)}`);
-  console.log(`layoutGroups 300 groups / 5,000 topics: ${show(tLarge)} (target < 20 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small map's processor time`);
+  console.log(`layoutGroups  30 groups /   500 topics: ${showTiming(tSmall)}`);
+  console.log(`layoutGroups 300 groups / 5,000 topics: ${showTiming(tLarge)} (target < 20 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small map's processor time`);
   console.log(`drawn: ${out.boundaries.length} boundaries, ${out.summaries.length} summaries`);
 });

@@ -2,38 +2,15 @@
 // the same code on 500 topics with 20 dragged, and against the plain every-pair resolution on
 // the small map, all measured in this run.
 import { test } from 'vitest';
+import { measure, showTiming } from './measure';
 import { applyManualOffsets, computeLayout, type Rect } from '../web/layout/index';
 import { offsetDisplacements } from '../web/layout/groups/applyManualOffsets';
 import { resolveOffsetOverlapsReference } from '../web/layout/groups/offsetOverlapsReference';
 import { resolveOffsetOverlaps } from '../web/layout/groups/resolveOffsetOverlaps';
 import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)]!;
-}
 
-/**
- * Median wall time and median processor time (user + system of this process) of `run` after
- * `warmUp` runs that let the compiler settle. On a shared machine the wall time includes waiting for a core; the processor time
- * does not.
- */
-function measure(run: () => void, repetitions = 15, warmUp = 15): { wall: number; cpu: number } {
-  for (let i = 0; i < warmUp; i++) run();
-  const wall: number[] = [];
-  const cpu: number[] = [];
-  for (let i = 0; i < repetitions; i++) {
-    const c0 = process.cpuUsage();
-    const t0 = performance.now();
-    run();
-    wall.push(performance.now() - t0);
-    const c = process.cpuUsage(c0);
-    cpu.push((c.user + c.system) / 1000);
-  }
-  return { wall: median(wall), cpu: median(cpu) };
-}
-
-const show = (t: { wall: number; cpu: number }): string => `${t.wall.toFixed(2)} ms wall, ${t.cpu.toFixed(2)} ms processor`;
+const timed = (run: () => void, repetitions = 15, warmUp = 15) => measure(run, repetitions, warmUp);
 
 function fixture(topics: number, dragged: number, seed: number) {
   const nodes = randomLayoutNodes(seed, topics);
@@ -61,8 +38,8 @@ test('manual offsets', () => {
   const small = fixture(500, 20, 3);
   const large = fixture(5_000, 200, 7);
   const run = (f: ReturnType<typeof fixture>) => () => applyManualOffsets(f.rects, f.parents, f.offsets, { direction: 'both', nodeMeta: f.nodeMeta });
-  const tSmall = measure(run(small));
-  const tLarge = measure(run(large));
+  const tSmall = timed(run(small));
+  const tLarge = timed(run(large));
 
   const input = (f: ReturnType<typeof fixture>) => {
     const { displacement, anchors } = offsetDisplacements(f.rects.keys(), f.parents, f.offsets);
@@ -70,13 +47,13 @@ test('manual offsets', () => {
     return { rects, parents: f.parents, anchors, direction: 'both' as const, nodeMeta: f.nodeMeta };
   };
   const smallInput = input(small);
-  const tIndexedSmall = measure(() => resolveOffsetOverlaps(smallInput));
-  const tPlainSmall = measure(() => resolveOffsetOverlapsReference(smallInput), 3, 1);
+  const tIndexedSmall = timed(() => resolveOffsetOverlaps(smallInput));
+  const tPlainSmall = timed(() => resolveOffsetOverlapsReference(smallInput), 3, 1);
   const largeInput = input(large);
   const outcome = resolveOffsetOverlaps(largeInput);
 
-  console.log(`applyManualOffsets   500 topics,  20 dragged: ${show(tSmall)}`);
-  console.log(`applyManualOffsets 5,000 topics, 200 dragged: ${show(tLarge)} (target < 30 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small map's processor time`);
-  console.log(`overlaps on the small map: indexed ${show(tIndexedSmall)}; every-pair reference ${show(tPlainSmall)} (${(tPlainSmall.cpu / tIndexedSmall.cpu).toFixed(1)}× the processor time)`);
+  console.log(`applyManualOffsets   500 topics,  20 dragged: ${showTiming(tSmall)}`);
+  console.log(`applyManualOffsets 5,000 topics, 200 dragged: ${showTiming(tLarge)} (target < 30 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small map's processor time`);
+  console.log(`overlaps on the small map: indexed ${showTiming(tIndexedSmall)}; every-pair reference ${showTiming(tPlainSmall)} (${(tPlainSmall.cpu / tIndexedSmall.cpu).toFixed(1)}× the processor time)`);
   console.log(`large map resolved: ${outcome.resolved}`);
 });

@@ -4,35 +4,10 @@
 // a tenth across the map, so that most curves cannot avoid crossing topics; "near" joins each
 // topic to a relative within its grandparent's branch, as people mostly draw them.
 import { test } from 'vitest';
+import { measure, showTiming } from './measure';
 import { computeLayout, placeRelationLabel, type RelationRouteInput, type Rect, routeRelations, TopicBoxes } from '../web/layout/index';
 import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)]!;
-}
-
-/**
- * Median wall time and median processor time (user + system of this process) of `run` after
- * `warmUp` runs that let the compiler settle. On a shared machine the wall time includes waiting for a core; the processor time
- * does not.
- */
-function measure(run: () => void, repetitions = 9, warmUp = 5): { wall: number; cpu: number } {
-  for (let i = 0; i < warmUp; i++) run();
-  const wall: number[] = [];
-  const cpu: number[] = [];
-  for (let i = 0; i < repetitions; i++) {
-    const c0 = process.cpuUsage();
-    const t0 = performance.now();
-    run();
-    wall.push(performance.now() - t0);
-    const c = process.cpuUsage(c0);
-    cpu.push((c.user + c.system) / 1000);
-  }
-  return { wall: median(wall), cpu: median(cpu) };
-}
-
-const show = (t: { wall: number; cpu: number }): string => `${t.wall.toFixed(2)} ms wall, ${t.cpu.toFixed(2)} ms processor`;
 
 function fixture(topics: number, relations: number, seed: number, mix: 'mixed' | 'near') {
   const nodes = randomLayoutNodes(seed, topics);
@@ -86,8 +61,8 @@ test('relation routing', () => {
         if (frame) placed.push(frame);
       }
     });
-    console.log(`[${mix}] routeRelations  50 relations /   500 topics: ${show(tSmall)}`);
-    console.log(`[${mix}] routeRelations 500 relations / 5,000 topics: ${show(tLarge)} (target < 150 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small case's processor time for 10× the relations and topics`);
-    console.log(`[${mix}] placeRelationLabel for the 500 relations:     ${show(tLabels)}`);
+    console.log(`[${mix}] routeRelations  50 relations /   500 topics: ${showTiming(tSmall)}`);
+    console.log(`[${mix}] routeRelations 500 relations / 5,000 topics: ${showTiming(tLarge)} (target < 150 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small case's processor time for 10× the relations and topics`);
+    console.log(`[${mix}] placeRelationLabel for the 500 relations:     ${showTiming(tLabels)}`);
   }
 });

@@ -71,11 +71,21 @@ describe('attachments', () => {
       ok: false,
       message: '仅支持粘贴 PNG、JPEG、GIF 或 WebP 图片',
     });
+    // The first paste is held at its save until the test releases it, however long hashing and
+    // storing take on a busy machine.
     let release: (saved: boolean) => void = () => undefined;
-    const slow = deps({ waitForSave: () => new Promise((resolve) => (release = resolve)) });
+    let reachedSave: () => void = () => undefined;
+    const atSave = new Promise<void>((resolve) => (reachedSave = resolve));
+    const slow = deps({
+      waitForSave: () =>
+        new Promise((resolve) => {
+          release = resolve;
+          reachedSave();
+        }),
+    });
     const first = images.paste(session, 'a', [file('x.png', 'image/png', ABC)], slow);
     expect(await images.paste(session, 'a', [file('y.png', 'image/png', ABC)], deps())).toEqual({ ok: false, message: '图片正在保存，请稍候' });
-    await new Promise((r) => setTimeout(r, 0));
+    await atSave;
     release(true);
     expect(await first).toEqual({ ok: true, message: '已保存 1 张图片到本机；云端状态以同步详情为准。' });
     session.readOnly = true;

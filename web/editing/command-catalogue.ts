@@ -45,9 +45,9 @@ function entry(
   alternatives: readonly CommandAlternative[] = PM,
   extra: { risk?: CommandRisk; intercept?: boolean } = {},
 ): CommandSpec {
-  const spec: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives };
-  if (extra.intercept) spec.browserInterceptRequired = true;
-  return spec;
+  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives };
+  if (extra.intercept) entry.browserInterceptRequired = true;
+  return entry;
 }
 
 const INTERCEPT = { intercept: true };

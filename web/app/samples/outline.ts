@@ -20,8 +20,8 @@ export interface SheetExtras {
   groups?: SheetGroups;
 }
 
-/** A sheet laid out as `spec` says, topics numbered under `prefix` unless they carry their own id. */
-export function outlineSheet(prefix: string, title: string, spec: LayoutSpec, root: OutlineTopic, extras: SheetExtras = {}): Sheet {
+/** A sheet in the given structure and direction, topics numbered under `prefix` unless they carry their own id. */
+export function outlineSheet(prefix: string, title: string, layout: LayoutSpec, root: OutlineTopic, extras: SheetExtras = {}): Sheet {
   const nodes: Node[] = [];
   let counter = 0;
   const idOf = new Map<OutlineTopic, string>();
@@ -50,10 +50,10 @@ export function outlineSheet(prefix: string, title: string, spec: LayoutSpec, ro
     id: `${prefix}-sheet`,
     title,
     rootNodeId: nodes[0]!.id,
-    layout: { type: 'mindmap', direction: basicDirectionOf(spec.direction) },
+    layout: { type: 'mindmap', direction: basicDirectionOf(layout.direction) },
     nodes,
     relations: extras.relations ?? [],
-    extensions: { 'org.nodera.layout': { structure: spec.structure, direction: spec.direction } },
+    extensions: { 'org.nodera.layout': { structure: layout.structure, direction: layout.direction } },
   };
   if (extras.groups) {
     sheet.extensions!['org.nodera.groups'] = {

@@ -68,7 +68,7 @@ describe('computeLayout', () => {
     expect(r.edges!.length).toBe(2);
   });
 
-  it('falls back to the basic direction for an invalid spec and ignores invalid per-topic specs', () => {
+  it('falls back to the basic direction for an invalid sheet layout and ignores invalid per-topic layouts', () => {
     const nodes = topics('R - 100x40', 'A R 60x30', 'A1 A 50x20');
     const bad = { structure: 'mindmap', direction: 'left' } as LayoutSpec;
     const r = computeLayout(layoutInput(nodes, bad, { direction: 'left', nodeLayouts: { A: { structure: 'nope', direction: 'up' } as unknown as LayoutSpec } }));

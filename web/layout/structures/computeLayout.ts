@@ -53,9 +53,9 @@ export function computeLayout(input: LayoutInput): LayoutResult {
   }
 
   const overrides = new Array<LayoutSpec | undefined>(index.count);
-  for (const [id, spec] of entries) {
+  for (const [id, layout] of entries) {
     const i = index.indexById.get(id);
-    if (i !== undefined && isValidLayoutSpec(spec)) overrides[i] = { structure: spec.structure, direction: spec.direction };
+    if (i !== undefined && isValidLayoutSpec(layout)) overrides[i] = { structure: layout.structure, direction: layout.direction };
   }
   // A focused or exported branch is drawn with its own structure when it has one.
   const spec =

@@ -82,7 +82,7 @@ export function createContext(
   };
 }
 
-/** The spec of a child that heads its own nested box inside a structure at `depth`, if any. */
+/** The structure and direction of a child that heads its own nested box inside a structure at `depth`, if any. */
 export function overrideOf(ctx: LayoutContext, node: number, depth: number): LayoutSpec | undefined {
   if (depth + 1 > MAX_OVERRIDE_NESTING) return undefined;
   return ctx.overrides[node];

@@ -4,6 +4,7 @@
 import { beforeAll, it } from 'vitest';
 import { LoroKernel, loadLoro } from '../web/persistence';
 import { documentWithTopics } from '../web/persistence/test-documents';
+import { titleKeystrokes } from './crdt-keystrokes';
 
 beforeAll(async () => {
   await loadLoro();
@@ -12,21 +13,6 @@ beforeAll(async () => {
 function percentile(values: number[], p: number): number {
   const sorted = values.slice().sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))]!;
-}
-
-function titleKeystrokes(topics: number, count: number): number[] {
-  const kernel = LoroKernel.fromPortable(documentWithTopics(topics));
-  const times: number[] = [];
-  let title = '';
-  for (let i = 0; i < count; i++) {
-    title += String.fromCharCode(97 + (i % 26));
-    const start = performance.now();
-    const outcome = kernel.apply({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId: `n${(i * 7) % topics}`, title });
-    times.push(performance.now() - start);
-    if (!outcome.ok) throw new Error(outcome.message);
-  }
-  kernel.dispose();
-  return times.slice(20);
 }
 
 it('node.setTitle on 10,000 topics against 100', () => {

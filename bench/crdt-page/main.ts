@@ -2,6 +2,7 @@
 // engine's WebAssembly loaded the way the application loads it.
 import { LoroKernel, loadLoro } from '../../web/persistence';
 import { documentWithTopics } from '../../web/persistence/test-documents';
+import { titleKeystrokes } from '../crdt-keystrokes';
 
 interface Figures {
   small: number[];
@@ -9,25 +10,10 @@ interface Figures {
   openLarge: number;
 }
 
-function keystrokes(topics: number, count: number): number[] {
-  const kernel = LoroKernel.fromPortable(documentWithTopics(topics));
-  const times: number[] = [];
-  let title = '';
-  for (let i = 0; i < count; i++) {
-    title += String.fromCharCode(97 + (i % 26));
-    const start = performance.now();
-    const outcome = kernel.apply({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId: `n${(i * 7) % topics}`, title });
-    times.push(performance.now() - start);
-    if (!outcome.ok) throw new Error(outcome.message);
-  }
-  kernel.dispose();
-  return times.slice(20);
-}
-
 async function run(): Promise<Figures> {
   await loadLoro();
-  const small = keystrokes(100, 300);
-  const large = keystrokes(10_000, 300);
+  const small = titleKeystrokes(100, 300);
+  const large = titleKeystrokes(10_000, 300);
   const source = LoroKernel.fromPortable(documentWithTopics(10_000));
   const snapshot = source.exportSnapshot();
   source.dispose();

@@ -17,6 +17,8 @@ export interface JournalEntry {
   slots: number;
   /** Commands, projection documents, recorded timestamps or imported bytes. */
   payload?: unknown;
+  /** For projection writes: whether the write was recorded in local history. */
+  undoable?: boolean;
 }
 
 /** Size of a command or projection entry: its JSON text counted generously. */
@@ -41,6 +43,10 @@ export class HistoryJournal {
   entryAt(index: number): JournalEntry | undefined {
     return this.items[index];
   }
+  /** The first `length` entries, oldest first. */
+  prefix(length: number): JournalEntry[] {
+    return this.items.slice(0, length);
+  }
 
   fits(bytes: number, slots: number): boolean {
     return this.usedBytes + bytes + 256 <= JOURNAL_BYTES && this.usedSlots + slots + 1 <= JOURNAL_ENTRIES;
@@ -62,8 +68,13 @@ export class HistoryJournal {
   }
 
   clear(): void {
-    this.items = [];
-    this.usedBytes = 0;
-    this.usedSlots = 0;
+    this.replace([]);
+  }
+
+  /** Puts back entries taken with `prefix` (after their effects were rebuilt). */
+  replace(entries: readonly JournalEntry[]): void {
+    this.items = entries.slice();
+    this.usedBytes = entries.reduce((sum, entry) => sum + entry.bytes, 0);
+    this.usedSlots = entries.reduce((sum, entry) => sum + entry.slots, 0);
   }
 }

@@ -294,20 +294,59 @@ describe('undo and redo', () => {
     b.dispose();
   });
 
-  it.each([
-    ['typed into', (b: LoroKernel) => b.apply(setTitle('fresh', 'Fresh, added to elsewhere'))],
-    ['given a child', (b: LoroKernel) => b.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'fresh', newNodeId: 'theirs', title: 'T' })],
-  ])('refuses to undo the creation of a topic another device has since %s', (_name, edit) => {
+  const HASH = 'a'.repeat(64);
+  const ASSET = { id: `sha256:${HASH}`, path: `assets/${HASH}.png`, sha256: HASH, sizeBytes: 3, mimeType: 'image/png' };
+  const create = (parentId: string, newNodeId: string, title: string): Command => ({ type: 'node.createChild', sheetId: 'sheet-1', parentId, newNodeId, title });
+  const move = (nodeId: string, parentId: string): Command => ({ type: 'node.move', sheetId: 'sheet-1', nodeId, placement: { parentId, index: 0 } });
+  const note = (nodeId: string, text: string): Command => ({ type: 'node.setNote', sheetId: 'sheet-1', nodeId, note: { format: 'plain', text } });
+  const relation = (relationId: string, from: string, to: string): Command => ({ type: 'relation.create', sheetId: 'sheet-1', relationId, from, to, label: 'r' });
+  const refusals: Array<[string, Command[], Command[], string]> = [
+    ['a created topic typed into', [create('n0', 'fresh', 'Fresh')], [setTitle('fresh', 'Fresh, added to elsewhere')], '节点「Fresh, added to elsewhere」包含后续文字或后代，不能整体撤销'],
+    ['a created topic given a child', [create('n0', 'fresh', 'Fresh')], [create('fresh', 'theirs', 'T')], '节点「Fresh」包含后续文字或后代，不能整体撤销'],
+    ['a created topic moved', [create('n0', 'fresh', 'Fresh')], [move('fresh', 'n2')], '节点「Fresh」已被后续移动，不能整体撤销'],
+    ['a moved topic moved again', [move('n2', 'n1')], [move('n2', 'n0')], '待撤销的位置已有后续移动或删除贡献，请预览并处理冲突'],
+    ['a moved topic deleted', [move('n2', 'n1')], [{ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n2'] }], '待撤销的位置已有后续移动或删除贡献，请预览并处理冲突'],
+    ['an added note edited', [note('n1', 'draft')], [note('n1', 'draft, reviewed')], '节点「Topic 1」的新字段包含后续贡献'],
+    ['a title edited', [setTitle('n1', 'mine')], [setTitle('n1', 'mine and theirs')], '待撤销字段或容器已有后续贡献，请预览并处理冲突'],
+    ['a created relation relabelled', [relation('r1', 'n1', 'n2')], [{ type: 'relation.setLabel', sheetId: 'sheet-1', relationId: 'r1', label: 'theirs' }], '待撤销关系包含后续贡献，不能整体撤销'],
+    ['a created topic linked to', [create('n0', 'fresh', 'Fresh')], [relation('r2', 'n1', 'fresh')], '待撤销节点存在后续关系贡献，不能整体撤销'],
+    ['a renamed sheet renamed again', [{ type: 'sheet.rename', sheetId: 'sheet-1', title: 'Mine' }], [{ type: 'sheet.rename', sheetId: 'sheet-1', title: 'Theirs' }], '工作表字段包含后续贡献'],
+    [
+      'a created sheet given a topic',
+      [{ type: 'sheet.create', sheetId: 'sheet-2', title: 'Two', rootNodeId: 'r2', rootTitle: 'Root 2', layout: { type: 'mindmap', direction: 'right' } }],
+      [{ type: 'node.createChild', sheetId: 'sheet-2', parentId: 'r2', newNodeId: 'x', title: 'X' }],
+      '此工作表包含后续贡献，不能整体撤销；请预览并处理冲突',
+    ],
+    ['an attached asset attached elsewhere', [{ type: 'asset.attach', sheetId: 'sheet-1', nodeId: 'n1', asset: { ...ASSET } }], [{ type: 'asset.attach', sheetId: 'sheet-1', nodeId: 'n2', asset: { ...ASSET } }], '待撤销资源已被后续节点引用'],
+  ];
+
+  it.each(refusals)('refuses to undo %s by another device since', (_name, local, theirs, message) => {
     const a = open(3);
-    a.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: 'Fresh' });
+    expect(a.applyBatch(local)).toMatchObject({ ok: true });
     const b = a.fork();
     const base = b.exportVersionVector();
-    expect(edit(b).ok).toBe(true);
-    a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() });
-    const outcome = a.undo();
-    expect(outcome).toMatchObject({ ok: false, code: 'VERSION_CONFLICT' });
-    expect(outcome.ok === false && outcome.message).toMatch(/^节点「Fresh.*」包含后续文字或后代，不能整体撤销$/);
-    expect(a.getNode('sheet-1', 'fresh')).toBeDefined();
+    expect(b.applyBatch(theirs)).toMatchObject({ ok: true });
+    expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() }).ok).toBe(true);
+    const document = a.toPortable();
+    expect(a.undo()).toEqual({ ok: false, code: 'VERSION_CONFLICT', message });
+    expect(a.toPortable()).toEqual(document);
+    a.dispose();
+    b.dispose();
+  });
+
+  it('undoes a local edit when another device changed other topics since', () => {
+    const a = open(4);
+    a.apply(setTitle('n1', 'mine'));
+    a.apply(move('n3', 'n1'));
+    const b = a.fork();
+    const base = b.exportVersionVector();
+    b.apply(setTitle('n2', 'theirs'));
+    b.apply(note('n0', 'their note'));
+    expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() }).ok).toBe(true);
+    expect(a.undo().ok).toBe(true);
+    expect(a.undo().ok).toBe(true);
+    expect(a.getNode('sheet-1', 'n1')?.title).toBe('Topic 1');
+    expect(a.getNode('sheet-1', 'n2')?.title).toBe('theirs');
     a.dispose();
     b.dispose();
   });
@@ -361,14 +400,21 @@ describe('history room', () => {
 });
 
 describe('checkpoints, leases and disposal', () => {
-  it('rolls back to a checkpoint and refuses an obsolete one', () => {
+  it('rolls back to a checkpoint keeping local history, and refuses one whose journal prefix is gone', () => {
     const kernel = open(3);
+    kernel.apply(setTitle('n0', 'first'));
     const checkpoint = kernel.checkpoint();
     kernel.apply(setTitle('n0', 'later'));
+    const later = kernel.checkpoint();
     kernel.rollback(checkpoint);
     expect(bytesEqual(kernel.exportSnapshot(), checkpoint.snapshot)).toBe(true);
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('first');
+    expect(kernel.undo().ok).toBe(true);
     expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
-    expect(() => kernel.rollback(checkpoint)).toThrow('Invalid or obsolete rollback checkpoint');
+    // The undo replaced what followed the checkpoint: a checkpoint taken after it is obsolete.
+    expect(() => kernel.rollback(later)).toThrow('Invalid or obsolete rollback checkpoint');
+    kernel.rollback(checkpoint);
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('first');
 
     // A checkpoint nothing happened after rolls back to itself and keeps local history.
     kernel.apply(setTitle('n0', 'kept'));
@@ -459,11 +505,58 @@ describe('failures half-way', () => {
     expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
     expect(kernel.toPortable()).toEqual(document);
     expect(events).toEqual([]);
+    // Local history survives the failure: the earlier edit still undoes and redoes.
+    expect(kernel.undo().ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
+    expect(kernel.redo().ok).toBe(true);
     expect(kernel.applyBatch(commands).ok).toBe(true);
     const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
     expect(reopened.toPortable()).toEqual(kernel.toPortable());
     reopened.dispose();
     kernel.dispose();
+  });
+  it('rebuilds local history exactly after imports, groups, undo and a pending update', () => {
+    const kernel = open(12);
+    const peer = kernel.fork();
+    const base = kernel.exportVersionVector();
+    const lineage = kernel.getLineage();
+    kernel.apply(setTitle('n1', 'one'));
+    expect(peer.apply(setTitle('n9', 'from the other device')).ok).toBe(true);
+    expect(peer.apply(setTitle('n8', 'late')).ok).toBe(true);
+    expect(kernel.importUpdates(peer.exportUpdates(base), { lineage }).ok).toBe(true);
+    kernel.beginUndoGroup();
+    kernel.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n2', newNodeId: 'g1', title: 'grouped' });
+    kernel.apply(setTitle('g1', 'grouped, typed'));
+    kernel.endUndoGroup();
+    kernel.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n3'] });
+    expect(kernel.undo().ok).toBe(true);
+    // An update whose dependencies are missing stays pending and is part of the state.
+    const other = kernel.fork();
+    expect(other.apply(setTitle('n4', 'first')).ok).toBe(true);
+    const afterFirst = other.exportVersionVector();
+    expect(other.apply(setTitle('n4', 'second')).ok).toBe(true);
+    expect(kernel.importUpdates(other.exportUpdates(afterFirst), { lineage })).toMatchObject({ ok: true, pending: true });
+
+    const history = (k: LoroKernel): unknown[] => {
+      const seen: unknown[] = [];
+      while (k.canUndo()) {
+        expect(k.undo()).toMatchObject({ ok: true });
+        seen.push(k.toPortable());
+      }
+      return seen;
+    };
+    const snapshot = kernel.exportSnapshot();
+    injectWriteFault(kernel, 'after-structure');
+    expect(kernel.apply({ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n6', placement: { parentId: 'n1', index: 0 } }).ok).toBe(false);
+    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(kernel.hasPendingUpdates()).toBe(true);
+    expect(kernel.canRedo()).toBe(true);
+    const steps = history(kernel);
+    expect(steps).toHaveLength(2);
+    expect(steps.at(-1)).toMatchObject({ sheets: [{ nodes: expect.not.arrayContaining([expect.objectContaining({ id: 'g1' })]) }] });
+    expect(kernel.getNode('sheet-1', 'n1')?.title).toBe('Topic 1');
+    expect(kernel.getNode('sheet-1', 'n9')?.title).toBe('from the other device');
+    for (const k of [kernel, peer, other]) k.dispose();
   });
 });
 

@@ -2,7 +2,7 @@
 // kernel's operations (commands, batches, the portable document) and adds what persistence and sync
 // need: snapshots and updates, version vectors, a lineage, merging, checkpoints and local undo.
 
-import type { ContainerID, LoroDoc, LoroEventBatch, PeerID, TreeID, UndoManager, Value, VersionVector } from 'loro-crdt';
+import type { Container, LoroDoc, LoroEventBatch, PeerID, TreeID, UndoManager, Value, VersionVector } from 'loro-crdt';
 import type { Command, CommandFailure, Document, JsonValue, KernelNode, Node, NoderaErrorCode, SheetSummary } from '../model/index';
 import {
   DocumentKernel,
@@ -16,10 +16,12 @@ import {
 } from '../model/index';
 import { canonicalHash } from './canonical-hash';
 import { LINEAGE_SCHEMA, ORIGIN, ROOT, entityContainer } from './container-names';
+import { writeDocumentInBulk } from './bulk-writer';
 import { writeDocument } from './document-writer';
 import type { ContentWrite } from './document-writer';
 import { writeRecord } from './field-writer';
 import { GROUP_MARK_BYTES, HistoryJournal, UNDO_ENTRIES, writeEntrySize } from './history-journal';
+import type { JournalEntry } from './history-journal';
 import type {
   ApplyOptions,
   Checkpoint,
@@ -47,7 +49,7 @@ import { hasLateContribution, recordHiddenSubtrees } from './visibility';
 import type { CapturedEvent } from './projection-patch';
 import { checkLocalWrite, patchProjection } from './projection-patch';
 import type { UndoEntry } from './undo-entry';
-import { laterContribution, newEntry, recordMoves } from './undo-entry';
+import { absorbEvents, laterContribution, newEntry } from './undo-entry';
 import { passWriteStage } from './write-faults';
 import type { LeaseOperations } from './owner-lease';
 import { createOwnerLease } from './owner-lease';
@@ -81,12 +83,17 @@ const DOCUMENT_FIELD_COMMANDS: ReadonlySet<string> = new Set(['document.rename',
 interface WriteMark {
   version: VersionVector;
   deltas: number;
+  journal: number;
   pending: Uint8Array[];
 }
 
 interface CheckpointRecord {
   epoch: number;
   journalLength: number;
+  /** The journal's last entry when the checkpoint was taken: its prefix must still hold it. */
+  lastEntry: JournalEntry | undefined;
+  /** How many write deltas were kept when the checkpoint was taken. */
+  deltas: number;
   lease: object | undefined;
 }
 
@@ -95,6 +102,9 @@ interface Resources {
   undo: UndoManager | undefined;
   unsubscribe: (() => void) | undefined;
 }
+
+/** A journal entry that did not replay as it first ran; the caller rebuilds without history. */
+class ReplayFailure extends Error {}
 
 class KernelFailure extends Error {
   constructor(
@@ -134,6 +144,10 @@ function failure(code: NoderaErrorCode, message: string): CommandFailure {
 
 function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
   return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}
+
+function samePending(a: readonly Uint8Array[], b: readonly Uint8Array[]): boolean {
+  return a.length === b.length && a.every((blob, i) => bytesEqual(blob, b[i]!));
 }
 
 function hexOf(bytes: Uint8Array): string {
@@ -176,6 +190,8 @@ export class LoroKernel {
   private epoch = 0;
   private writeActive = false;
   private rollbackActive = false;
+  /** Set while the journal is being run again: events stay silent, failures abort the replay. */
+  private replaying = false;
   private corrupted: Error | undefined;
   private disposed = false;
   private sizeEstimate = 0;
@@ -189,8 +205,6 @@ export class LoroKernel {
   private saveQueue: Array<{ done: Promise<unknown> }> = [];
   private leaseWaiters: Array<() => void> = [];
   private leasesQueued = 0;
-  /** Containers touched by the current commit, gathered from the diff events. */
-  private touched = new Set<ContainerID>();
   /** The diff events of the current write, for patching the cached projection. */
   private captured: CapturedEvent[] = [];
 
@@ -227,7 +241,7 @@ export class LoroKernel {
       lineageMap.set('schema', LINEAGE_SCHEMA);
       lineageMap.set('documentId', normalised.documentId);
       lineageMap.set('bootstrapId', bootstrapId);
-      writeDocument(doc, undefined, normalised);
+      writeDocumentInBulk(doc, normalised);
       doc.commit({ origin: ORIGIN.bootstrap, timestamp: 0 });
       const snapshot = doc.export({ mode: 'snapshot' });
       const combined = checkCombined(doc, snapshot.length);
@@ -639,14 +653,23 @@ export class LoroKernel {
 
   private onEvents(batch: LoroEventBatch): void {
     for (const event of batch.events) {
-      this.touched.add(event.target);
       const diff = event.diff;
-      this.captured.push({ target: event.target, path: event.path, kind: diff.type, ...(diff.type === 'tree' ? { tree: diff.diff } : {}) });
+      const captured: CapturedEvent = { target: event.target, path: event.path, kind: diff.type };
+      if (diff.type === 'tree') captured.tree = diff.diff;
+      else if (diff.type === 'map') {
+        const keys = Object.keys(diff.updated);
+        captured.keys = keys;
+        captured.added = keys.flatMap((key) => {
+          const value = diff.updated[key];
+          return loro().isContainer(value) ? [(value as Container).id] : [];
+        });
+        captured.flagged = keys.filter((key) => diff.updated[key] === true);
+      }
+      this.captured.push(captured);
     }
   }
 
   private startCapture(): void {
-    this.touched.clear();
     this.captured = [];
   }
 
@@ -679,6 +702,7 @@ export class LoroKernel {
   }
 
   private emit(event: LoroKernelEvent, notify: boolean): void {
+    if (this.replaying) return;
     if (notify) this.deliver(event);
     else this.queued.push(event);
   }
@@ -702,7 +726,7 @@ export class LoroKernel {
 
   /** The state before a write, to rebuild from when the write fails half-way. */
   private mark(): WriteMark {
-    return { version: this.doc.oplogVersion(), deltas: this.deltas.length, pending: this.exportPendingUpdates() };
+    return { version: this.doc.oplogVersion(), deltas: this.deltas.length, journal: this.journal.length, pending: this.exportPendingUpdates() };
   }
 
   /** After a successful write: keep its delta so that the state can be rebuilt exactly. */
@@ -716,24 +740,34 @@ export class LoroKernel {
 
   /**
    * Puts the CRDT back to a marked state. Loro cannot discard committed operations, so the
-   * document is rebuilt from the replay base and the deltas kept since, which reproduces it byte
-   * for byte; Loro's undo stack belongs to the old document, so local history does not survive.
+   * document is rebuilt from the replay base: the journal is run again, which reproduces the
+   * history byte for byte together with Loro's undo stack; should the replay differ, the kept
+   * deltas are imported instead and local history is given up.
    */
   private restoreMark(mark: WriteMark, previous: Projection): void {
     mark.version.free();
+    if (this.replaying) throw new ReplayFailure('a replayed write failed');
     this.rollbackActive = true;
     let completed = false;
     try {
-      const peer = this.doc.peerIdStr;
-      const rebuilt = newDoc(peer);
-      rebuilt.importBatch([this.replayBase, ...this.deltas.slice(0, mark.deltas)]);
-      for (const blob of mark.pending) rebuilt.import(blob);
-      this.swapDoc(rebuilt);
-      this.deltas.length = mark.deltas;
+      const reference = newDoc(this.doc.peerIdStr);
+      reference.importBatch([this.replayBase, ...this.deltas.slice(0, mark.deltas)]);
+      for (const blob of mark.pending) reference.import(blob);
+      const entries = this.journal.prefix(mark.journal);
+      const version = this.versionCounter;
+      if (this.replayJournal(entries, this.deltas.slice(0, mark.deltas), mark.pending)) {
+        reference.free();
+        this.journal.replace(entries);
+      } else {
+        this.swapDoc(reference);
+        this.deltas.length = mark.deltas;
+        this.projection = previous;
+        this.fullSource = undefined;
+        this.plainKernel = undefined;
+        this.clearLocalHistory();
+      }
+      this.versionCounter = version;
       completed = true;
-      this.projection = previous;
-      this.plainKernel = undefined;
-      this.clearLocalHistory();
     } catch (error) {
       this.corrupted = new Error(
         `Transaction rollback failed: rollback ${completed ? 'completed' : 'did not complete'}; local undo/redo history was lost (${String(error)})`,
@@ -742,6 +776,75 @@ export class LoroKernel {
     } finally {
       this.rollbackActive = false;
     }
+  }
+
+  /**
+   * Rebuilds the document from the replay base by running `entries` again. A peer's writes are
+   * deterministic, so the rebuilt history equals the first one and Loro's undo stack comes back
+   * with it. Every replayed write must produce exactly the delta it first produced (`expected`),
+   * since peers may hold those operations already, and the same updates must be left pending.
+   * When that fails the kernel is left on the replayed document and the caller must replace it.
+   */
+  private replayJournal(entries: readonly JournalEntry[], expected: readonly Uint8Array[], pending: readonly Uint8Array[]): boolean {
+    const saved = { queued: this.queued, writeActive: this.writeActive, sizeEstimate: this.sizeEstimate };
+    this.queued = [];
+    this.writeActive = false;
+    this.rollbackActive = false;
+    this.replaying = true;
+    try {
+      const doc = newDoc(this.doc.peerIdStr);
+      doc.import(this.replayBase);
+      this.swapDoc(doc);
+      this.deltas = [];
+      this.undoStack = [];
+      this.redoStack = [];
+      this.groupOpen = false;
+      this.journal.clear();
+      this.plainKernel = undefined;
+      this.refreshFull(undefined);
+      for (const entry of entries) this.replayEntry(entry);
+      return this.deltas.length === expected.length && this.deltas.every((delta, k) => bytesEqual(delta, expected[k]!)) && samePending(this.exportPendingUpdates(), pending);
+    } catch {
+      return false;
+    } finally {
+      this.replaying = false;
+      this.rollbackActive = true;
+      this.queued = saved.queued;
+      this.writeActive = saved.writeActive;
+      this.sizeEstimate = saved.sizeEstimate;
+    }
+  }
+
+  private replayEntry(entry: JournalEntry): void {
+    let outcome: { ok: boolean };
+    switch (entry.kind) {
+      case 'command': {
+        const { commands, stamps } = entry.payload as { commands: Command[]; stamps: number[] };
+        let next = 0;
+        outcome = this.applyBatchInternal(commands, { now: () => stamps[next++] ?? this.clock(), notify: false });
+        break;
+      }
+      case 'projection': {
+        const { document } = entry.payload as { document: Document };
+        outcome = this.reconcileInternal(document, { recordHistory: entry.undoable !== false, notify: false });
+        break;
+      }
+      case 'import':
+        outcome = this.importInternal(entry.payload as Uint8Array, { lineage: this.lineage, notify: false });
+        break;
+      case 'group-begin':
+        outcome = this.beginGroupInternal();
+        break;
+      case 'group-end':
+        this.endGroupInternal();
+        outcome = { ok: true };
+        break;
+      case 'undo':
+      case 'redo':
+        outcome = this.stepHistory(entry.kind === 'undo');
+        break;
+    }
+    if (!outcome.ok) throw new ReplayFailure(`journal entry ${entry.kind} did not replay`);
   }
 
   private swapDoc(doc: LoroDoc): void {
@@ -1007,14 +1110,13 @@ export class LoroKernel {
         if (top && top.token === this.groupToken) {
           top.commands.push(...commands);
           top.affected.push(...affected);
-          for (const id of this.touched) top.containers.add(id);
+          absorbEvents(top, this.captured);
           top.version = this.doc.oplogVersion().encode();
-          recordMoves(this.doc, this.projection, top, affected);
         } else {
-          this.pushUndo(newEntry(this.doc, this.projection, this.groupToken, commands, affected, this.touched));
+          this.pushUndo(newEntry(this.doc, this.groupToken, commands, affected, this.captured));
         }
       } else {
-        this.pushUndo(newEntry(this.doc, this.projection, token, commands, affected, this.touched));
+        this.pushUndo(newEntry(this.doc, token, commands, affected, this.captured));
       }
       this.redoStack = [];
     }
@@ -1061,7 +1163,7 @@ export class LoroKernel {
         this.refreshFull(next);
         this.plain = DocumentKernel.fromPortable(next, { now: this.clock });
         if (undoable) this.afterWrite(token, [command], [], payload, 'projection');
-        else this.journal.append({ kind: 'projection', bytes: writeEntrySize(payload), slots: 2, payload });
+        else this.journal.append({ kind: 'projection', bytes: writeEntrySize(payload), slots: 2, payload, undoable: false });
       } catch (error) {
         return this.failWrite(error, mark, before);
       }
@@ -1158,7 +1260,7 @@ export class LoroKernel {
         }
         const combined = checkCombined(this.doc, measured);
         if (!combined.ok) throw new KernelFailure('UPDATE_INVALID', combined.message);
-        const visible = !jsonEqual(versionBefore, versionAfter) && this.touched.size > 0;
+        const visible = !jsonEqual(versionBefore, versionAfter) && this.captured.length > 0;
         if (visible) this.refreshFromEvents(before);
         const late = hasLateContribution(this.doc, this.projection);
         if (late) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
@@ -1217,9 +1319,8 @@ export class LoroKernel {
       }
       this.keepDelta(mark);
       stack.pop();
-      for (const id of this.touched) entry.containers.add(id);
+      absorbEvents(entry, this.captured);
       entry.version = this.doc.oplogVersion().encode();
-      recordMoves(this.doc, this.projection, entry, entry.affected);
       (isUndo ? this.redoStack : this.undoStack).push(entry);
       this.journal.append({ kind: isUndo ? 'undo' : 'redo', bytes: GROUP_MARK_BYTES, slots: 1 });
       this.versionCounter += 1;
@@ -1252,7 +1353,8 @@ export class LoroKernel {
       localVersion: this.versionCounter,
       hadLocalHistory: this.undoStack.length > 0 || this.redoStack.length > 0,
     });
-    this.checkpoints.set(checkpoint, { epoch: this.epoch, journalLength: this.journal.length, lease });
+    const journalLength = this.journal.length;
+    this.checkpoints.set(checkpoint, { epoch: this.epoch, journalLength, lastEntry: this.journal.entryAt(journalLength - 1), deltas: this.deltas.length, lease });
     if (lease && this.lease) {
       this.lease.checkpoints.add(checkpoint);
       this.outstandingLeaseCheckpoints = this.lease.checkpoints.size;
@@ -1262,7 +1364,12 @@ export class LoroKernel {
 
   private rollbackInternal(checkpoint: Checkpoint, lease: object | undefined): void {
     const record = this.checkpoints.get(checkpoint);
-    if (!record || record.epoch !== this.epoch || this.journal.length < record.journalLength) {
+    const intact =
+      record !== undefined &&
+      record.epoch === this.epoch &&
+      this.journal.length >= record.journalLength &&
+      this.journal.entryAt(record.journalLength - 1) === record.lastEntry;
+    if (!record || !intact) {
       throw new NoderaError('COMMAND_REJECTED', 'Invalid or obsolete rollback checkpoint');
     }
     if (this.writeActive) throw new NoderaError('COMMAND_REJECTED', ACTIVE_WRITE_MESSAGE);
@@ -1280,20 +1387,24 @@ export class LoroKernel {
     this.rollbackActive = true;
     let completed = false;
     try {
-      const peer = this.doc.peerIdStr;
-      const doc = newDoc(peer);
-      doc.import(checkpoint.snapshot);
-      for (const blob of checkpoint.pendingUpdates) doc.import(blob);
-      const projection = readProjection(doc);
-      this.swapDoc(doc);
-      this.replayBase = checkpoint.snapshot;
-      this.deltas = [];
-      for (const blob of checkpoint.pendingUpdates) this.deltas.push(blob);
+      const entries = this.journal.prefix(record.journalLength);
+      if (this.replayJournal(entries, this.deltas.slice(0, record.deltas), checkpoint.pendingUpdates)) {
+        // The replay also rebuilt local history up to the checkpoint.
+        this.journal.replace(entries);
+      } else {
+        const doc = newDoc(this.doc.peerIdStr);
+        doc.import(checkpoint.snapshot);
+        for (const blob of checkpoint.pendingUpdates) doc.import(blob);
+        const projection = readProjection(doc);
+        this.swapDoc(doc);
+        this.replayBase = checkpoint.snapshot;
+        this.deltas = [...checkpoint.pendingUpdates];
+        this.projection = projection;
+        this.fullSource = projection.document;
+        this.plainKernel = undefined;
+        this.clearLocalHistory();
+      }
       completed = true;
-      this.projection = projection;
-      this.fullSource = projection.document;
-      this.plainKernel = undefined;
-      this.clearLocalHistory();
       this.versionCounter = checkpoint.localVersion;
       releaseCheckpoint();
     } catch (error) {

@@ -15,6 +15,10 @@ export interface CapturedEvent {
   kind: string;
   /** The items of a tree event. */
   tree?: readonly TreeDiffItem[];
+  /** For a map event: the keys written, the containers put under them, the keys set to true. */
+  keys?: readonly string[];
+  added?: readonly ContainerID[];
+  flagged?: readonly string[];
 }
 
 /**

@@ -366,6 +366,19 @@ describe('undo and redo', () => {
     a.dispose();
     b.dispose();
   });
+
+  it('fails a late update that lands inside a topic deleted here', () => {
+    const a = open(4);
+    const b = a.fork();
+    const base = b.exportVersionVector();
+    b.apply(setTitle('n3', 'edited offline'));
+    expect(a.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n3'] }).ok).toBe(true);
+    const snapshot = a.exportSnapshot();
+    expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() })).toMatchObject({ ok: false, code: 'RECOVERY_REQUIRED' });
+    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    a.dispose();
+    b.dispose();
+  });
 });
 
 describe('history room', () => {

@@ -16,7 +16,6 @@ import {
 } from '../model/index';
 import { canonicalHash } from './canonical-hash';
 import { LINEAGE_SCHEMA, ORIGIN, ROOT, entityContainer } from './container-names';
-import { writeDocumentInBulk } from './bulk-writer';
 import { writeDocument } from './document-writer';
 import type { ContentWrite } from './document-writer';
 import { writeRecord } from './field-writer';
@@ -45,7 +44,7 @@ import { LIMITS, SIZE_CHECK_THRESHOLD, checkBeforeLocalWrite, checkBlob, checkCo
 import { loro } from './loro-runtime';
 import type { Projection } from './projection';
 import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
-import { hasLateContribution, recordHiddenSubtrees } from './visibility';
+import { hasLateContribution, rebaselineRecords, recordHiddenSubtrees } from './visibility';
 import type { CapturedEvent } from './projection-patch';
 import { checkLocalWrite, patchProjection } from './projection-patch';
 import type { UndoEntry } from './undo-entry';
@@ -241,7 +240,7 @@ export class LoroKernel {
       lineageMap.set('schema', LINEAGE_SCHEMA);
       lineageMap.set('documentId', normalised.documentId);
       lineageMap.set('bootstrapId', bootstrapId);
-      writeDocumentInBulk(doc, normalised);
+      writeDocument(doc, undefined, normalised);
       doc.commit({ origin: ORIGIN.bootstrap, timestamp: 0 });
       const snapshot = doc.export({ mode: 'snapshot' });
       const combined = checkCombined(doc, snapshot.length);
@@ -987,6 +986,12 @@ export class LoroKernel {
     if (checked.ok) this.projection = checked.projection;
     else if (checked.mismatch) throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
     else this.refreshFull(next);
+    this.protectHidden(before);
+  }
+
+  /** Records what the write just hid, so that late contributions into it are noticed. */
+  private protectHidden(before: Projection): void {
+    if (recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
   }
 
   private updatedAtWrite(): void {
@@ -1161,6 +1166,7 @@ export class LoroKernel {
           this.commit(ORIGIN.initialContent);
         }
         this.refreshFull(next);
+        this.protectHidden(before);
         this.plain = DocumentKernel.fromPortable(next, { now: this.clock });
         if (undoable) this.afterWrite(token, [command], [], payload, 'projection');
         else this.journal.append({ kind: 'projection', bytes: writeEntrySize(payload), slots: 2, payload, undoable: false });
@@ -1312,7 +1318,8 @@ export class LoroKernel {
           if (!(isUndo ? manager.undo() : manager.redo())) break;
         }
         this.refreshFromEvents(before);
-        if (recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
+        const hid = recordHiddenSubtrees(this.doc, before, this.projection);
+        if (rebaselineRecords(this.doc) || hid) this.commit(ORIGIN.visibility);
       } catch {
         this.restoreMark(mark, before);
         return failure('UPDATE_INVALID', UNDO_NOT_DONE);

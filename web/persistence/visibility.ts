@@ -1,12 +1,13 @@
-// Visibility protection: when an undo hides content (a subtree, a sheet), the kernel records what
-// the hidden content looked like, so that a late offline contribution landing inside it is noticed
-// instead of silently vanishing.
+// Visibility protection: when a local write or an undo hides content (a subtree, a sheet), the
+// kernel records what the hidden content looked like, so that a late offline contribution landing
+// inside it is noticed instead of silently vanishing.
 
 import type { LoroDoc, LoroTree, TreeID } from 'loro-crdt';
 import type { Node } from '../model/index';
 import { NoderaError, isPlainObject } from '../model/index';
 import { canonicalHash } from './canonical-hash';
 import { ROOT, entityContainer } from './container-names';
+import { loro } from './loro-runtime';
 import type { Projection } from './projection';
 
 interface HiddenNode {
@@ -137,11 +138,20 @@ export function recordHiddenSubtrees(doc: LoroDoc, before: Projection, after: Pr
     }
   }
   // Content visible again (a redo) needs no protection any more.
+  const liveBySheet = new Map<string, Set<string>>();
+  const liveIn = (sheetId: string): Set<string> => {
+    let live = liveBySheet.get(sheetId);
+    if (!live) {
+      const sheet = after.document.sheets.find((candidate) => candidate.id === sheetId);
+      live = new Set(sheet?.nodes.map((node) => node.id) ?? []);
+      liveBySheet.set(sheetId, live);
+    }
+    return live;
+  };
   for (const [key, value] of Object.entries(map.toJSON() as Record<string, unknown>)) {
     const record = parseRecord(value);
     if (record.kind === 'tree') {
-      const sheet = after.document.sheets.find((candidate) => candidate.id === record.sheetId);
-      const live = new Set(sheet?.nodes.map((node) => node.id) ?? []);
+      const live = liveIn(record.sheetId);
       if (record.businessIds.every((id) => live.has(id))) {
         map.delete(key);
         wrote = true;
@@ -174,12 +184,65 @@ export function hasLateContribution(doc: LoroDoc, projection: Projection): boole
     for (const relation of record.relations) {
       if (canonicalHash(doc.getMap(entityContainer('relation', relation.id)).toJSON()) !== relation.hash) return true;
     }
-    // New topics attached under hidden ones count as contributions too.
-    const hidden = new Set(record.nodes.map((node) => node.id));
-    for (const id of hidden) {
-      for (const child of tree.getNodeByID(id)?.children() ?? []) if (!hidden.has(child.id)) return true;
-    }
   }
   return false;
+}
+
+/** The record as the hidden content stands now. */
+function refreshed(doc: LoroDoc, record: VisibilityRecord, since: string): VisibilityRecord {
+  if (record.kind === 'container') return { ...record, since, hash: canonicalHash(doc.getMap(record.container).toJSON()) };
+  const tree = doc.getTree(entityContainer('tree', record.sheetId));
+  return {
+    ...record,
+    since,
+    nodes: record.nodes.map((node) => ({ id: node.id, hash: dataHash(tree, node.id), move: moveOf(tree, node.id) })),
+    relations: record.relations.map((relation) => ({
+      id: relation.id,
+      hash: canonicalHash(doc.getMap(entityContainer('relation', relation.id)).toJSON()),
+    })),
+  };
+}
+
+/**
+ * Moves each record's baseline to the present when every change since it was this peer's own (an
+ * undo reaching into hidden content is no late contribution). Returns whether anything was
+ * written (the caller commits it).
+ */
+export function rebaselineRecords(doc: LoroDoc): boolean {
+  const map = doc.getMap(ROOT.visibility);
+  const own = doc.peerIdStr;
+  const now = doc.oplogVersion();
+  const since = hexOf(now.encode());
+  let wrote = false;
+  try {
+    for (const [key, value] of Object.entries(map.toJSON() as Record<string, unknown>)) {
+      const record = parseRecord(value);
+      if (record.since === since) continue;
+      const from = loro().VersionVector.decode(bytesOf(record.since));
+      let onlyOwn: boolean;
+      try {
+        const spans = doc.findIdSpansBetween(doc.vvToFrontiers(from), doc.oplogFrontiers());
+        onlyOwn = spans.forward.every((span) => span.peer === own) && spans.retreat.length === 0;
+      } finally {
+        from.free();
+      }
+      if (!onlyOwn) continue;
+      const next = refreshed(doc, record, since);
+      const { since: _a, ...before } = record;
+      const { since: _b, ...after } = next;
+      if (canonicalHash(before) === canonicalHash(after)) continue;
+      map.set(key, next);
+      wrote = true;
+    }
+  } finally {
+    now.free();
+  }
+  return wrote;
+}
+
+function bytesOf(hex: string): Uint8Array {
+  const bytes = new Uint8Array(hex.length / 2);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = Number.parseInt(hex.slice(i * 2, i * 2 + 2), 16);
+  return bytes;
 }
 

@@ -7,7 +7,7 @@ import { jsonEqual } from '../model/index';
 import { ROOT, entityContainer } from './container-names';
 import { reconcileList, writeRecord } from './field-writer';
 import type { Projection, SheetIndex } from './projection';
-import { documentFields, nodeData, sheetFields } from './projection';
+import { documentFields, nodeData, nodesById, sheetFields } from './projection';
 
 /** Writes that fill newly created records; run in a commit of their own. */
 export type ContentWrite = () => void;
@@ -107,8 +107,8 @@ function writeTree(
   tree.enableFractionalIndex(0);
   // A copy: the caller's projection must stay intact in case the write is rolled back.
   const index = oldIndex ? { byBusiness: new Map(oldIndex.byBusiness), byTree: new Map(oldIndex.byTree) } : liveIndex(tree);
-  const oldNodes = new Map<string, Node>((old?.nodes ?? []).map((node) => [node.id, node]));
-  const nextNodes = new Map<string, Node>(sheet.nodes.map((node) => [node.id, node]));
+  const oldNodes = nodesById(old?.nodes ?? []);
+  const nextNodes = nodesById(sheet.nodes);
   const targetParent = new Map<string, string>();
   for (const node of sheet.nodes) for (const child of node.children) targetParent.set(child, node.id);
 

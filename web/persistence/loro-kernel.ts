@@ -991,7 +991,11 @@ export class LoroKernel {
 
   /** Records what the write just hid, so that late contributions into it are noticed. */
   private protectHidden(before: Projection): void {
-    if (recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
+    // Content can only become hidden through a tree deletion or a sheet leaving the document.
+    const hides = this.captured.some(
+      (event) => event.tree?.some((item) => item.action === 'delete') || (event.path[0] === ROOT.sheets && event.keys?.some((key) => !event.flagged?.includes(key))),
+    );
+    if (hides && recordHiddenSubtrees(this.doc, before, this.projection)) this.commit(ORIGIN.visibility);
   }
 
   private updatedAtWrite(): void {

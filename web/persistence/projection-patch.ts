@@ -6,7 +6,7 @@ import type { Document, Node, Sheet } from '../model/index';
 import { NoderaError, jsonEqual, validateDocument } from '../model/index';
 import { ROOT, entityContainer } from './container-names';
 import type { Projection, SheetIndex } from './projection';
-import { documentFields, nodeFromData, sheetFields } from './projection';
+import { documentFields, nodeFromData, nodesById, sheetFields } from './projection';
 
 /** What the kernel keeps of one diff event. */
 export interface CapturedEvent {
@@ -157,7 +157,7 @@ function checkTree(
 ): SheetIndex | undefined {
   const tree = doc.getTree(entityContainer('tree', sheet.id));
   const index: SheetIndex = { byBusiness: new Map(oldIndex.byBusiness), byTree: new Map(oldIndex.byTree) };
-  const oldNodes = new Map(old.nodes.map((node) => [node.id, node]));
+  const oldNodes = nodesById(old.nodes);
   const parents = new Set<TreeID>();
   for (const item of items) {
     if (item.action === 'create') {
@@ -188,7 +188,7 @@ function checkTree(
       }
     }
   }
-  const expected = new Map(sheet.nodes.map((node) => [node.id, node]));
+  const expected = nodesById(sheet.nodes);
   if (index.byBusiness.size !== expected.size) return undefined;
   for (const id of expected.keys()) if (!index.byBusiness.has(id)) return undefined;
   for (const parent of parents) {

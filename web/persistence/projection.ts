@@ -61,6 +61,21 @@ function activeOrder(order: unknown, flags: Record<string, unknown>): string[] {
 }
 
 /** A portable node from a tree node's data map and its children's business ids. */
+const nodeTables = new WeakMap<readonly Node[], ReadonlyMap<string, Node>>();
+
+/**
+ * A sheet's topics by id. Projections are never modified, so the table is kept with the node list:
+ * the document a write produces is the one the next write starts from.
+ */
+export function nodesById(nodes: readonly Node[]): ReadonlyMap<string, Node> {
+  let table = nodeTables.get(nodes);
+  if (!table) {
+    table = new Map(nodes.map((node) => [node.id, node]));
+    nodeTables.set(nodes, table);
+  }
+  return table;
+}
+
 export function nodeFromData(data: Record<string, unknown>, children: string[]): Node {
   const node: Record<string, unknown> = { id: data.id, title: data.title, children };
   for (const key of Object.keys(data).sort()) {

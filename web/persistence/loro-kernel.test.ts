@@ -396,8 +396,18 @@ describe('history room', () => {
     expect(full.apply(setTitle('n1', 'no room'))).toMatchObject({ ok: false, code: 'HISTORY_CAPACITY', message: '撤销历史已达容量上限。' });
     expect(bytesEqual(full.exportSnapshot(), snapshot)).toBe(true);
     expect(full.getNode('sheet-1', 'n1')?.title).toBe('Topic 1');
-    kernel.dispose();
-    full.dispose();
+    // An import needs the same room, and is rolled back without it.
+    const other = full.fork();
+    const base = other.exportVersionVector();
+    other.apply(setTitle('n2', 'theirs'));
+    expect(full.importUpdates(other.exportUpdates(base), { lineage: full.getLineage() })).toEqual({
+      ok: false,
+      code: 'HISTORY_CAPACITY',
+      message: 'Loro 更新未导入：撤销历史已达容量上限。',
+    });
+    expect(bytesEqual(full.exportSnapshot(), snapshot)).toBe(true);
+    expect(full.getNode('sheet-1', 'n2')?.title).toBe('Topic 2');
+    for (const k of [kernel, full, other]) k.dispose();
   });
 
   it('rolls the history over after a save once the journal is three quarters full', { timeout: 60_000 }, () => {

@@ -1237,8 +1237,8 @@ export class LoroKernel {
         }
       }
       const pendingBefore = this.exportPendingUpdates();
-      const room = this.journal.fits(bytes.length + pendingBefore.reduce((s, b) => s + b.length, 0) + 1024, 2);
-      if (!room) return refuse('HISTORY_CAPACITY', HISTORY_FULL);
+      // Without a free slot no import can fit: refuse before touching the document.
+      if (!this.journal.fits(0, 2)) return refuse('HISTORY_CAPACITY', `${IMPORT_PREFIX}${HISTORY_FULL}`);
       const before = this.projection;
       const versionBefore = this.doc.oplogVersion().encode();
       const countsBefore = [this.doc.opCount(), this.doc.changeCount()];
@@ -1270,12 +1270,17 @@ export class LoroKernel {
         }
         const combined = checkCombined(this.doc, measured);
         if (!combined.ok) throw new KernelFailure('UPDATE_INVALID', combined.message);
+        // The journal keeps what the import added, not the blob, which may repeat known changes.
+        const delta = this.doc.export({ mode: 'update', from: mark.version });
+        const entryBytes = delta.length + pendingBytes + 1024;
+        if (!this.journal.fits(entryBytes, 2)) throw new KernelFailure('HISTORY_CAPACITY', HISTORY_FULL);
         const visible = !jsonEqual(versionBefore, versionAfter) && this.captured.length > 0;
         if (visible) this.refreshFromEvents(before);
         const late = hasLateContribution(this.doc, this.projection);
         if (late) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
-        this.journal.append({ kind: 'import', bytes: bytes.length + pendingBytes + 1024, slots: 2, payload: bytes });
-        this.keepDelta(mark);
+        this.journal.append({ kind: 'import', bytes: entryBytes, slots: 2, payload: bytes });
+        this.deltas.push(delta);
+        mark.version.free();
         const versionChanged = !(versionBefore.length === versionAfter.length && versionBefore.every((b, i) => b === versionAfter[i]));
         if (versionChanged) {
           this.versionCounter += 1;

@@ -581,6 +581,27 @@ describe('failures half-way', () => {
     expect(kernel.getNode('sheet-1', 'n9')?.title).toBe('from the other device');
     for (const k of [kernel, peer, other]) k.dispose();
   });
+
+  it('keeps local history of a kernel opened with pending updates', () => {
+    const source = open(5);
+    const later = source.fork();
+    const base = later.exportVersionVector();
+    later.apply(setTitle('n1', 'first'));
+    const middle = later.exportVersionVector();
+    later.apply(setTitle('n1', 'second'));
+    const kernel = LoroKernel.fromSnapshot(source.exportSnapshot(), { pendingUpdates: [later.exportUpdates(middle)] });
+    expect(kernel.hasPendingUpdates()).toBe(true);
+    kernel.apply(setTitle('n2', 'mine'));
+    injectWriteFault(kernel, 'after-structure');
+    expect(kernel.apply(setTitle('n3', 'lost')).ok).toBe(false);
+    expect(kernel.canUndo()).toBe(true);
+    // The dependency arrives: the pending update applies on top.
+    expect(kernel.importUpdates(later.exportUpdates(base), { lineage: kernel.getLineage() })).toMatchObject({ ok: true, pending: false });
+    expect(kernel.getNode('sheet-1', 'n1')?.title).toBe('second');
+    expect(kernel.undo().ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'n2')?.title).toBe('Topic 2');
+    for (const k of [source, later, kernel]) k.dispose();
+  });
 });
 
 describe('projection writes and preflight', () => {

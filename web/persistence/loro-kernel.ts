@@ -145,6 +145,12 @@ function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
   return a.length === b.length && a.every((byte, i) => byte === b[i]);
 }
 
+/** The updates a document holds that still wait for their dependencies: none or one blob. */
+function pendingOf(doc: LoroDoc): Uint8Array[] {
+  const pending = doc.exportPendingUpdates();
+  return pending && pending.length > 0 ? [pending] : [];
+}
+
 function samePending(a: readonly Uint8Array[], b: readonly Uint8Array[]): boolean {
   return a.length === b.length && a.every((blob, i) => bytesEqual(blob, b[i]!));
 }
@@ -195,7 +201,7 @@ export class LoroKernel {
   private disposed = false;
   private sizeEstimate = 0;
   /** The snapshot at the last history reset and the deltas of every write since. */
-  private replayBase: Uint8Array;
+  private replayBase: Uint8Array[];
   private deltas: Uint8Array[] = [];
   private readonly checkpoints = new WeakMap<Checkpoint, CheckpointRecord>();
   private outstandingLeaseCheckpoints = 0;
@@ -211,10 +217,10 @@ export class LoroKernel {
     doc: LoroDoc,
     lineage: Lineage,
     projection: Projection,
-    options: { trackUndo: boolean; clock: Clock; sizeEstimate: number; snapshot?: Uint8Array },
+    options: { trackUndo: boolean; clock: Clock; sizeEstimate: number; opened?: Uint8Array[] },
   ) {
     this.lineage = lineage;
-    this.replayBase = options.snapshot ?? doc.export({ mode: 'snapshot' });
+    this.replayBase = options.opened ?? [doc.export({ mode: 'snapshot' }), ...pendingOf(doc)];
     this.projection = projection;
     this.trackUndo = options.trackUndo;
     this.clock = options.clock;
@@ -299,6 +305,7 @@ export class LoroKernel {
         trackUndo: options.trackUndo ?? true,
         clock: systemClock,
         sizeEstimate: size,
+        opened: blobs,
       });
     } catch (error) {
       doc.free();
@@ -468,8 +475,7 @@ export class LoroKernel {
 
   exportPendingUpdates(): Uint8Array[] {
     this.checkUsable();
-    const pending = this.doc.exportPendingUpdates();
-    return pending && pending.length > 0 ? [pending] : [];
+    return pendingOf(this.doc);
   }
 
   hasPendingUpdates(): boolean {
@@ -750,7 +756,7 @@ export class LoroKernel {
     let completed = false;
     try {
       const reference = newDoc(this.doc.peerIdStr);
-      reference.importBatch([this.replayBase, ...this.deltas.slice(0, mark.deltas)]);
+      reference.importBatch([...this.replayBase, ...this.deltas.slice(0, mark.deltas)]);
       for (const blob of mark.pending) reference.import(blob);
       const entries = this.journal.prefix(mark.journal);
       const version = this.versionCounter;
@@ -792,7 +798,7 @@ export class LoroKernel {
     this.replaying = true;
     try {
       const doc = newDoc(this.doc.peerIdStr);
-      doc.import(this.replayBase);
+      doc.importBatch(this.replayBase);
       this.swapDoc(doc);
       this.deltas = [];
       this.undoStack = [];
@@ -1413,8 +1419,8 @@ export class LoroKernel {
         for (const blob of checkpoint.pendingUpdates) doc.import(blob);
         const projection = readProjection(doc);
         this.swapDoc(doc);
-        this.replayBase = checkpoint.snapshot;
-        this.deltas = [...checkpoint.pendingUpdates];
+        this.replayBase = [checkpoint.snapshot, ...checkpoint.pendingUpdates];
+        this.deltas = [];
         this.projection = projection;
         this.fullSource = projection.document;
         this.plainKernel = undefined;
@@ -1449,7 +1455,7 @@ export class LoroKernel {
       throw new Error('History reset changed document state');
     }
     this.swapDoc(doc);
-    this.replayBase = snapshot;
+    this.replayBase = [snapshot, ...pending];
     this.deltas = [];
     const had = this.clearLocalHistory();
     return had ? { rolled: true, historyReset: 'local-undo-redo' } : { rolled: true };

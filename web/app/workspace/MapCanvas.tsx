@@ -1,7 +1,7 @@
 // Hosts the canvas view and its minimap inside the workspace, and keeps them in step with the
 // document, the sheet and the view state.
 
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import {
   CanvasView,
   MinimapView,
@@ -41,7 +41,8 @@ export function MapCanvas(props: MapCanvasProps) {
   const propsRef = useRef(props);
   propsRef.current = props;
 
-  useEffect(() => {
+  // A layout effect like the drawing below, which needs the view in place on the first render.
+  useLayoutEffect(() => {
     const view = new CanvasView(document, {
       openLink,
       assetUrl: samplePictureUrl,
@@ -79,7 +80,9 @@ export function MapCanvas(props: MapCanvasProps) {
   }, []);
 
   const { document: doc, sheet, view: state } = props;
-  useEffect(() => {
+  // Before the browser paints, so that an edit and its topic on the map show in the same frame
+  // (the title editor placed over a new topic finds it drawn).
+  useLayoutEffect(() => {
     const view = viewRef.current;
     if (!view) return;
     // Benchmarks measure the canvas's share of opening a document from here.
@@ -89,12 +92,12 @@ export function MapCanvas(props: MapCanvasProps) {
     lastSheet.current = sheet.id;
     view.setModel(model, newSheet ? 'fit' : 'keep');
     view.setSelection(state.selection);
-    minimapRef.current?.redraw();
+    minimapRef.current?.redrawSoon();
   }, [doc, sheet, state.collapsed]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     viewRef.current?.setSelection(props.view.selection);
-    minimapRef.current?.redraw();
+    minimapRef.current?.redrawSoon();
   }, [props.view.selection]);
 
   // The minimap: the user's choice, else the automatic rule.

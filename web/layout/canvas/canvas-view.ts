@@ -7,7 +7,7 @@ import { canvasCommandForKey, type CanvasCommand } from './canvas-keys';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
-import { createTopicElement, type TopicElementOptions, type TopicElements } from './topic-element';
+import { createTopicElement, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
 import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
 import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
 
@@ -158,6 +158,7 @@ export class CanvasView {
    * shows the whole map first, so that only what the fitted view needs is drawn.
    */
   setModel(model: CanvasModel, placement: 'keep' | 'fit' = 'keep'): void {
+    const previous = this.model;
     this.model = model;
     this.selected = this.selected.filter((id) => model.byId.has(id));
     if (this.frameSize.width === 0) this.measureFrame();
@@ -167,11 +168,16 @@ export class CanvasView {
     this.svg.setAttribute('height', String(model.stage.height));
     this.world.style.width = `${model.stage.width}px`;
     this.world.style.height = `${model.stage.height}px`;
-    for (const el of this.drawn.values()) {
+    // Boxes that draw the same as before stay in place; an edit on a large map then touches only
+    // the few topics it changed or moved.
+    for (const [id, el] of this.drawn) {
+      const before = previous?.byId.get(id);
+      const after = model.byId.get(id);
+      if (before && after && topicDrawsAlike(before, after)) continue;
       el.box.remove();
       el.button?.remove();
+      this.drawn.delete(id);
     }
-    this.drawn.clear();
     this.window = null;
     this.drawDecorations();
     this.drawRelations();
@@ -537,7 +543,7 @@ export class CanvasView {
     if (!this.culling()) {
       if (this.window === null) {
         this.window = { x: 0, y: 0, width: model.stage.width, height: model.stage.height };
-        for (const t of model.topics) this.drawTopic(t.id);
+        for (const t of model.topics) if (!this.drawn.has(t.id)) this.drawTopic(t.id);
         this.drawConnectors();
       }
       return;

@@ -23,6 +23,8 @@ export class MinimapView {
   private lastTitleAt = 0;
   private titleTimer = 0;
   private pendingTitle = '';
+  private redrawFrame = 0;
+  private redrawTimer = 0;
 
   constructor(
     private readonly doc: Document,
@@ -52,8 +54,32 @@ export class MinimapView {
   }
 
   destroy(): void {
-    this.doc.defaultView?.clearTimeout(this.titleTimer);
+    const win = this.doc.defaultView;
+    win?.clearTimeout(this.titleTimer);
+    win?.cancelAnimationFrame(this.redrawFrame);
+    win?.clearTimeout(this.redrawTimer);
     this.element.remove();
+  }
+
+  /**
+   * Redraws once the frame that shows the map's change has been drawn: the miniature repaints the
+   * whole sheet, which on a large map would otherwise delay the edit it follows. Several requests
+   * before then make one redraw.
+   */
+  redrawSoon(): void {
+    const win = this.doc.defaultView;
+    if (!win) {
+      this.redraw();
+      return;
+    }
+    if (this.redrawFrame || this.redrawTimer) return;
+    this.redrawFrame = win.requestAnimationFrame(() => {
+      this.redrawFrame = 0;
+      this.redrawTimer = win.setTimeout(() => {
+        this.redrawTimer = 0;
+        this.redraw();
+      }, 0);
+    });
   }
 
   /** Redraws the miniature for the view's current model. */

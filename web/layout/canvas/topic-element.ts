@@ -3,6 +3,7 @@
 
 import { readImageLayout } from '../../model/index';
 import { hasMarkup, renderTitle } from '../richtext/index';
+import type { Rect } from '../structures/index';
 import type { CanvasTopic } from './canvas-model';
 
 export interface TopicElementOptions {
@@ -17,6 +18,28 @@ export interface TopicElements {
   box: HTMLElement;
   /** The collapse button, drawn as the box's next sibling so that the box can clip its own content. */
   button?: HTMLButtonElement;
+}
+
+const sameRect = (a: Rect | undefined, b: Rect | undefined): boolean =>
+  a === b || (!!a && !!b && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
+
+/** Whether two versions of a topic draw the same element, so that the drawn one can stay. */
+export function topicDrawsAlike(a: CanvasTopic, b: CanvasTopic): boolean {
+  return (
+    a.id === b.id &&
+    a.level === b.level &&
+    a.childCount === b.childCount &&
+    a.collapsed === b.collapsed &&
+    a.hiddenCount === b.hiddenCount &&
+    a.colour === b.colour &&
+    a.buttonInside === b.buttonInside &&
+    sameRect(a.rect, b.rect) &&
+    sameRect(a.button, b.button) &&
+    // Everything else the element shows comes from these; the kernel keeps unchanged ones shared.
+    (a.node === b.node || JSON.stringify(a.node) === JSON.stringify(b.node)) &&
+    (a.measurement === b.measurement || JSON.stringify(a.measurement) === JSON.stringify(b.measurement)) &&
+    (a.meta === b.meta || JSON.stringify(a.meta) === JSON.stringify(b.meta))
+  );
 }
 
 export function createTopicElement(doc: Document, topic: CanvasTopic, options: TopicElementOptions): TopicElements {

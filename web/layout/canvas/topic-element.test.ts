@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest';
+import type { Document, Sheet } from '../../model/index';
+import { buildCanvasModel, type CanvasTopic } from './canvas-model';
+import { topicDrawsAlike } from './topic-element';
+
+function topicA(): CanvasTopic {
+  const sheet: Sheet = {
+    id: 's',
+    title: '页',
+    rootNodeId: 'r',
+    layout: { type: 'mindmap', direction: 'right' },
+    nodes: [
+      { id: 'r', title: '中心', children: ['a'] },
+      { id: 'a', title: 'A', children: ['a1'] },
+      { id: 'a1', title: 'A1', children: [] },
+    ],
+  };
+  const doc: Document = {
+    format: 'nodera',
+    formatVersion: '0.1.0',
+    documentId: 'd',
+    title: 'D',
+    createdAt: '2026-01-01T00:00:00.000Z',
+    updatedAt: '2026-01-01T00:00:00.000Z',
+    sheets: [sheet],
+    assets: [],
+  };
+  return buildCanvasModel(doc, sheet, { collapsed: new Set() }).byId.get('a')!;
+}
+
+describe('topicDrawsAlike', () => {
+  it('keeps a topic whose copy is equal though not shared', () => {
+    const a = topicA();
+    expect(topicDrawsAlike(a, structuredClone(a))).toBe(true);
+  });
+
+  it.each<[string, (t: CanvasTopic) => void]>([
+    ['moved', (t) => (t.rect.y += 1)],
+    ['resized', (t) => (t.rect.width += 2)],
+    ['retitled', (t) => (t.node.title = 'B')],
+    ['restyled', (t) => (t.node.style = { color: '#ff0000' })],
+    ['remeasured', (t) => (t.measurement.height += 1)],
+    ['collapsed', (t) => (t.collapsed = true)],
+    ['with more hidden', (t) => (t.hiddenCount += 1)],
+    ['recoloured', (t) => (t.colour = '#000000')],
+    ['at another level', (t) => (t.level += 1)],
+    ['with another child count', (t) => (t.childCount += 1)],
+    ['with its button moved', (t) => (t.button!.x += 1)],
+    ['without its button', (t) => delete t.button],
+    ['made a table cell', (t) => (t.meta = { ...t.meta!, tableCell: true })],
+  ])('redraws a topic %s', (_, change) => {
+    const a = topicA();
+    const b = structuredClone(a);
+    change(b);
+    expect(topicDrawsAlike(a, b)).toBe(false);
+  });
+});

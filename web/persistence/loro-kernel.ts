@@ -749,7 +749,7 @@ export class LoroKernel {
    * history byte for byte together with Loro's undo stack; should the replay differ, the kept
    * deltas are imported instead and local history is given up.
    */
-  private restoreMark(mark: WriteMark, previous: Projection): void {
+  private restoreMark(mark: WriteMark): void {
     mark.version.free();
     if (this.replaying) throw new ReplayFailure('a replayed write failed');
     this.rollbackActive = true;
@@ -766,8 +766,8 @@ export class LoroKernel {
       } else {
         this.swapDoc(reference);
         this.deltas.length = mark.deltas;
-        this.projection = previous;
-        this.fullSource = undefined;
+        // Read again rather than keeping the old projection: a write may extend id indexes in place.
+        this.refreshFull(undefined);
         this.plainKernel = undefined;
         this.clearLocalHistory();
       }
@@ -935,7 +935,7 @@ export class LoroKernel {
         this.writeCommands(copies, before);
         this.afterWrite(token, copies, result.affectedNodeIds, payload, 'command');
       } catch (error) {
-        return this.failWrite(error, mark, before);
+        return this.failWrite(error, mark);
       }
       this.keepDelta(mark);
       this.versionCounter += 1;
@@ -951,8 +951,8 @@ export class LoroKernel {
     this.plainKernel = undefined;
   }
 
-  private failWrite(error: unknown, mark: WriteMark, before: Projection): CommandFailure {
-    this.restoreMark(mark, before);
+  private failWrite(error: unknown, mark: WriteMark): CommandFailure {
+    this.restoreMark(mark);
     const code = error instanceof KernelFailure ? error.code : 'UPDATE_INVALID';
     return failure(code, COMMAND_NOT_COMMITTED);
   }
@@ -1013,7 +1013,7 @@ export class LoroKernel {
   private writeNodeFields(sheetId: string, treeId: TreeID, nodeId: string, after: Node, origin: string, before: Projection): void {
     const sheetIndex = before.document.sheets.findIndex((sheet) => sheet.id === sheetId);
     const sheet = before.document.sheets[sheetIndex]!;
-    const position = this.nodePosition(sheetId, nodeId, sheet.nodes);
+    const position = this.positionIn(sheet.nodes, nodeId);
     const old = sheet.nodes[position]!;
     const tree = this.doc.getTree(entityContainer('tree', sheetId));
     const handle = tree.getNodeByID(treeId);
@@ -1037,27 +1037,13 @@ export class LoroKernel {
     };
   }
 
-  /** Position of each node in its sheet's pre-order list, built once per projection. */
-  private positions = new Map<string, Map<string, number>>();
-  private positionsOf: Document | undefined;
+  /** Where the last looked-up topic stood: typing stays in one topic, so this is usually right. */
+  private positionHint = 0;
 
-  private nodePosition(sheetId: string, nodeId: string, nodes: Node[]): number {
-    if (this.positionsOf !== this.projectionSource()) {
-      this.positions.clear();
-      this.positionsOf = this.projectionSource();
-    }
-    let table = this.positions.get(sheetId);
-    if (!table || nodes[table.get(nodeId) ?? -1]?.id !== nodeId) {
-      table = new Map(nodes.map((node, i) => [node.id, i]));
-      this.positions.set(sheetId, table);
-    }
-    return table.get(nodeId)!;
-  }
-
-  /** The full rebuild the position tables belong to; patched projections keep positions. */
-  private fullSource: Document | undefined;
-  private projectionSource(): Document | undefined {
-    return this.fullSource;
+  /** Position of a topic in its sheet's pre-order list (a plain scan when the hint misses). */
+  private positionIn(nodes: readonly Node[], nodeId: string): number {
+    if (nodes[this.positionHint]?.id !== nodeId) this.positionHint = nodes.findIndex((node) => node.id === nodeId);
+    return this.positionHint;
   }
 
   private writeDocumentFields(origin: string, before: Projection): void {
@@ -1095,15 +1081,43 @@ export class LoroKernel {
     if (!jsonEqual(reread, portableNode(created)) || node.index() !== at || node.parent()?.id !== parentTree) {
       throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
     }
-    const sheets = new Map(before.sheets);
-    const sheetIndex = { byBusiness: new Map(index.byBusiness), byTree: new Map(index.byTree) };
-    sheetIndex.byBusiness.set(newId, node.id);
-    sheetIndex.byTree.set(node.id, newId);
-    sheets.set(sheetId, sheetIndex);
-    const document = this.plain.toPortable();
-    this.projection = { document, sheets };
-    this.fullSource = document;
+    // Patched rather than re-projected, so that a new topic costs the same on any map size. The
+    // id index is extended in place: nothing can fail any more, and a rebuild after a failure
+    // reads the whole projection again.
+    const document = this.withLeaf(before.document, sheetId, portableNode(parent), portableNode(created));
+    index.byBusiness.set(newId, node.id);
+    index.byTree.set(node.id, newId);
+    this.projection = { document, sheets: before.sheets };
     return true;
+  }
+
+  /** `document` with a new leaf placed in its sheet's pre-order list and its parent updated. */
+  private withLeaf(document: Document, sheetId: string, parent: Node, leaf: Node): Document {
+    const sheets = document.sheets.slice();
+    const at = sheets.findIndex((sheet) => sheet.id === sheetId);
+    const sheet = sheets[at]!;
+    const nodes = sheet.nodes.slice();
+    nodes[this.positionIn(sheet.nodes, parent.id)] = parent;
+    // The leaf goes before the first topic after it in pre-order: its next sibling, else the next
+    // sibling of its nearest ancestor that has one, else the end of the list.
+    let insertAt = nodes.length;
+    let child = leaf.id;
+    let siblings = parent.children;
+    let parentId: string | null = parent.id;
+    while (parentId !== null) {
+      const next = siblings[siblings.indexOf(child) + 1];
+      if (next !== undefined) {
+        insertAt = this.positionIn(sheet.nodes, next);
+        break;
+      }
+      const up: KernelNode | undefined = this.plain.getNode(sheetId, parentId);
+      child = parentId;
+      parentId = up?.parentId ?? null;
+      siblings = parentId === null ? [] : (this.plain.getNode(sheetId, parentId)?.children ?? []);
+    }
+    nodes.splice(insertAt, 0, leaf);
+    sheets[at] = { ...sheet, nodes };
+    return { ...document, updatedAt: this.plain.updatedAt, sheets };
   }
 
   /** Re-reads the whole projection and requires it to equal the plain kernel's document. */
@@ -1113,7 +1127,6 @@ export class LoroKernel {
       throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
     }
     this.projection = projection;
-    this.fullSource = projection.document;
   }
 
   /** After a committed local write: protection records, the undo entry and the journal. */
@@ -1181,7 +1194,7 @@ export class LoroKernel {
         if (undoable) this.afterWrite(token, [command], [], payload, 'projection');
         else this.journal.append({ kind: 'projection', bytes: writeEntrySize(payload), slots: 2, payload, undoable: false });
       } catch (error) {
-        return this.failWrite(error, mark, before);
+        return this.failWrite(error, mark);
       }
       this.keepDelta(mark);
       this.versionCounter += 1;
@@ -1298,7 +1311,7 @@ export class LoroKernel {
         }
         return { ok: true, pending: pendingAfter.length > 0, applied: versionChanged };
       } catch (error) {
-        this.restoreMark(mark, before);
+        this.restoreMark(mark);
         if (error instanceof KernelFailure) {
           if (error.code === 'VERSION_CONFLICT') return refuse('VERSION_CONFLICT', error.message);
           return refuse(error.code, `${IMPORT_PREFIX}${error.message}`);
@@ -1336,7 +1349,7 @@ export class LoroKernel {
         const hid = recordHiddenSubtrees(this.doc, before, this.projection);
         if (rebaselineRecords(this.doc) || hid) this.commit(ORIGIN.visibility);
       } catch {
-        this.restoreMark(mark, before);
+        this.restoreMark(mark);
         return failure('UPDATE_INVALID', UNDO_NOT_DONE);
       }
       this.keepDelta(mark);
@@ -1422,8 +1435,7 @@ export class LoroKernel {
         this.replayBase = [checkpoint.snapshot, ...checkpoint.pendingUpdates];
         this.deltas = [];
         this.projection = projection;
-        this.fullSource = projection.document;
-        this.plainKernel = undefined;
+            this.plainKernel = undefined;
         this.clearLocalHistory();
       }
       completed = true;

@@ -514,6 +514,7 @@ describe('failures half-way', () => {
     ]],
     ['a title keystroke', 'after-structure', [setTitle('n1', 'renamed')]],
     ['a single new leaf', 'after-content', [{ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n3', newNodeId: 'fresh', title: 'Fresh' }]],
+    ['a single move', 'after-structure', [{ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n2', placement: { parentId: 'n7', index: 0 } }]],
   ];
 
   it.each(batches)('%s leaves the CRDT byte-identical and the kernel usable', (_name, stage, commands) => {

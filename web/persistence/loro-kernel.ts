@@ -2,7 +2,7 @@
 // kernel's operations (commands, batches, the portable document) and adds what persistence and sync
 // need: snapshots and updates, version vectors, a lineage, merging, checkpoints and local undo.
 
-import type { Container, LoroDoc, LoroEventBatch, PeerID, TreeID, UndoManager, Value, VersionVector } from 'loro-crdt';
+import type { Container, LoroDoc, LoroTreeNode, LoroEventBatch, PeerID, TreeID, UndoManager, Value, VersionVector } from 'loro-crdt';
 import type { Command, CommandFailure, Document, JsonValue, KernelNode, Node, NoderaErrorCode, SheetSummary } from '../model/index';
 import {
   DocumentKernel,
@@ -43,6 +43,8 @@ import type {
 import { LIMITS, SIZE_CHECK_THRESHOLD, checkBeforeLocalWrite, checkBlob, checkCombined } from './limits';
 import { loro } from './loro-runtime';
 import type { Projection } from './projection';
+import type { TopicTree } from './projection-edits';
+import { insertLeaf, moveBranch } from './projection-edits';
 import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
 import { hasLateContribution, rebaselineRecords, recordHiddenSubtrees } from './visibility';
 import type { CapturedEvent } from './projection-patch';
@@ -978,6 +980,7 @@ export class LoroKernel {
     if (single && (single.type === 'node.createChild' || single.type === 'node.createSibling')) {
       if (this.writeLeaf(single, origin, before)) return;
     }
+    if (single && single.type === 'node.move' && this.writeMove(single, origin, before)) return;
     const next = this.plain.toPortable();
     const content: ContentWrite[] = [];
     writeDocument(this.doc, before, next, content);
@@ -1081,43 +1084,57 @@ export class LoroKernel {
     if (!jsonEqual(reread, portableNode(created)) || node.index() !== at || node.parent()?.id !== parentTree) {
       throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
     }
-    // Patched rather than re-projected, so that a new topic costs the same on any map size. The
-    // id index is extended in place: nothing can fail any more, and a rebuild after a failure
+    // The id index is extended in place: nothing can fail any more, and a rebuild after a failure
     // reads the whole projection again.
-    const document = this.withLeaf(before.document, sheetId, portableNode(parent), portableNode(created));
     index.byBusiness.set(newId, node.id);
     index.byTree.set(node.id, newId);
+    const document = insertLeaf(before.document, sheetId, portableNode(parent), portableNode(created), this.topicTree(sheetId), this.plain.updatedAt);
     this.projection = { document, sheets: before.sheets };
     return true;
   }
 
-  /** `document` with a new leaf placed in its sheet's pre-order list and its parent updated. */
-  private withLeaf(document: Document, sheetId: string, parent: Node, leaf: Node): Document {
-    const sheets = document.sheets.slice();
-    const at = sheets.findIndex((sheet) => sheet.id === sheetId);
-    const sheet = sheets[at]!;
-    const nodes = sheet.nodes.slice();
-    nodes[this.positionIn(sheet.nodes, parent.id)] = parent;
-    // The leaf goes before the first topic after it in pre-order: its next sibling, else the next
-    // sibling of its nearest ancestor that has one, else the end of the list.
-    let insertAt = nodes.length;
-    let child = leaf.id;
-    let siblings = parent.children;
-    let parentId: string | null = parent.id;
-    while (parentId !== null) {
-      const next = siblings[siblings.indexOf(child) + 1];
-      if (next !== undefined) {
-        insertAt = this.positionIn(sheet.nodes, next);
-        break;
-      }
-      const up: KernelNode | undefined = this.plain.getNode(sheetId, parentId);
-      child = parentId;
-      parentId = up?.parentId ?? null;
-      siblings = parentId === null ? [] : (this.plain.getNode(sheetId, parentId)?.children ?? []);
+  /** One moved branch: its top tree node moves (keeping its identity), nothing else is written. */
+  private writeMove(command: Command & { type: 'node.move' }, origin: string, before: Projection): boolean {
+    const { sheetId, nodeId } = command;
+    const index = before.sheets.get(sheetId);
+    const moved = this.plain.getNode(sheetId, nodeId);
+    const sheet = before.document.sheets.find((candidate) => candidate.id === sheetId);
+    const oldParentId = sheet?.nodes.find((node) => node.children.includes(nodeId))?.id;
+    if (!index || !moved || moved.parentId === null || oldParentId === undefined) return false;
+    const newParent = this.plain.getNode(sheetId, moved.parentId);
+    const oldParent = this.plain.getNode(sheetId, oldParentId);
+    const treeId = index.byBusiness.get(nodeId);
+    const parentTree = index.byBusiness.get(moved.parentId);
+    if (!newParent || !oldParent || treeId === undefined || parentTree === undefined) return false;
+    const tree = this.doc.getTree(entityContainer('tree', sheetId));
+    const handle = tree.getNodeByID(treeId);
+    const parentHandle = tree.getNodeByID(parentTree);
+    if (!handle || !parentHandle) return false;
+    const at = newParent.children.indexOf(nodeId);
+    const previous = newParent.children[at - 1];
+    const next = newParent.children[at + 1];
+    const handleOf = (id: string): LoroTreeNode | undefined => tree.getNodeByID(index.byBusiness.get(id)!);
+    if (previous !== undefined) handle.moveAfter(handleOf(previous)!);
+    else if (next !== undefined) handle.moveBefore(handleOf(next)!);
+    else handle.move(parentHandle, 0);
+    this.updatedAtWrite();
+    this.commit(origin);
+    passWriteStage(this, 'after-structure');
+    if (handle.parent()?.id !== parentTree || handle.index() !== at) {
+      throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
     }
-    nodes.splice(insertAt, 0, leaf);
-    sheets[at] = { ...sheet, nodes };
-    return { ...document, updatedAt: this.plain.updatedAt, sheets };
+    const parents = oldParent.id === newParent.id ? [portableNode(newParent)] : [portableNode(oldParent), portableNode(newParent)];
+    const document = moveBranch(before.document, sheetId, nodeId, parents, this.topicTree(sheetId), this.plain.updatedAt);
+    this.projection = { document, sheets: before.sheets };
+    return true;
+  }
+
+  /** The tree after the write, as the plain kernel holds it. */
+  private topicTree(sheetId: string): TopicTree {
+    return {
+      parentOf: (id) => this.plain.getNode(sheetId, id)?.parentId ?? null,
+      childrenOf: (id) => this.plain.getNode(sheetId, id)?.children ?? [],
+    };
   }
 
   /** Re-reads the whole projection and requires it to equal the plain kernel's document. */

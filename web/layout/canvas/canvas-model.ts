@@ -11,6 +11,7 @@ import {
   type ScreenPalette,
   type LayoutSpec,
   type Node,
+  type Relation,
   type Sheet,
 } from '../../model/index';
 import { measureTopic, type TopicMeasurement } from '../measure/index';
@@ -27,7 +28,7 @@ import {
   type NodeLayoutMeta,
   type Rect,
 } from '../structures/index';
-import { BranchResolver, arrangeSheet, branchSlot, placeRelations, resolveSceneColours, type SceneColours } from '../scene/index';
+import { BranchResolver, arrangeSheet, branchSlot, placeRelations, resolveSceneColours, type PlacedRelation, type SceneColours } from '../scene/index';
 import { collapseButtonBox } from './collapse-button';
 import { segmentsBox, segmentsPath } from './svg-path';
 import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
@@ -46,7 +47,7 @@ export interface CanvasTopic {
   /** Children in the document, drawn or not. */
   childCount: number;
   collapsed: boolean;
-  /** Topics hidden under this one when it is collapsed (all descendants). */
+  /** Topics hidden under this one: all its descendants when it is collapsed, else 0. */
   hiddenCount: number;
   branchId: string;
   colour: string;
@@ -62,10 +63,9 @@ export interface CanvasConnector {
   level: number;
   spine: boolean;
   colour: string;
-  segments: CubicSegment[];
-  /** Box round every point of the segments, for culling. */
+  /** Box round every point of the connector, for culling. */
   box: Rect;
-  /** SVG path text of the segments. */
+  /** SVG path text of the connector. */
   path: string;
 }
 
@@ -142,31 +142,45 @@ export interface CanvasModelOptions {
   documentVersion?: number;
 }
 
-function descendantCounts(byId: Map<string, Node>, rootId: string): Map<string, number> {
-  // Post-order over an explicit stack: a topic's count is the sum over its children plus them.
-  const counts = new Map<string, number>();
-  const seen = new Set<string>();
-  const stack: { id: string; done: boolean }[] = [{ id: rootId, done: false }];
+/** Topics under `id`, each counted once however the tree is shared. */
+function descendantCount(byId: Map<string, Node>, id: string): number {
+  const seen = new Set<string>([id]);
+  const stack = [id];
   while (stack.length > 0) {
-    const top = stack.pop()!;
-    const node = byId.get(top.id);
-    if (!node) continue;
-    if (top.done) {
-      let total = 0;
-      for (const c of node.children) total += (counts.get(c) ?? 0) + (byId.has(c) ? 1 : 0);
-      counts.set(top.id, total);
-      continue;
+    for (const c of byId.get(stack.pop()!)?.children ?? []) {
+      if (seen.has(c) || !byId.has(c)) continue;
+      seen.add(c);
+      stack.push(c);
     }
-    if (seen.has(top.id)) continue;
-    seen.add(top.id);
-    stack.push({ id: top.id, done: true });
-    for (let i = node.children.length - 1; i >= 0; i--) if (!seen.has(node.children[i]!)) stack.push({ id: node.children[i]!, done: false });
   }
-  return counts;
+  return seen.size - 1;
 }
 
-function drawable(segments: CubicSegment[]): { segments: CubicSegment[]; box: Rect; path: string } {
-  return { segments, box: segmentsBox(segments), path: segmentsPath(segments) };
+/** Children of a topic that exist on the sheet. */
+function presentChildren(byId: Map<string, Node>, node: Node): number {
+  let count = 0;
+  for (const c of node.children) if (byId.has(c)) count++;
+  return count;
+}
+
+function drawable(segments: readonly CubicSegment[], dx: number, dy: number): { box: Rect; path: string } {
+  return { box: segmentsBox(segments, dx, dy), path: segmentsPath(segments, dx, dy) };
+}
+
+/** Relations placed over the laid-out boxes, keeping their labels clear of the collapse buttons. */
+function relationsOver(
+  relations: readonly Relation[],
+  laid: readonly { id: string; rect: Rect; button?: Rect }[],
+  parentOf: ReadonlyMap<string, string | null>,
+  direction: Sheet['layout']['direction'],
+): PlacedRelation[] {
+  const rects = new Map<string, Rect>();
+  const buttons: Rect[] = [];
+  for (const r of laid) {
+    rects.set(r.id, r.rect);
+    if (r.button) buttons.push(r.button);
+  }
+  return placeRelations(relations, rects, parentOf, direction, buttons);
 }
 
 export function buildCanvasModel(document: Document, sheet: Sheet, options: CanvasModelOptions): CanvasModel {
@@ -209,8 +223,13 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     ...versions,
   });
 
+  const childCounts = new Map<string, number>();
   const buttonNodeIds = new Set<string>();
-  for (const n of layoutNodes) if (byId.get(n.id)!.children.some((c) => byId.has(c))) buttonNodeIds.add(n.id);
+  for (const n of layoutNodes) {
+    const count = presentChildren(byId, byId.get(n.id)!);
+    childCounts.set(n.id, count);
+    if (count > 0) buttonNodeIds.add(n.id);
+  }
   const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
     spec: structured ? spec : undefined,
     lineShape: colours.lineShape,
@@ -221,7 +240,6 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const layout = arranged.layout;
   const parentOf = arranged.parents;
   const branches = new BranchResolver(parentOf, rootId, theme);
-  const hidden = descendantCounts(byId, rootId);
   const rootRect = layout.rects.get(rootId);
 
   // Content bounds in layout coordinates: boxes, connectors, ornaments and collapse buttons.
@@ -252,11 +270,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     }
     raw.push({ id: n.id, rect, button, inside, meta });
   }
-  // Relations over the laid-out boxes; their labels keep clear of the collapse buttons too.
-  const buttons = raw.flatMap((r) => (r.button ? [r.button] : []));
-  const laidRects = new Map<string, Rect>();
-  for (const r of raw) laidRects.set(r.id, r.rect);
-  const placed = placeRelations(sheet.relations ?? [], laidRects, parentOf, sheet.layout.direction, buttons);
+  const placed = sheet.relations?.length ? relationsOver(sheet.relations, raw, parentOf, sheet.layout.direction) : [];
   for (const r of placed) {
     const box = segmentsBox([r.cubic]);
     minX = Math.min(minX, box.x);
@@ -279,6 +293,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const topicById = new Map<string, CanvasTopic>();
   for (const r of raw) {
     const node = byId.get(r.id)!;
+    const collapsed = options.collapsed.has(r.id);
     const topic: CanvasTopic = {
       id: r.id,
       node,
@@ -286,9 +301,9 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
       level: levels.get(r.id) ?? 0,
       rect: shift(r.rect),
       measurement: measurements.get(r.id)!,
-      childCount: node.children.filter((c) => byId.has(c)).length,
-      collapsed: options.collapsed.has(r.id),
-      hiddenCount: hidden.get(r.id) ?? 0,
+      childCount: childCounts.get(r.id)!,
+      collapsed,
+      hiddenCount: collapsed ? descendantCount(byId, r.id) : 0,
       branchId: branches.branchId(r.id),
       colour: r.id === rootId ? colours.branch : branches.colour(r.id),
       meta: r.meta,
@@ -308,7 +323,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
         level: e.level,
         spine: e.kind === 'spine',
         colour: branches.colour(e.childId),
-        ...drawable(e.segments.map(shiftSeg)),
+        ...drawable(e.segments, dx, dy),
       });
     }
   } else {
@@ -322,7 +337,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
         level: t.level,
         spine: false,
         colour: t.colour,
-        ...drawable(connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape)),
+        ...drawable(connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape), 0, 0),
       });
     }
   }
@@ -341,7 +356,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
 
   const relations: CanvasRelation[] = placed.map((r) => {
     const cubic = shiftSeg(r.cubic);
-    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, ...drawable([cubic]) };
+    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, ...drawable([cubic], 0, 0) };
     if (r.label !== undefined) relation.label = r.label;
     if (r.labelFrame) relation.labelFrame = shift(r.labelFrame);
     return relation;

@@ -4,38 +4,43 @@ import type { CubicSegment } from '../structures/index';
 
 const n = (v: number) => String(Math.round(v * 100) / 100);
 
-/** One subpath per run of joined pieces; straight pieces are written as lines. */
-export function segmentsPath(segments: readonly CubicSegment[]): string {
+/**
+ * One subpath per run of joined pieces; straight pieces are written as lines. The pieces are
+ * written moved by (dx, dy), which spares large maps a moved copy of every connector.
+ */
+export function segmentsPath(segments: readonly CubicSegment[], dx = 0, dy = 0): string {
   let d = '';
   let lastX = NaN;
   let lastY = NaN;
   for (const s of segments) {
-    if (s.x1 !== lastX || s.y1 !== lastY) d += `M${n(s.x1)} ${n(s.y1)}`;
-    const straight = s.c1x === s.x1 && s.c1y === s.y1 && s.c2x === s.x2 && s.c2y === s.y2;
-    d += straight ? `L${n(s.x2)} ${n(s.y2)}` : `C${n(s.c1x)} ${n(s.c1y)} ${n(s.c2x)} ${n(s.c2y)} ${n(s.x2)} ${n(s.y2)}`;
-    lastX = s.x2;
-    lastY = s.y2;
+    const x1 = s.x1 + dx;
+    const y1 = s.y1 + dy;
+    const c1x = s.c1x + dx;
+    const c1y = s.c1y + dy;
+    const c2x = s.c2x + dx;
+    const c2y = s.c2y + dy;
+    const x2 = s.x2 + dx;
+    const y2 = s.y2 + dy;
+    if (x1 !== lastX || y1 !== lastY) d += `M${n(x1)} ${n(y1)}`;
+    const straight = c1x === x1 && c1y === y1 && c2x === x2 && c2y === y2;
+    d += straight ? `L${n(x2)} ${n(y2)}` : `C${n(c1x)} ${n(c1y)} ${n(c2x)} ${n(c2y)} ${n(x2)} ${n(y2)}`;
+    lastX = x2;
+    lastY = y2;
   }
   return d;
 }
 
-export function segmentsBox(segments: readonly CubicSegment[]): { x: number; y: number; width: number; height: number } {
+/** The box round every point of the pieces, moved by (dx, dy). */
+export function segmentsBox(segments: readonly CubicSegment[], dx = 0, dy = 0): { x: number; y: number; width: number; height: number } {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
   let maxY = -Infinity;
   for (const s of segments) {
-    for (const [x, y] of [
-      [s.x1, s.y1],
-      [s.c1x, s.c1y],
-      [s.c2x, s.c2y],
-      [s.x2, s.y2],
-    ] as const) {
-      if (x < minX) minX = x;
-      if (x > maxX) maxX = x;
-      if (y < minY) minY = y;
-      if (y > maxY) maxY = y;
-    }
+    minX = Math.min(minX, s.x1 + dx, s.c1x + dx, s.c2x + dx, s.x2 + dx);
+    maxX = Math.max(maxX, s.x1 + dx, s.c1x + dx, s.c2x + dx, s.x2 + dx);
+    minY = Math.min(minY, s.y1 + dy, s.c1y + dy, s.c2y + dy, s.y2 + dy);
+    maxY = Math.max(maxY, s.y1 + dy, s.c1y + dy, s.c2y + dy, s.y2 + dy);
   }
   if (minX > maxX) return { x: 0, y: 0, width: 0, height: 0 };
   return { x: minX, y: minY, width: maxX - minX, height: maxY - minY };

@@ -17,6 +17,8 @@ export class BoxTree {
   readonly count: Int32Array;
   readonly order: Int32Array;
   readonly nodeCount: number;
+  /** Nodes on the longest path from the root to a leaf. */
+  readonly depth: number;
 
   constructor(bx: ArrayLike<number>, by: ArrayLike<number>, bw: ArrayLike<number>, bh: ArrayLike<number>) {
     const n = bx.length;
@@ -41,11 +43,14 @@ export class BoxTree {
     }
 
     let nodes = 1;
-    const stack: number[] = [0, 0, n];
+    let depth = 0;
+    const stack: number[] = [0, 0, n, 1];
     while (stack.length > 0) {
+      const level = stack.pop()!;
       const end = stack.pop()!;
       const from = stack.pop()!;
       const node = stack.pop()!;
+      depth = Math.max(depth, level);
       let x0 = Infinity;
       let y0 = Infinity;
       let x1 = -Infinity;
@@ -82,8 +87,9 @@ export class BoxTree {
       const r = nodes++;
       this.left[node] = l;
       this.right[node] = r;
-      stack.push(l, from, mid, r, mid, end);
+      stack.push(l, from, mid, level + 1, r, mid, end, level + 1);
     }
     this.nodeCount = nodes;
+    this.depth = depth;
   }
 }

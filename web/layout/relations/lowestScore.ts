@@ -2,6 +2,11 @@
 // possible.
 
 export const HIT_WEIGHT = 100000;
+/**
+ * Hits a count carries on for at least, once resumed: a resumed count redoes the halvings of the
+ * curve's pieces, which costs about as much as finding a few hits.
+ */
+export const COUNT_STEP = 6;
 
 export interface ScoredCandidate {
   /** Length with its detour surcharge and side penalties. */
@@ -12,24 +17,58 @@ export interface ScoredCandidate {
 
 /**
  * The candidate with the lowest score, the earliest in side order among equals: the same choice
- * as scoring every candidate in side order and keeping a strictly better one. Counting hits is
- * the expensive part, so candidates are counted in order of s: once a score is known, a candidate
- * whose s is above it cannot win, and the others are counted only up to the number of hits that
- * could still let them win or tie. `countHits(candidate, limit)` gives the hits, or `limit` when
- * there are at least that many.
+ * as scoring every candidate in side order and keeping a strictly better one.
+ *
+ * Counting hits is the expensive part, and on crowded maps most candidates cross many topics, so
+ * the search is best first over lower bounds: each candidate's bound is the hits counted so far
+ * times the weight plus s. The candidate with the lowest bound is counted on only until its bound
+ * passes the runner-up's (and at least `COUNT_STEP` hits further); once the lowest bound is an
+ * exact score, no other candidate can beat it. A candidate is only counted on while its bound is
+ * at most the winner's score, so never more than `COUNT_STEP` hits past what could let it win.
+ *
+ * `countHits(candidate, limit)` gives the hits, or `limit` when there are at least that many. It
+ * is called again for the same candidate with a larger limit, so it should carry on from where it
+ * stopped rather than count from the start.
  */
 export function lowestScore<C extends ScoredCandidate>(candidates: readonly C[], countHits: (candidate: C, limit: number) => number): C | undefined {
-  const sorted = [...candidates].sort((u, v) => u.s - v.s || u.order - v.order);
-  let best = Infinity;
-  let chosen: C | undefined;
-  for (const c of sorted) {
-    if (c.s > best) break;
-    const limit = best === Infinity ? Number.MAX_SAFE_INTEGER : Math.floor((best - c.s) / HIT_WEIGHT) + 1;
-    const score = countHits(c, limit) * HIT_WEIGHT + c.s;
-    if (score < best || (score === best && chosen !== undefined && c.order < chosen.order)) {
-      best = score;
-      chosen = c;
+  const n = candidates.length;
+  if (n === 0) return undefined;
+  const known = new Float64Array(n);
+  const exact = new Uint8Array(n);
+  const key = new Float64Array(n);
+  for (let i = 0; i < n; i++) key[i] = candidates[i]!.s;
+  const before = (i: number, j: number): boolean => key[i]! < key[j]! || (key[i] === key[j] && candidates[i]!.order < candidates[j]!.order);
+
+  // A binary heap of candidate indices, lowest bound first.
+  const heap = Int32Array.from({ length: n }, (_, i) => i);
+  const siftDown = (at: number): void => {
+    const item = heap[at]!;
+    for (;;) {
+      let child = 2 * at + 1;
+      if (child >= n) break;
+      if (child + 1 < n && before(heap[child + 1]!, heap[child]!)) child++;
+      if (!before(heap[child]!, item)) break;
+      heap[at] = heap[child]!;
+      at = child;
     }
+    heap[at] = item;
+  };
+  for (let at = (n >> 1) - 1; at >= 0; at--) siftDown(at);
+
+  for (;;) {
+    const i = heap[0]!;
+    if (exact[i]) return candidates[i];
+    const c = candidates[i]!;
+    let limit = Number.MAX_SAFE_INTEGER;
+    if (n > 1) {
+      const runnerUp = n > 2 && before(heap[2]!, heap[1]!) ? heap[2]! : heap[1]!;
+      // Enough hits to put this candidate's bound above the runner-up's.
+      limit = Math.max(known[i]! + COUNT_STEP, Math.floor((key[runnerUp]! - c.s) / HIT_WEIGHT) + 1);
+    }
+    const hits = countHits(c, limit);
+    known[i] = hits;
+    if (hits < limit) exact[i] = 1;
+    key[i] = hits * HIT_WEIGHT + c.s;
+    siftDown(0);
   }
-  return chosen;
 }

@@ -180,6 +180,14 @@ function pairControls(
   return out;
 }
 
+/** True when the four control numbers at k equal those of an earlier candidate of the same pair. */
+function repeatsEarlier(controls: readonly number[], k: number): boolean {
+  for (let j = 0; j < k; j += 4) {
+    if (controls[j] === controls[k] && controls[j + 1] === controls[k + 1] && controls[j + 2] === controls[k + 2] && controls[j + 3] === controls[k + 3]) return true;
+  }
+  return false;
+}
+
 /** The automatic route: quick paths, then the scored search, then the fallback. */
 export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: RouteParams): RoutedCurve {
   const fcx = from.x + from.width / 2;
@@ -212,9 +220,6 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
   const reach = boxes.reach(from, to);
   const centreDistance = Math.hypot(dx, dy);
   const candidates: Candidate[] = [];
-  // Loops whose bulge is raised to the same floor repeat a curve; a repeat can only tie with
-  // the earlier one, which wins ties, so it is not scored again.
-  const seen = new Set<string>();
   for (const fs of SIDE_ORDER) {
     const a = anchorPoint(from, fs, p.fromSlot);
     for (const ts of SIDE_ORDER) {
@@ -223,9 +228,9 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
       if (controls.length === 0) continue;
       const penalty = pairPenalty(fs, ts, a.x, a.y, b.x, b.y, p);
       for (let k = 0; k < controls.length; k += 4) {
-        const key = `${fs} ${ts} ${controls[k]} ${controls[k + 1]} ${controls[k + 2]} ${controls[k + 3]}`;
-        if (seen.has(key)) continue;
-        seen.add(key);
+        // Loops whose bulge is raised to the same floor repeat a curve; a repeat can only tie
+        // with the earlier one, which wins ties, so it is not scored again.
+        if (repeatsEarlier(controls, k)) continue;
         const c = cubic(a.x, a.y, controls[k]!, controls[k + 1]!, controls[k + 2]!, controls[k + 3]!, b.x, b.y);
         if (cutsTopic(c, from) || cutsTopic(c, to)) continue;
         const length = cubicLength(c);
@@ -234,7 +239,12 @@ export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: R
       }
     }
   }
-  const chosen = lowestScore(candidates, (c, limit) => boxes.countHits(c.cubic, from, to, limit));
+  boxes.beginCounts(
+    candidates.map((c) => c.cubic),
+    from,
+    to,
+  );
+  const chosen = lowestScore(candidates, (c, limit) => boxes.countOn(c.order, limit));
   if (chosen) return { cubic: chosen.cubic, fromSide: chosen.fromSide, toSide: chosen.toSide };
 
   const fallback = loopFits ? rightLoop(from, to) : connectorSegments(from, to, 'facing', 'curve')[0]!;

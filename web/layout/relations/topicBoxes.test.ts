@@ -46,6 +46,29 @@ describe('hit counting', () => {
     }
   });
 
+  it('carries counts on where they stopped, several curves interleaved, with and without the tree', () => {
+    const random = seededRandom(13);
+    for (const count of [20, 300]) {
+      const rects = randomBoxes(count, count);
+      const boxes = new TopicBoxes(rects);
+      for (let round = 0; round < 40; round++) {
+        const curves = Array.from({ length: 5 }, () => randomCurve(random));
+        const own = rects[round % count]!;
+        const full = curves.map((c) => boxes.countHits(c, own, NOWHERE, 1000));
+        boxes.beginCounts(curves, own, NOWHERE);
+        const limits = curves.map(() => 0);
+        // Raise the limit of a random curve at a time until every count is exact.
+        while (limits.some((l, k) => l <= full[k]!)) {
+          const k = Math.floor(random() * curves.length);
+          limits[k]! += 1 + Math.floor(random() * 3);
+          expect(boxes.countOn(k, limits[k]!)).toBe(Math.min(full[k]!, limits[k]!));
+        }
+        // Asking again with a lower limit gives that limit back.
+        if (full[0]! > 0) expect(boxes.countOn(0, 1)).toBe(1);
+      }
+    }
+  });
+
   it('finds the farthest box beside a band as a scan would, on every side', () => {
     const rects = randomBoxes(3, 200);
     const tree = new TopicBoxes(rects);

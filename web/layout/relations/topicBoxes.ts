@@ -16,6 +16,10 @@ const PRESPLIT = 4;
 const STAMP_LIMIT = 0x7fff0000;
 const PIECES = 1 << PRESPLIT;
 const SUB_LEVELS = SUBDIVISIONS - PRESPLIT;
+/** Progress of one curve's count. */
+const FRESH = 0;
+const COUNTING = 1;
+const DONE = 2;
 /** Nodes of one piece's halving tree: the piece, its halves, … down to 16 leaves. */
 const SUB_NODES = (1 << (SUB_LEVELS + 1)) - 1;
 const FIRST_LEAF = (1 << SUB_LEVELS) - 1;
@@ -57,12 +61,6 @@ export class TopicBoxes {
   private readonly tree: BoxTree | null;
   /** Boxes with the largest width + height, for the reach with two boxes left out. */
   private readonly largest: number[];
-  /** Per-query marks of boxes already counted as hit. */
-  private readonly marks: Int32Array;
-  private stamp = 0;
-  /** The current curve split into its 16 pieces (control points) and their control boxes. */
-  private readonly pieces = new Float64Array(8 * PIECES);
-  private readonly pieceBoxes = new Float64Array(4 * PIECES);
   /**
    * Per piece, its halvings down to the last level (control points and boxes, node k halving
    * into 2k + 1 and 2k + 2), each made when first needed for the current curve.
@@ -70,11 +68,29 @@ export class TopicBoxes {
   private readonly subPoints = new Float64Array(8 * SUB_NODES * PIECES);
   private readonly subBoxes = new Float64Array(4 * SUB_NODES * PIECES);
   private readonly subReady = new Int32Array(SUB_NODES * PIECES);
-  private readonly maskStack: Int32Array;
   private readonly halves = new Float64Array(16);
   private readonly subStack = new Int32Array(2 * SUB_LEVELS + 2);
   private curve = 0;
   private readonly nodeStack: Int32Array;
+  /** Curves being counted (see `beginCounts`), the two boxes left out, and the curve now loaded. */
+  private countCurves: readonly CubicSegment[] = [];
+  private countA: Rect | null = null;
+  private countB: Rect | null = null;
+  private loaded = -1;
+  /** Per curve being counted, its 16 pieces (control points) and their control boxes. */
+  private countPieces = new Float64Array(0);
+  private countPieceBoxes = new Float64Array(0);
+  /** Per curve being counted: hits so far, progress, and where its tree walk stopped. */
+  private countHitsSoFar = new Int32Array(0);
+  private countState = new Uint8Array(0);
+  private countLeafAt = new Int32Array(0);
+  private countLeafEnd = new Int32Array(0);
+  private countLeafMask = new Int32Array(0);
+  private countTop = new Int32Array(0);
+  /** Per curve, its walk's stack of nodes and piece masks, `countStackSize` entries each. */
+  private readonly countStackSize: number;
+  private countNodes = new Int32Array(0);
+  private countMasks = new Int32Array(0);
 
   constructor(rects: Iterable<Rect>) {
     const list = Array.from(rects);
@@ -91,10 +107,10 @@ export class TopicBoxes {
       this.bw[i] = r.width;
       this.bh[i] = r.height;
     }
-    this.marks = new Int32Array(n);
     this.tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
     this.nodeStack = new Int32Array(Math.max(16, (this.tree?.nodeCount ?? 0) + 1));
-    this.maskStack = new Int32Array(this.nodeStack.length);
+    // Walking down the tree keeps at most one waiting sibling per level.
+    this.countStackSize = (this.tree?.depth ?? 0) + 1;
     const bySize = Array.from({ length: n }, (_, i) => i).sort((a, b) => this.bw[b]! + this.bh[b]! - (this.bw[a]! + this.bh[a]!));
     this.largest = bySize.slice(0, 3);
   }
@@ -125,40 +141,39 @@ export class TopicBoxes {
     return Math.min(720, Math.max(320, largest));
   }
 
-  private nextStamp(): number {
-    if (this.stamp >= STAMP_LIMIT) {
-      this.marks.fill(0);
-      this.stamp = 0;
-    }
-    return ++this.stamp;
-  }
-
-  /** Splits the curve into its 16 pieces, in curve order, with their control boxes. */
-  private split(c: CubicSegment): void {
-    const pieces = this.pieces;
-    pieces[0] = c.x1; pieces[1] = c.y1; pieces[2] = c.c1x; pieces[3] = c.c1y;
-    pieces[4] = c.c2x; pieces[5] = c.c2y; pieces[6] = c.x2; pieces[7] = c.y2;
+  /** Splits curve k of the current counts into its 16 pieces, in curve order, with their control boxes. */
+  private split(k: number): void {
+    const c = this.countCurves[k]!;
+    const pieces = this.countPieces;
+    const at = k * 8 * PIECES;
+    pieces[at] = c.x1; pieces[at + 1] = c.y1; pieces[at + 2] = c.c1x; pieces[at + 3] = c.c1y;
+    pieces[at + 4] = c.c2x; pieces[at + 5] = c.c2y; pieces[at + 6] = c.x2; pieces[at + 7] = c.y2;
     const tmp = this.halves;
     let count = 1;
     for (let level = 0; level < PRESPLIT; level++) {
-      for (let k = count - 1; k >= 0; k--) {
-        halve(pieces, k * 8, tmp, 0, 8);
-        pieces.set(tmp, k * 16);
+      for (let q = count - 1; q >= 0; q--) {
+        halve(pieces, at + q * 8, tmp, 0, 8);
+        pieces.set(tmp, at + q * 16);
       }
       count *= 2;
     }
+    for (let p = 0; p < PIECES; p++) pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);
+  }
+
+  /** Makes the pieces of curve k the roots of the halving trees that `pieceHits` walks. */
+  private load(k: number): void {
     if (this.curve >= STAMP_LIMIT) {
       this.subReady.fill(0);
       this.curve = 0;
     }
     const curve = ++this.curve;
     for (let p = 0; p < PIECES; p++) {
-      pieceBox(pieces, p * 8, this.pieceBoxes, p * 4);
       const node = p * SUB_NODES;
-      for (let k = 0; k < 8; k++) this.subPoints[node * 8 + k] = pieces[p * 8 + k]!;
-      for (let k = 0; k < 4; k++) this.subBoxes[node * 4 + k] = this.pieceBoxes[p * 4 + k]!;
+      for (let j = 0; j < 8; j++) this.subPoints[node * 8 + j] = this.countPieces[(k * PIECES + p) * 8 + j]!;
+      for (let j = 0; j < 4; j++) this.subBoxes[node * 4 + j] = this.countPieceBoxes[(k * PIECES + p) * 4 + j]!;
       this.subReady[node] = curve;
     }
+    this.loaded = k;
   }
 
   /** True when some last-level piece of piece p strictly overlaps box i grown by the margin. */
@@ -204,77 +219,154 @@ export class TopicBoxes {
    * tree only narrows which boxes each piece is tested against.
    */
   countHits(c: CubicSegment, a: Rect, b: Rect, limit: number): number {
-    if (limit <= 0 || this.size === 0) return 0;
-    this.split(c);
-    let hits = 0;
+    this.beginCounts([c], a, b);
+    return this.countOn(0, limit);
+  }
+
+  /**
+   * Starts counting the hits of several curves, all leaving out `a` and `b`, to be carried on
+   * curve by curve with `countOn`. Starting again (or `countHits`) ends the previous counts.
+   */
+  beginCounts(curves: readonly CubicSegment[], a: Rect, b: Rect): void {
+    const n = curves.length;
+    if (this.countHitsSoFar.length < n) {
+      const capacity = Math.max(n, 2 * this.countHitsSoFar.length);
+      this.countHitsSoFar = new Int32Array(capacity);
+      this.countState = new Uint8Array(capacity);
+      this.countLeafAt = new Int32Array(capacity);
+      this.countLeafEnd = new Int32Array(capacity);
+      this.countLeafMask = new Int32Array(capacity);
+      this.countTop = new Int32Array(capacity);
+      this.countNodes = new Int32Array(capacity * this.countStackSize);
+      this.countMasks = new Int32Array(capacity * this.countStackSize);
+      this.countPieces = new Float64Array(capacity * 8 * PIECES);
+      this.countPieceBoxes = new Float64Array(capacity * 4 * PIECES);
+    }
+    this.countHitsSoFar.fill(0, 0, n);
+    this.countState.fill(FRESH, 0, n);
+    this.countCurves = curves;
+    this.countA = a;
+    this.countB = b;
+    this.loaded = -1;
+  }
+
+  /**
+   * The hits of curve k of the current counts, or `limit` when there are at least that many;
+   * carries on from where the last call for the curve stopped.
+   */
+  countOn(k: number, limit: number): number {
+    const so = this.countHitsSoFar[k]!;
+    if (so >= limit) return limit;
+    const state = this.countState[k]!;
+    if (state === DONE || this.size === 0) {
+      this.countState[k] = DONE;
+      return so;
+    }
+    if (state === FRESH) this.split(k);
+    if (this.loaded !== k) this.load(k);
+    const a = this.countA!;
+    const b = this.countB!;
+    let hits = so;
     const tree = this.tree;
     if (tree === null) {
-      for (let i = 0; i < this.size; i++) {
+      // Without a tree, the count walks the boxes in order; the leaf position is the next box.
+      let i = state === FRESH ? 0 : this.countLeafAt[k]!;
+      for (; i < this.size; i++) {
         if (this.excluded(i, a, b)) continue;
         for (let p = 0; p < PIECES; p++) {
           if (this.pieceHits(p, i)) {
-            if (++hits >= limit) return hits;
+            if (++hits >= limit) {
+              this.countLeafAt[k] = i + 1;
+              this.countState[k] = COUNTING;
+              this.countHitsSoFar[k] = hits;
+              return hits;
+            }
             break;
           }
         }
       }
+      this.countState[k] = DONE;
+      this.countHitsSoFar[k] = hits;
       return hits;
     }
 
-    // One walk down the tree, carrying the set of pieces (a 16-bit mask) that reach each node.
-    const stamp = this.nextStamp();
-    const marks = this.marks;
+    // One walk down the tree, carrying the set of pieces (a 16-bit mask) that reach each node;
+    // the walk stops after the hit that reaches the limit and is kept to be carried on.
     const m = OBSTACLE_MARGIN;
-    const pb = this.pieceBoxes;
-    const nodes = this.nodeStack;
-    const masks = this.maskStack;
+    const pb = this.countPieceBoxes;
+    const pieceAt = k * PIECES * 4;
+    const nodes = this.countNodes;
+    const masks = this.countMasks;
+    const base = k * this.countStackSize;
     const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
     const { bx, by, bw, bh } = this;
-    let top = 0;
-    nodes[top] = 0;
-    masks[top++] = (1 << PIECES) - 1;
-    while (top > 0) {
-      const node = nodes[--top]!;
-      const parentMask = masks[top]!;
-      const nx0 = minX[node]! - m, ny0 = minY[node]! - m, nx1 = maxX[node]! + m, ny1 = maxY[node]! + m;
-      let mask = 0;
-      for (let rest = parentMask; rest !== 0; rest &= rest - 1) {
-        const p = 31 - Math.clz32(rest & -rest);
-        const q = p * 4;
-        if (pb[q]! < nx1 && nx0 < pb[q + 2]! && pb[q + 1]! < ny1 && ny0 < pb[q + 3]!) mask |= 1 << p;
-      }
-      if (mask === 0) continue;
-      const l = left[node]!;
-      if (l >= 0) {
-        nodes[top] = right[node]!;
-        masks[top++] = mask;
-        nodes[top] = l;
-        masks[top++] = mask;
-        continue;
-      }
-      const s = start[node]!;
-      const e = s + leafCount[node]!;
-      for (let k = s; k < e; k++) {
-        const i = order[k]!;
-        if (marks[i] === stamp) continue;
+    let top: number;
+    let at: number;
+    let end: number;
+    let mask: number;
+    if (state === FRESH) {
+      nodes[base] = 0;
+      masks[base] = (1 << PIECES) - 1;
+      top = 1;
+      at = end = mask = 0;
+    } else {
+      top = this.countTop[k]!;
+      at = this.countLeafAt[k]!;
+      end = this.countLeafEnd[k]!;
+      mask = this.countLeafMask[k]!;
+    }
+    for (;;) {
+      while (at < end) {
+        const i = order[at++]!;
         const gx0 = bx[i]! - m, gy0 = by[i]! - m, gx1 = bx[i]! + bw[i]! + m, gy1 = by[i]! + bh[i]! + m;
         // Pieces whose control box misses the grown box cannot touch it.
         let touching = 0;
         for (let rest = mask; rest !== 0; rest &= rest - 1) {
           const p = 31 - Math.clz32(rest & -rest);
-          const q = p * 4;
+          const q = pieceAt + p * 4;
           if (pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!) touching |= 1 << p;
         }
         if (touching === 0 || this.excluded(i, a, b)) continue;
         for (let rest = touching; rest !== 0; rest &= rest - 1) {
           if (this.pieceHits(31 - Math.clz32(rest & -rest), i)) {
-            marks[i] = stamp;
-            if (++hits >= limit) return hits;
+            if (++hits >= limit) {
+              this.countTop[k] = top;
+              this.countLeafAt[k] = at;
+              this.countLeafEnd[k] = end;
+              this.countLeafMask[k] = mask;
+              this.countState[k] = COUNTING;
+              this.countHitsSoFar[k] = hits;
+              return hits;
+            }
             break;
           }
         }
       }
+      if (top === 0) break;
+      const node = nodes[base + --top]!;
+      const parentMask = masks[base + top]!;
+      const nx0 = minX[node]! - m, ny0 = minY[node]! - m, nx1 = maxX[node]! + m, ny1 = maxY[node]! + m;
+      let reaching = 0;
+      for (let rest = parentMask; rest !== 0; rest &= rest - 1) {
+        const p = 31 - Math.clz32(rest & -rest);
+        const q = pieceAt + p * 4;
+        if (pb[q]! < nx1 && nx0 < pb[q + 2]! && pb[q + 1]! < ny1 && ny0 < pb[q + 3]!) reaching |= 1 << p;
+      }
+      if (reaching === 0) continue;
+      const l = left[node]!;
+      if (l >= 0) {
+        nodes[base + top] = right[node]!;
+        masks[base + top++] = reaching;
+        nodes[base + top] = l;
+        masks[base + top++] = reaching;
+        continue;
+      }
+      at = start[node]!;
+      end = at + leafCount[node]!;
+      mask = reaching;
     }
+    this.countState[k] = DONE;
+    this.countHitsSoFar[k] = hits;
     return hits;
   }
 

@@ -381,6 +381,51 @@ describe('undo and redo', () => {
   });
 });
 
+describe('large writes', () => {
+  const paste = (count: number, prefix = 'p', parentId = 'n1'): Command => {
+    const nodes = documentWithTopics(count).sheets[0]!.nodes.map((node) => ({
+      ...node,
+      id: `${prefix}-${node.id}`,
+      children: node.children.map((id) => `${prefix}-${id}`),
+    }));
+    return { type: 'node.restoreSubtree', sheetId: 'sheet-1', parentId, index: 0, nodes };
+  };
+
+  it('projects, undoes in one step and redoes a pasted branch of 600 topics', () => {
+    const kernel = open(5);
+    const plain = DocumentKernel.fromPortable(documentWithTopics(5), { now: clock });
+    expect(kernel.apply(paste(600)).ok).toBe(true);
+    expect(plain.apply(paste(600)).ok).toBe(true);
+    expect(kernel.toPortableReadonly()).toEqual(plain.toPortable());
+    expect(kernel.undo().ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'p-root')).toBeUndefined();
+    expect(kernel.redo().ok).toBe(true);
+    expect(kernel.toPortableReadonly()).toEqual(plain.toPortable());
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(plain.toPortable());
+    reopened.dispose();
+    kernel.dispose();
+  });
+
+  it('refuses to undo the paste once another device typed into it, and survives a failure', () => {
+    const a = open(5);
+    expect(a.apply(paste(600)).ok).toBe(true);
+    const b = a.fork();
+    const base = b.exportVersionVector();
+    expect(b.apply(setTitle('p-n300', 'theirs')).ok).toBe(true);
+    expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() }).ok).toBe(true);
+    expect(a.undo()).toEqual({ ok: false, code: 'VERSION_CONFLICT', message: '节点「theirs」包含后续文字或后代，不能整体撤销' });
+
+    const snapshot = a.exportSnapshot();
+    injectWriteFault(a, 'after-content');
+    expect(a.apply(paste(600, 'q', 'n2'))).toEqual({ ok: false, code: 'UPDATE_INVALID', message: '命令未提交，请重试。' });
+    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    expect(a.canUndo()).toBe(true);
+    a.dispose();
+    b.dispose();
+  });
+});
+
 describe('history room', () => {
   it('accepts a command with 997 journal entries and refuses it with 998', { timeout: 60_000 }, () => {
     const kernel = open(3);

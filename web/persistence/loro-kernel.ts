@@ -981,19 +981,26 @@ export class LoroKernel {
       if (this.writeLeaf(single, origin, before)) return;
     }
     if (single && single.type === 'node.move' && this.writeMove(single, origin, before)) return;
-    const next = this.plain.toPortable();
+    this.writeWhole(before, this.plain.toPortable(), origin, 'events');
+  }
+
+  /**
+   * The general writer: `next` written over `before`, then the projection checked against it,
+   * from the write's events or (`full`) by reading everything back.
+   */
+  private writeWhole(before: Projection, next: Document, origin: string, check: 'events' | 'full'): void {
     const content: ContentWrite[] = [];
     writeDocument(this.doc, before, next, content);
     this.commit(origin);
     passWriteStage(this, 'after-structure');
     if (content.length > 0) {
-      for (const write of content) write();
+      for (const fill of content) fill();
       this.commit(ORIGIN.initialContent);
     }
     passWriteStage(this, 'after-content');
-    const checked = checkLocalWrite(this.doc, before, next, this.captured);
-    if (checked.ok) this.projection = checked.projection;
-    else if (checked.mismatch) throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    const checked = check === 'events' ? checkLocalWrite(this.doc, before, next, this.captured) : undefined;
+    if (checked?.ok) this.projection = checked.projection;
+    else if (checked?.mismatch) throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
     else this.refreshFull(next);
     this.protectHidden(before);
   }
@@ -1198,15 +1205,7 @@ export class LoroKernel {
       this.startCapture();
       try {
         this.currentToken = this.groupOpen ? this.groupToken : token;
-        const content: ContentWrite[] = [];
-        writeDocument(this.doc, before, next, content);
-        this.commit(undoable ? ORIGIN.command : ORIGIN.untracked);
-        if (content.length > 0) {
-          for (const write of content) write();
-          this.commit(ORIGIN.initialContent);
-        }
-        this.refreshFull(next);
-        this.protectHidden(before);
+        this.writeWhole(before, next, undoable ? ORIGIN.command : ORIGIN.untracked, 'full');
         this.plain = DocumentKernel.fromPortable(next, { now: this.clock });
         if (undoable) this.afterWrite(token, [command], [], payload, 'projection');
         else this.journal.append({ kind: 'projection', bytes: writeEntrySize(payload), slots: 2, payload, undoable: false });

@@ -68,7 +68,6 @@ export class TopicBoxes {
   private readonly subPoints = new Float64Array(8 * SUB_NODES * PIECES);
   private readonly subBoxes = new Float64Array(4 * SUB_NODES * PIECES);
   private readonly subReady = new Int32Array(SUB_NODES * PIECES);
-  private readonly halves = new Float64Array(16);
   private readonly subStack = new Int32Array(2 * SUB_LEVELS + 2);
   private curve = 0;
   private readonly nodeStack: Int32Array;
@@ -148,13 +147,11 @@ export class TopicBoxes {
     const at = k * 8 * PIECES;
     pieces[at] = c.x1; pieces[at + 1] = c.y1; pieces[at + 2] = c.c1x; pieces[at + 3] = c.c1y;
     pieces[at + 4] = c.c2x; pieces[at + 5] = c.c2y; pieces[at + 6] = c.x2; pieces[at + 7] = c.y2;
-    const tmp = this.halves;
     let count = 1;
     for (let level = 0; level < PRESPLIT; level++) {
-      for (let q = count - 1; q >= 0; q--) {
-        halve(pieces, at + q * 8, tmp, 0, 8);
-        pieces.set(tmp, at + q * 16);
-      }
+      // In place, last piece first: halving reads its piece before writing, and piece q's halves
+      // land where no piece before it lies.
+      for (let q = count - 1; q >= 0; q--) halve(pieces, at + q * 8, pieces, at + q * 16, at + q * 16 + 8);
       count *= 2;
     }
     for (let p = 0; p < PIECES; p++) pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);

@@ -9,9 +9,9 @@ import { formatTimestamp } from './date-time';
 import { NoderaError } from './errors';
 import { isPlainObject, isWellFormedText } from './json-data';
 import type { KernelState, NodeState } from './kernel-state';
-import { buildState, copyNode, projectState } from './kernel-state';
+import { buildState, copyNode, projectSheetHeader, projectState } from './kernel-state';
 import { Transaction } from './transaction';
-import type { Document, SheetLayout } from './types';
+import type { Document, Sheet, SheetLayout } from './types';
 import { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
 import { assertValidDocument } from './validate-document';
 
@@ -139,6 +139,12 @@ export class DocumentKernel {
     const copy = copyNode(node) as KernelNode;
     copy.parentId = node.parentId;
     return copy;
+  }
+
+  /** A sheet's record and relations, without its topics. */
+  getSheetHeader(sheetId: string): Omit<Sheet, 'nodes'> | undefined {
+    const sheet = this.state.sheets.get(sheetId);
+    return sheet ? projectSheetHeader(sheet) : undefined;
   }
 
   listSheets(): SheetSummary[] {

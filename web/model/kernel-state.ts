@@ -155,12 +155,20 @@ export function mapPreOrder<T>(sheet: SheetState, visit: (node: NodeState) => T)
 }
 
 export function projectSheet(sheet: SheetState): Sheet {
-  const out: Sheet = {
+  // Key order matters: documents round-trip byte for byte.
+  const { relations, extensions, ...head } = projectSheetHeader(sheet);
+  const out: Sheet = { ...head, nodes: mapPreOrder(sheet, copyNode), relations };
+  if (extensions !== undefined) out.extensions = extensions;
+  return out;
+}
+
+/** A sheet's record and relations without its topics: cheap on any map size. */
+export function projectSheetHeader(sheet: SheetState): Omit<Sheet, 'nodes'> {
+  const out: Omit<Sheet, 'nodes'> = {
     id: sheet.id,
     title: sheet.title,
     rootNodeId: sheet.rootNodeId,
     layout: { type: sheet.layout.type, direction: sheet.layout.direction },
-    nodes: mapPreOrder(sheet, copyNode),
     relations: sheet.relations.map(copyRelation),
   };
   if (sheet.extensions !== undefined) out.extensions = cloneJson(sheet.extensions);

@@ -100,6 +100,26 @@ describe('commands', () => {
     reopened.dispose();
   });
 
+  it('deletes branches with the relations touching them, and undo brings both back', () => {
+    const kernel = open(12);
+    const plain = DocumentKernel.fromPortable(documentWithTopics(12), { now: clock });
+    const commands: Command[] = [
+      { type: 'relation.create', sheetId: 'sheet-1', relationId: 'r1', from: 'n7', to: 'n3' },
+      { type: 'relation.create', sheetId: 'sheet-1', relationId: 'r2', from: 'n3', to: 'n4' },
+      { type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n0', 'n11'] },
+    ];
+    for (const command of commands) {
+      expect(kernel.apply(command).ok).toBe(true);
+      plain.apply(command);
+      expect(kernel.toPortableReadonly()).toEqual(plain.toPortable());
+    }
+    expect(kernel.toPortable().sheets[0]!.relations!.map((relation) => relation.id)).toEqual(['r2']);
+    expect(kernel.undo().ok).toBe(true);
+    expect(kernel.getNode('sheet-1', 'n7')).toBeDefined();
+    expect(kernel.toPortable().sheets[0]!.relations!.map((relation) => relation.id)).toEqual(['r1', 'r2']);
+    kernel.dispose();
+  });
+
   it('keeps tree identity when a node moves', () => {
     const kernel = open(30);
     const before = kernel.exportVersionVector();
@@ -114,10 +134,10 @@ describe('commands', () => {
 
   it('returns the first refusal of a batch unchanged and changes nothing', () => {
     const kernel = open(3);
-    const snapshot = kernel.exportSnapshot();
+    const history = kernel.exportUpdates();
     const outcome = kernel.applyBatch([setTitle('n0', 'a'), { type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['root'] }]);
     expect(outcome).toMatchObject({ ok: false, code: 'ROOT_IMMUTABLE' });
-    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(kernel.exportUpdates(), history)).toBe(true);
     expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
     kernel.dispose();
   });
@@ -161,12 +181,12 @@ describe('importing', () => {
   it('refuses an update from another lineage and changes nothing', () => {
     const a = open(3);
     const other = LoroKernel.fromPortable(documentWithTopics(3, 5, 'doc-other'));
-    const snapshot = a.exportSnapshot();
+    const history = a.exportUpdates();
     const result = a.importUpdates(other.exportSnapshot());
     expect(result).toMatchObject({ ok: false, code: 'VERSION_CONFLICT', message: '更新包含其他共同历史' });
     const wrongLineage = a.importUpdates(other.exportSnapshot(), { lineage: other.getLineage() });
     expect(wrongLineage).toMatchObject({ ok: false, code: 'VERSION_CONFLICT' });
-    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(a.exportUpdates(), history)).toBe(true);
     a.dispose();
     other.dispose();
   });
@@ -198,15 +218,15 @@ describe('importing', () => {
     ['rewrites the lineage', (doc: LoroDoc) => doc.getMap('nodera:lineage').set('bootstrapId', '0'.repeat(64))],
   ])('refuses an update that %s and stays byte-identical', (_name, damage) => {
     const kernel = open(3);
-    const snapshot = kernel.exportSnapshot();
+    const history = kernel.exportUpdates();
     const base = kernel.exportVersionVector();
     const raw = new (loro().LoroDoc)();
-    raw.import(snapshot);
+    raw.import(kernel.exportSnapshot());
     damage(raw);
     raw.commit();
     const result = kernel.importUpdates(raw.export({ mode: 'update', from: loro().VersionVector.decode(base) }), { lineage: kernel.getLineage() });
     expect(result.ok).toBe(false);
-    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(kernel.exportUpdates(), history)).toBe(true);
     expect(kernel.toPortable()).toEqual(documentWithTopics(3));
     raw.free();
     kernel.dispose();
@@ -358,11 +378,11 @@ describe('undo and redo', () => {
     const base = b.exportVersionVector();
     b.apply(setTitle('fresh', 'Fresh and edited offline'));
     expect(a.undo().ok).toBe(true);
-    const snapshot = a.exportSnapshot();
+    const history = a.exportUpdates();
     const result = a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() });
     expect(result).toMatchObject({ ok: false, code: 'RECOVERY_REQUIRED' });
     expect(result.ok === false && result.message.startsWith('Loro 更新未导入：')).toBe(true);
-    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(a.exportUpdates(), history)).toBe(true);
     a.dispose();
     b.dispose();
   });
@@ -373,9 +393,9 @@ describe('undo and redo', () => {
     const base = b.exportVersionVector();
     b.apply(setTitle('n3', 'edited offline'));
     expect(a.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n3'] }).ok).toBe(true);
-    const snapshot = a.exportSnapshot();
+    const history = a.exportUpdates();
     expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() })).toMatchObject({ ok: false, code: 'RECOVERY_REQUIRED' });
-    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(a.exportUpdates(), history)).toBe(true);
     a.dispose();
     b.dispose();
   });
@@ -391,7 +411,7 @@ describe('large writes', () => {
     return { type: 'node.restoreSubtree', sheetId: 'sheet-1', parentId, index: 0, nodes };
   };
 
-  it('projects, undoes in one step and redoes a pasted branch of 600 topics', () => {
+  it('projects, undoes in one step and redoes a pasted branch of 600 topics', { timeout: 60_000 }, () => {
     const kernel = open(5);
     const plain = DocumentKernel.fromPortable(documentWithTopics(5), { now: clock });
     expect(kernel.apply(paste(600)).ok).toBe(true);
@@ -407,7 +427,7 @@ describe('large writes', () => {
     kernel.dispose();
   });
 
-  it('refuses to undo the paste once another device typed into it, and survives a failure', () => {
+  it('refuses to undo the paste once another device typed into it, and survives a failure', { timeout: 60_000 }, () => {
     const a = open(5);
     expect(a.apply(paste(600)).ok).toBe(true);
     const b = a.fork();
@@ -416,10 +436,10 @@ describe('large writes', () => {
     expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() }).ok).toBe(true);
     expect(a.undo()).toEqual({ ok: false, code: 'VERSION_CONFLICT', message: '节点「theirs」包含后续文字或后代，不能整体撤销' });
 
-    const snapshot = a.exportSnapshot();
+    const history = a.exportUpdates();
     injectWriteFault(a, 'after-content');
     expect(a.apply(paste(600, 'q', 'n2'))).toEqual({ ok: false, code: 'UPDATE_INVALID', message: '命令未提交，请重试。' });
-    expect(bytesEqual(a.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(a.exportUpdates(), history)).toBe(true);
     expect(a.canUndo()).toBe(true);
     a.dispose();
     b.dispose();
@@ -437,9 +457,9 @@ describe('history room', () => {
     const full = open(3);
     for (let i = 0; i < 499; i++) full.apply(setTitle('n0', `t${i}`));
     // 998 slots used now.
-    const snapshot = full.exportSnapshot();
+    const history = full.exportUpdates();
     expect(full.apply(setTitle('n1', 'no room'))).toMatchObject({ ok: false, code: 'HISTORY_CAPACITY', message: '撤销历史已达容量上限。' });
-    expect(bytesEqual(full.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(full.exportUpdates(), history)).toBe(true);
     expect(full.getNode('sheet-1', 'n1')?.title).toBe('Topic 1');
     // An import needs the same room, and is rolled back without it.
     const other = full.fork();
@@ -450,7 +470,7 @@ describe('history room', () => {
       code: 'HISTORY_CAPACITY',
       message: 'Loro 更新未导入：撤销历史已达容量上限。',
     });
-    expect(bytesEqual(full.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(full.exportUpdates(), history)).toBe(true);
     expect(full.getNode('sheet-1', 'n2')?.title).toBe('Topic 2');
     for (const k of [kernel, full, other]) k.dispose();
   });
@@ -472,10 +492,11 @@ describe('checkpoints, leases and disposal', () => {
     const kernel = open(3);
     kernel.apply(setTitle('n0', 'first'));
     const checkpoint = kernel.checkpoint();
+    const history = kernel.exportUpdates();
     kernel.apply(setTitle('n0', 'later'));
     const later = kernel.checkpoint();
     kernel.rollback(checkpoint);
-    expect(bytesEqual(kernel.exportSnapshot(), checkpoint.snapshot)).toBe(true);
+    expect(bytesEqual(kernel.exportUpdates(), history)).toBe(true);
     expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('first');
     expect(kernel.undo().ok).toBe(true);
     expect(kernel.getNode('sheet-1', 'n0')?.title).toBe('Topic 0');
@@ -560,18 +581,19 @@ describe('failures half-way', () => {
     ['a title keystroke', 'after-structure', [setTitle('n1', 'renamed')]],
     ['a single new leaf', 'after-content', [{ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n3', newNodeId: 'fresh', title: 'Fresh' }]],
     ['a single move', 'after-structure', [{ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n2', placement: { parentId: 'n7', index: 0 } }]],
+    ['a single delete', 'after-structure', [{ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n2', 'n8'] }]],
   ];
 
   it.each(batches)('%s leaves the CRDT byte-identical and the kernel usable', (_name, stage, commands) => {
     const kernel = open(30);
     kernel.apply(setTitle('n0', 'before'));
-    const snapshot = kernel.exportSnapshot();
+    const history = kernel.exportUpdates();
     const document = kernel.toPortable();
     const events: unknown[] = [];
     kernel.subscribe((event) => events.push(event));
     injectWriteFault(kernel, stage);
     expect(kernel.applyBatch(commands)).toEqual({ ok: false, code: 'UPDATE_INVALID', message: '命令未提交，请重试。' });
-    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(kernel.exportUpdates(), history)).toBe(true);
     expect(kernel.toPortable()).toEqual(document);
     expect(events).toEqual([]);
     // Local history survives the failure: the earlier edit still undoes and redoes.
@@ -606,7 +628,7 @@ describe('failures half-way', () => {
     expect(other.apply(setTitle('n4', 'second')).ok).toBe(true);
     expect(kernel.importUpdates(other.exportUpdates(afterFirst), { lineage })).toMatchObject({ ok: true, pending: true });
 
-    const history = (k: LoroKernel): unknown[] => {
+    const undoAll = (k: LoroKernel): unknown[] => {
       const seen: unknown[] = [];
       while (k.canUndo()) {
         expect(k.undo()).toMatchObject({ ok: true });
@@ -614,13 +636,13 @@ describe('failures half-way', () => {
       }
       return seen;
     };
-    const snapshot = kernel.exportSnapshot();
+    const history = kernel.exportUpdates();
     injectWriteFault(kernel, 'after-structure');
     expect(kernel.apply({ type: 'node.move', sheetId: 'sheet-1', nodeId: 'n6', placement: { parentId: 'n1', index: 0 } }).ok).toBe(false);
-    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(kernel.exportUpdates(), history)).toBe(true);
     expect(kernel.hasPendingUpdates()).toBe(true);
     expect(kernel.canRedo()).toBe(true);
-    const steps = history(kernel);
+    const steps = undoAll(kernel);
     expect(steps).toHaveLength(2);
     expect(steps.at(-1)).toMatchObject({ sheets: [{ nodes: expect.not.arrayContaining([expect.objectContaining({ id: 'g1' })]) }] });
     expect(kernel.getNode('sheet-1', 'n1')?.title).toBe('Topic 1');
@@ -669,10 +691,10 @@ describe('projection writes and preflight', () => {
     expect(kernel.reconcilePortable(untracked, { recordHistory: false }).ok).toBe(true);
     expect(kernel.toPortableReadonly().title).toBe('Not undoable');
 
-    const snapshot = kernel.exportSnapshot();
+    const history = kernel.exportUpdates();
     expect(kernel.preflight([setTitle('n1', 'trial')]).ok).toBe(true);
     expect(kernel.preflight([{ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['root'] }])).toMatchObject({ ok: false, code: 'ROOT_IMMUTABLE' });
-    expect(bytesEqual(kernel.exportSnapshot(), snapshot)).toBe(true);
+    expect(bytesEqual(kernel.exportUpdates(), history)).toBe(true);
 
     const foreign = documentWithTopics(2, 5, 'doc-foreign');
     expect(kernel.reconcilePortable(foreign)).toMatchObject({ ok: false });

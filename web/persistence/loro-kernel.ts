@@ -18,7 +18,7 @@ import { canonicalHash } from './canonical-hash';
 import { LINEAGE_SCHEMA, ORIGIN, ROOT, entityContainer } from './container-names';
 import { writeDocument } from './document-writer';
 import type { ContentWrite } from './document-writer';
-import { writeRecord } from './field-writer';
+import { reconcileList, writeRecord } from './field-writer';
 import { GROUP_MARK_BYTES, HistoryJournal, UNDO_ENTRIES, writeEntrySize } from './history-journal';
 import type { JournalEntry } from './history-journal';
 import type {
@@ -44,9 +44,9 @@ import { LIMITS, SIZE_CHECK_THRESHOLD, checkBeforeLocalWrite, checkBlob, checkCo
 import { loro } from './loro-runtime';
 import type { Projection } from './projection';
 import type { TopicTree } from './projection-edits';
-import { insertLeaf, moveBranch } from './projection-edits';
+import { insertLeaf, moveBranch, removeBranches } from './projection-edits';
 import { nodeData, nodeFromData, readLineage, readProjection } from './projection';
-import { hasLateContribution, rebaselineRecords, recordHiddenSubtrees } from './visibility';
+import { hasLateContribution, rebaselineRecords, recordHiddenSubtrees, recordRemovedBranches } from './visibility';
 import type { CapturedEvent } from './projection-patch';
 import { checkLocalWrite, patchProjection } from './projection-patch';
 import type { UndoEntry } from './undo-entry';
@@ -934,7 +934,7 @@ export class LoroKernel {
       this.startCapture();
       try {
         this.currentToken = this.groupOpen ? this.groupToken : token;
-        this.writeCommands(copies, before);
+        this.writeCommands(copies, before, result.affectedNodeIds);
         this.afterWrite(token, copies, result.affectedNodeIds, payload, 'command');
       } catch (error) {
         return this.failWrite(error, mark);
@@ -960,7 +960,7 @@ export class LoroKernel {
   }
 
   /** Writes the plain kernel's new state into the CRDT and checks the projection against it. */
-  private writeCommands(commands: Command[], before: Projection): void {
+  private writeCommands(commands: Command[], before: Projection, affected: readonly string[]): void {
     const single = commands.length === 1 ? commands[0]! : undefined;
     const undoable = this.trackUndo;
     const origin = undoable ? ORIGIN.command : ORIGIN.untracked;
@@ -981,6 +981,7 @@ export class LoroKernel {
       if (this.writeLeaf(single, origin, before)) return;
     }
     if (single && single.type === 'node.move' && this.writeMove(single, origin, before)) return;
+    if (single && single.type === 'node.delete' && this.writeDelete(single.sheetId, new Set(affected), origin, before)) return;
     this.writeWhole(before, this.plain.toPortable(), origin, 'events');
   }
 
@@ -1133,6 +1134,52 @@ export class LoroKernel {
     const parents = oldParent.id === newParent.id ? [portableNode(newParent)] : [portableNode(oldParent), portableNode(newParent)];
     const document = moveBranch(before.document, sheetId, nodeId, parents, this.topicTree(sheetId), this.plain.updatedAt);
     this.projection = { document, sheets: before.sheets };
+    return true;
+  }
+
+  /**
+   * Removed branches: their top tree nodes deleted (descendants go with them) and the relations
+   * that touched them dropped. Falls back to the general writer when the removal also changed the
+   * sheet's own record (groups repaired) or reordered relations.
+   */
+  private writeDelete(sheetId: string, removed: ReadonlySet<string>, origin: string, before: Projection): boolean {
+    const index = before.sheets.get(sheetId);
+    const sheet = before.document.sheets.find((candidate) => candidate.id === sheetId);
+    const header = this.plain.getSheetHeader(sheetId);
+    if (!index || !sheet || !header) return false;
+    const { nodes: _nodes, relations: oldRelations = [], ...oldFields } = sheet;
+    const { relations: relations = [], ...newFields } = header;
+    const kept = new Set(relations.map((relation) => relation.id));
+    if (!jsonEqual(oldFields, newFields) || !jsonEqual(oldRelations.filter((relation) => kept.has(relation.id)), relations)) return false;
+    const tops = new Map<string, string>();
+    for (const node of sheet.nodes) {
+      if (removed.has(node.id)) continue;
+      for (const child of node.children) if (removed.has(child)) tops.set(child, node.id);
+    }
+    const parents = [...new Set(tops.values())].map((id) => this.plain.getNode(sheetId, id));
+    const treeIds = [...tops.keys()].map((id) => index.byBusiness.get(id));
+    if (tops.size === 0 || parents.some((parent) => !parent) || treeIds.some((id) => id === undefined)) return false;
+    const tree = this.doc.getTree(entityContainer('tree', sheetId));
+    for (const treeId of treeIds) tree.delete(treeId!);
+    const dropped = oldRelations.filter((relation) => !kept.has(relation.id));
+    if (dropped.length > 0) {
+      const flags = this.doc.getMap(entityContainer('relations', sheetId));
+      for (const relation of dropped) flags.delete(relation.id);
+      reconcileList(this.doc.getMovableList(entityContainer('relation-order', sheetId)), relations.map((relation) => relation.id));
+    }
+    this.updatedAtWrite();
+    this.commit(origin);
+    passWriteStage(this, 'after-structure');
+    if (treeIds.some((id) => !tree.isNodeDeleted(id!))) throw new KernelFailure('UPDATE_INVALID', '原生命令投影与语义校验结果不一致');
+    const document = removeBranches(before.document, sheetId, removed, parents.map((parent) => portableNode(parent!)), relations, this.plain.updatedAt);
+    this.projection = { document, sheets: before.sheets };
+    // Protection reads the removed topics' tree nodes from the index, so they leave it afterwards.
+    if (recordRemovedBranches(this.doc, sheet, index, removed, [...tops.keys()])) this.commit(ORIGIN.visibility);
+    for (const id of removed) {
+      const treeId = index.byBusiness.get(id);
+      index.byBusiness.delete(id);
+      if (treeId !== undefined) index.byTree.delete(treeId);
+    }
     return true;
   }
 

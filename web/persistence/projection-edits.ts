@@ -1,8 +1,8 @@
-// Patches of the cached projection for the structural writes the editor makes most: a new leaf and
-// a moved branch. They cost a copy of the sheet's topic list, not a new projection of the whole
+// Patches of the cached projection for the structural writes the editor makes most: a new leaf, a
+// moved branch and removed branches. They cost a copy of the sheet's topic list, not a new projection of the whole
 // document, so a new topic or a drag costs about the same on any map size.
 
-import type { Document, Node } from '../model/index';
+import type { Document, Node, Relation } from '../model/index';
 
 /** The tree as it stands after the write (the plain kernel's view). */
 export interface TopicTree {
@@ -78,4 +78,22 @@ export function moveBranch(document: Document, sheetId: string, nodeId: string, 
     },
     updatedAt,
   );
+}
+
+/** Drops removed topics, puts in their parents' new records and the sheet's remaining relations. */
+export function removeBranches(
+  document: Document,
+  sheetId: string,
+  removed: ReadonlySet<string>,
+  parents: readonly Node[],
+  relations: Relation[],
+  updatedAt: string,
+): Document {
+  const replaced = new Map(parents.map((parent) => [parent.id, parent]));
+  const sheets = document.sheets.slice();
+  const at = sheets.findIndex((sheet) => sheet.id === sheetId);
+  const sheet = sheets[at]!;
+  const nodes = sheet.nodes.filter((node) => !removed.has(node.id)).map((node) => replaced.get(node.id) ?? node);
+  sheets[at] = { ...sheet, nodes, relations };
+  return { ...document, updatedAt, sheets };
 }

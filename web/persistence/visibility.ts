@@ -3,12 +3,12 @@
 // inside it is noticed instead of silently vanishing.
 
 import type { LoroDoc, LoroTree, TreeID } from 'loro-crdt';
-import type { Node } from '../model/index';
+import type { Node, Sheet } from '../model/index';
 import { NoderaError, isPlainObject } from '../model/index';
 import { canonicalHash } from './canonical-hash';
 import { ROOT, entityContainer } from './container-names';
 import { loro } from './loro-runtime';
-import type { Projection } from './projection';
+import type { Projection, SheetIndex } from './projection';
 
 interface HiddenNode {
   id: TreeID;
@@ -80,6 +80,45 @@ export function parseRecord(value: unknown): VisibilityRecord {
   return value as unknown as VisibilityRecord;
 }
 
+/** Writes the record of one removed branch: its topics' data, positions and relations. */
+function protectBranch(doc: LoroDoc, since: string, sheet: Sheet, index: SheetIndex, tree: LoroTree, top: Node, removed: ReadonlyMap<string, Node>): void {
+  // The branch under its top topic, walked with an explicit stack.
+  const ids: string[] = [];
+  const stack = [top];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    ids.push(node.id);
+    for (let i = node.children.length - 1; i >= 0; i--) {
+      const child = removed.get(node.children[i]!);
+      if (child) stack.push(child);
+    }
+  }
+  const inside = new Set(ids);
+  const nodes: HiddenNode[] = [];
+  for (const id of ids) {
+    const treeId = index.byBusiness.get(id);
+    if (treeId === undefined) continue;
+    nodes.push({ id: treeId, hash: dataHash(tree, treeId), move: moveOf(tree, treeId) });
+  }
+  const relations = (sheet.relations ?? [])
+    .filter((relation) => inside.has(relation.from) || inside.has(relation.to))
+    .map((relation) => ({ id: relation.id, hash: canonicalHash(doc.getMap(entityContainer('relation', relation.id)).toJSON()) }));
+  const record: VisibilityRecord = { kind: 'tree', since, sheetId: sheet.id, nodes, businessIds: ids, relations };
+  doc.getMap(ROOT.visibility).set(canonicalHash({ kind: 'tree', sheetId: sheet.id, nodes: nodes.map((node) => node.id) }), record);
+}
+
+/**
+ * Records protection for branches a local delete removed from `sheet` (as it was before), their
+ * tops known. Returns whether anything was written (the caller commits it).
+ */
+export function recordRemovedBranches(doc: LoroDoc, sheet: Sheet, index: SheetIndex, removed: ReadonlySet<string>, tops: readonly string[]): boolean {
+  const since = hexOf(doc.oplogVersion().encode());
+  const nodes = new Map(sheet.nodes.filter((node) => removed.has(node.id)).map((node) => [node.id, node]));
+  const tree = doc.getTree(entityContainer('tree', sheet.id));
+  for (const top of tops) protectBranch(doc, since, sheet, index, tree, nodes.get(top)!, nodes);
+  return tops.length > 0;
+}
+
 /**
  * Records protection for what went from `before` to hidden in `after`: removed subtrees with the
  * relations touching them, and removed sheets. Also drops records whose content is visible again.
@@ -111,29 +150,7 @@ export function recordHiddenSubtrees(doc: LoroDoc, before: Projection, after: Pr
     for (const top of removed.values()) {
       const parent = parentOf.get(top.id);
       if (parent !== undefined && removed.has(parent)) continue;
-      // The subtree under this top node, walked with an explicit stack.
-      const ids: string[] = [];
-      const stack = [top];
-      while (stack.length > 0) {
-        const node = stack.pop()!;
-        ids.push(node.id);
-        for (let i = node.children.length - 1; i >= 0; i--) {
-          const child = removed.get(node.children[i]!);
-          if (child) stack.push(child);
-        }
-      }
-      const inside = new Set(ids);
-      const nodes: HiddenNode[] = [];
-      for (const id of ids) {
-        const treeId = index.byBusiness.get(id);
-        if (treeId === undefined) continue;
-        nodes.push({ id: treeId, hash: dataHash(tree, treeId), move: moveOf(tree, treeId) });
-      }
-      const relations = (sheet.relations ?? [])
-        .filter((relation) => inside.has(relation.from) || inside.has(relation.to))
-        .map((relation) => ({ id: relation.id, hash: canonicalHash(doc.getMap(entityContainer('relation', relation.id)).toJSON()) }));
-      const record: VisibilityRecord = { kind: 'tree', since, sheetId: sheet.id, nodes, businessIds: ids, relations };
-      map.set(canonicalHash({ kind: 'tree', sheetId: sheet.id, nodes: nodes.map((node) => node.id) }), record);
+      protectBranch(doc, since, sheet, index, tree, top, removed);
       wrote = true;
     }
   }

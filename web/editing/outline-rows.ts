@@ -20,12 +20,8 @@ export function outlineRows(
   focusRootId?: string | null,
   collapsed?: ReadonlySet<string>,
 ): OutlineRow[] {
-  // Only the id map is needed here; parents come from the walk itself.
-  const nodes = new Map<string, Node>();
-  for (const node of sheet.nodes) nodes.set(node.id, node);
-  const start = focusRootId && nodes.has(focusRootId) ? focusRootId : sheet.rootNodeId;
-  const rows: OutlineRow[] = [];
-  if (!nodes.has(start)) return rows;
+  const focusAt = focusRootId ? sheet.nodes.findIndex((node) => node.id === focusRootId) : -1;
+  const start = focusAt >= 0 ? focusRootId! : sheet.rootNodeId;
   let startParent: string | null = null;
   if (start !== sheet.rootNodeId) {
     for (const node of sheet.nodes) {
@@ -35,6 +31,52 @@ export function outlineRows(
       }
     }
   }
+  const at = focusAt >= 0 ? focusAt : sheet.nodes.findIndex((node) => node.id === start);
+  if (at < 0) return [];
+  return rowsInOrder(sheet.nodes, at, startParent, collapsed) ?? rowsByWalk(sheet, start, startParent, collapsed);
+}
+
+interface OpenTopic {
+  id: string;
+  children: readonly string[];
+  next: number;
+  hidden: boolean;
+}
+
+/**
+ * The rows read straight off the topic list, which documents keep in pre-order: no id map, one
+ * pass over the branch. Undefined when the list turns out not to be in pre-order.
+ */
+function rowsInOrder(nodes: readonly Node[], at: number, startParent: string | null, collapsed?: ReadonlySet<string>): OutlineRow[] | undefined {
+  const rows: OutlineRow[] = [];
+  const open: OpenTopic[] = [];
+  for (let i = at; i < nodes.length; i += 1) {
+    const node = nodes[i]!;
+    let parentId = startParent;
+    let hidden = false;
+    if (i > at) {
+      while (open.length > 0 && open[open.length - 1]!.next === open[open.length - 1]!.children.length) open.pop();
+      // The branch ended.
+      if (open.length === 0) break;
+      const parent = open[open.length - 1]!;
+      if (parent.children[parent.next] !== node.id) return undefined;
+      parent.next += 1;
+      parentId = parent.id;
+      hidden = parent.hidden;
+    }
+    const isCollapsed = collapsed?.has(node.id) ?? false;
+    const children = node.children;
+    if (!hidden) rows.push({ id: node.id, title: node.title, depth: open.length, hasChildren: children.length > 0, collapsed: isCollapsed, parentId });
+    if (children.length > 0) open.push({ id: node.id, children, next: 0, hidden: hidden || isCollapsed });
+  }
+  return open.every((topic) => topic.next === topic.children.length) ? rows : undefined;
+}
+
+/** The rows by walking children through an id map: for topic lists out of pre-order. */
+function rowsByWalk(sheet: SheetLike, start: string, startParent: string | null, collapsed?: ReadonlySet<string>): OutlineRow[] {
+  const nodes = new Map<string, Node>();
+  for (const node of sheet.nodes) nodes.set(node.id, node);
+  const rows: OutlineRow[] = [];
   // Parallel stacks: no record per pending topic.
   const ids: string[] = [start];
   const depths: number[] = [0];

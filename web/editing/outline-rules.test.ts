@@ -60,6 +60,36 @@ describe('outlineRows', () => {
     expect(outlineRows(looped).length).toBeLessThanOrEqual(2);
   });
 
+  it('reads a pre-order list straight and gives the same rows as a walk of a shuffled list', () => {
+    let seed = 11;
+    const random = (n: number): number => {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      return seed % n;
+    };
+    for (let round = 0; round < 200; round += 1) {
+      // A random tree in pre-order, then the same topics in a scrambled order.
+      const count = 1 + random(40);
+      const byId = new Map<string, Node>([['t0', { id: 't0', title: 'T0', children: [] }]]);
+      for (let i = 1; i < count; i += 1) {
+        const node: Node = { id: `t${i}`, title: `T${i}`, children: [] };
+        byId.get(`t${random(i)}`)!.children.push(node.id);
+        byId.set(node.id, node);
+      }
+      const preOrder: Node[] = [];
+      const stack = ['t0'];
+      while (stack.length > 0) {
+        const node = byId.get(stack.pop()!)!;
+        preOrder.push(node);
+        for (let k = node.children.length - 1; k >= 0; k -= 1) stack.push(node.children[k]!);
+      }
+      const scrambled = preOrder.slice().sort((a, b) => ((a.id.length * 7 + a.id.charCodeAt(a.id.length - 1)) % 5) - ((b.id.length * 7 + b.id.charCodeAt(b.id.length - 1)) % 5));
+      const collapsed = new Set(preOrder.filter(() => random(5) === 0).map((node) => node.id));
+      const focus = random(3) === 0 ? `t${random(count)}` : null;
+      const expected = outlineRows({ rootNodeId: 't0', nodes: scrambled.reverse() }, focus, collapsed);
+      expect(outlineRows({ rootNodeId: 't0', nodes: preOrder }, focus, collapsed)).toEqual(expected);
+    }
+  });
+
   it('handles a very deep chain without recursion', () => {
     const nodes: Node[] = [];
     for (let i = 0; i < 20000; i += 1) nodes.push({ id: `n${i}`, title: '', children: i < 19999 ? [`n${i + 1}`] : [] });

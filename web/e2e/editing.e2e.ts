@@ -41,6 +41,28 @@ async function type(page: Page, text: string): Promise<void> {
   await page.keyboard.type(text);
 }
 
+/** What the map draws for each topic: box, classes, text and collapse button, by topic id. */
+async function drawnTopics(page: Page): Promise<Record<string, string>> {
+  return page.$$eval('[data-view="mindmap"] [data-node-id], [data-view="mindmap"] .map-collapse', (els) => {
+    const out: Record<string, string> = {};
+    for (const el of els as HTMLElement[]) {
+      const id = el.getAttribute('data-node-id') ?? `button ${el.getAttribute('data-collapse-for')}`;
+      const s = el.style;
+      out[id] = [s.left, s.top, s.width, s.height, s.borderRadius, el.className, el.getAttribute('aria-expanded'), el.textContent].join(' | ');
+    }
+    return out;
+  });
+}
+
+/** The map drawn afresh: switching to the outline and back builds a new canvas. */
+async function redrawnTopics(page: Page): Promise<Record<string, string>> {
+  await page.keyboard.press('Control+\\');
+  await page.waitForSelector('[data-view="outline"]');
+  await page.keyboard.press('Control+\\');
+  await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+  return drawnTopics(page);
+}
+
 describe('editing by keyboard', () => {
   it('builds a map with Enter, Tab, typing, Shift+Tab, arrows and Delete, then undoes to the empty map and redoes', async () => {
     const page = await openNew();
@@ -86,6 +108,51 @@ describe('editing by keyboard', () => {
     await expect(page.locator('[role="status"]').textContent()).resolves.toBe('没有可撤销的操作');
     for (let i = 0; i < steps.length; i += 1) await page.keyboard.press('Control+Shift+Z');
     expect(await outlineText(page)).toEqual(['计划', '  甲', '  乙', '    乙一', '    乙二', '  丙']);
+    expect(errors).toEqual([]);
+  });
+
+  it('after each edit draws the map as a fresh drawing would, keeping and moving the boxes it can', async () => {
+    const page = await openNew();
+    await selectRoot(page);
+    const edits: [string, () => Promise<void>][] = [
+      ['children', async () => {
+        await page.keyboard.press('Tab');
+        await type(page, '甲');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Enter');
+        await type(page, '乙');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Tab');
+        await type(page, '乙一');
+        await page.keyboard.press('Enter');
+      }],
+      // A new first-level topic moves the others.
+      ['another child of the root', async () => {
+        await selectRoot(page);
+        await page.keyboard.press('Tab');
+        await type(page, '丙');
+        await page.keyboard.press('Enter');
+      }],
+      ['a longer title', async () => {
+        await page.keyboard.press('F2');
+        await type(page, '加长的标题文字');
+        await page.keyboard.press('Enter');
+      }],
+      ['a collapsed branch', async () => {
+        const id = await page.locator('[data-view="mindmap"] [data-node-id]').filter({ hasText: /^乙$/ }).getAttribute('data-node-id');
+        await page.locator(`[data-view="mindmap"] [data-collapse-for="${id}"]`).click();
+      }],
+      ['a deletion', async () => {
+        await page.locator('[data-view="mindmap"] [data-node-id]').filter({ hasText: '甲' }).click();
+        await page.keyboard.press('Delete');
+      }],
+    ];
+    for (const [name, edit] of edits) {
+      await edit();
+      const drawn = await drawnTopics(page);
+      expect(drawn, name).toEqual(await redrawnTopics(page));
+    }
+    expect(Object.values(await drawnTopics(page)).some((d) => d.includes('map-collapse--collapsed'))).toBe(true);
     expect(errors).toEqual([]);
   });
 

@@ -58,15 +58,15 @@ export interface CanvasTopic {
 }
 
 export interface CanvasConnector {
-  parentId: string;
-  childId: string;
-  level: number;
-  spine: boolean;
-  colour: string;
+  readonly parentId: string;
+  readonly childId: string;
+  readonly level: number;
+  readonly spine: boolean;
+  readonly colour: string;
   /** Box round every point of the connector, for culling. */
-  box: Rect;
+  readonly box: Rect;
   /** SVG path text of the connector. */
-  path: string;
+  readonly path: string;
 }
 
 export interface CanvasDecoration {
@@ -156,6 +156,14 @@ function descendantCount(byId: Map<string, Node>, id: string): number {
   return seen.size - 1;
 }
 
+/** What the model needs of a topic it lays out, gathered while measuring it. */
+interface VisibleTopic {
+  node: Node;
+  level: number;
+  measurement: TopicMeasurement;
+  childCount: number;
+}
+
 /** Children of a topic that exist on the sheet. */
 function presentChildren(byId: Map<string, Node>, node: Node): number {
   let count = 0;
@@ -163,8 +171,31 @@ function presentChildren(byId: Map<string, Node>, node: Node): number {
   return count;
 }
 
-function drawable(segments: readonly CubicSegment[], dx: number, dy: number): { box: Rect; path: string } {
-  return { box: segmentsBox(segments, dx, dy), path: segmentsPath(segments, dx, dy) };
+/**
+ * A connector writes its path text when first drawn: culling draws few of a large map's
+ * connectors, and writing all of them on every edit would cost more than laying them out.
+ */
+class LaidConnector implements CanvasConnector {
+  readonly box: Rect;
+  private text: string | undefined;
+
+  constructor(
+    readonly parentId: string,
+    readonly childId: string,
+    readonly level: number,
+    readonly spine: boolean,
+    readonly colour: string,
+    private readonly segments: readonly CubicSegment[],
+    private readonly dx: number,
+    private readonly dy: number,
+  ) {
+    this.box = segmentsBox(segments, dx, dy);
+  }
+
+  get path(): string {
+    this.text ??= segmentsPath(this.segments, this.dx, this.dy);
+    return this.text;
+  }
 }
 
 /** Relations placed over the laid-out boxes, keeping their labels clear of the collapse buttons. */
@@ -190,13 +221,11 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const theme = document.theme;
   const colours = resolveSceneColours(theme);
 
-  const measurements = new Map<string, TopicMeasurement>();
-  const levels = new Map<string, number>();
-  const layoutNodes = visibleLayoutNodes(sheet, rootId, options.collapsed, (topic, level) => {
-    const m = measureTopic(topic, level, document.assets);
-    measurements.set(topic.id, m);
-    levels.set(topic.id, level);
-    return m;
+  const visible = new Map<string, VisibleTopic>();
+  const layoutNodes = visibleLayoutNodes(sheet, rootId, options.collapsed, (node, level) => {
+    const measurement = measureTopic(node, level, document.assets);
+    visible.set(node.id, { node, level, measurement, childCount: presentChildren(byId, node) });
+    return measurement;
   });
 
   const groups = readGroups(sheet.extensions);
@@ -223,13 +252,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     ...versions,
   });
 
-  const childCounts = new Map<string, number>();
   const buttonNodeIds = new Set<string>();
-  for (const n of layoutNodes) {
-    const count = presentChildren(byId, byId.get(n.id)!);
-    childCounts.set(n.id, count);
-    if (count > 0) buttonNodeIds.add(n.id);
-  }
+  for (const [id, v] of visible) if (v.childCount > 0) buttonNodeIds.add(id);
   const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
     spec: structured ? spec : undefined,
     lineShape: colours.lineShape,
@@ -254,7 +278,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     if (id === rootId || !branchRect || !rootRect) return 'right';
     return branchRect.x < rootRect.x ? 'left' : 'right';
   };
-  const raw: { id: string; rect: Rect; button?: Rect; inside: boolean; meta?: NodeLayoutMeta }[] = [];
+  const raw: { id: string; topic: VisibleTopic; rect: Rect; button?: Rect; inside: boolean; meta?: NodeLayoutMeta }[] = [];
   for (const n of layoutNodes) {
     const rect = layout.rects.get(n.id);
     if (!rect) continue;
@@ -268,7 +292,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
       maxX = Math.max(maxX, button.x + button.width);
       maxY = Math.max(maxY, button.y + button.height);
     }
-    raw.push({ id: n.id, rect, button, inside, meta });
+    raw.push({ id: n.id, topic: visible.get(n.id)!, rect, button, inside, meta });
   }
   const placed = sheet.relations?.length ? relationsOver(sheet.relations, raw, parentOf, sheet.layout.direction) : [];
   for (const r of placed) {
@@ -292,16 +316,16 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const topics: CanvasTopic[] = [];
   const topicById = new Map<string, CanvasTopic>();
   for (const r of raw) {
-    const node = byId.get(r.id)!;
+    const { node, level, measurement, childCount } = r.topic;
     const collapsed = options.collapsed.has(r.id);
     const topic: CanvasTopic = {
       id: r.id,
       node,
       parentId: parentOf.get(r.id) ?? null,
-      level: levels.get(r.id) ?? 0,
+      level,
       rect: shift(r.rect),
-      measurement: measurements.get(r.id)!,
-      childCount: childCounts.get(r.id)!,
+      measurement,
+      childCount,
       collapsed,
       hiddenCount: collapsed ? descendantCount(byId, r.id) : 0,
       branchId: branches.branchId(r.id),
@@ -317,28 +341,15 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const connectors: CanvasConnector[] = [];
   if (layout.edges) {
     for (const e of layout.edges) {
-      connectors.push({
-        parentId: e.parentId,
-        childId: e.childId,
-        level: e.level,
-        spine: e.kind === 'spine',
-        colour: branches.colour(e.childId),
-        ...drawable(e.segments, dx, dy),
-      });
+      connectors.push(new LaidConnector(e.parentId, e.childId, e.level, e.kind === 'spine', branches.colour(e.childId), e.segments, dx, dy));
     }
   } else {
     for (const t of topics) {
       if (t.parentId === null) continue;
       const parent = topicById.get(t.parentId);
       if (!parent) continue;
-      connectors.push({
-        parentId: t.parentId,
-        childId: t.id,
-        level: t.level,
-        spine: false,
-        colour: t.colour,
-        ...drawable(connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape), 0, 0),
-      });
+      const segments = connectorSegments(parent.rect, t.rect, sheet.layout.direction, colours.lineShape);
+      connectors.push(new LaidConnector(t.parentId, t.id, t.level, false, t.colour, segments, 0, 0));
     }
   }
 
@@ -356,7 +367,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
 
   const relations: CanvasRelation[] = placed.map((r) => {
     const cubic = shiftSeg(r.cubic);
-    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, ...drawable([cubic], 0, 0) };
+    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, box: segmentsBox([cubic]), path: segmentsPath([cubic]) };
     if (r.label !== undefined) relation.label = r.label;
     if (r.labelFrame) relation.labelFrame = shift(r.labelFrame);
     return relation;

@@ -7,7 +7,7 @@ import { canvasCommandForKey, type CanvasCommand } from './canvas-keys';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
-import { createTopicElement, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
+import { createTopicElement, placeTopicElement, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
 import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
 import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
 
@@ -168,12 +168,15 @@ export class CanvasView {
     this.svg.setAttribute('height', String(model.stage.height));
     this.world.style.width = `${model.stage.width}px`;
     this.world.style.height = `${model.stage.height}px`;
-    // Boxes that draw the same as before stay in place; an edit on a large map then touches only
-    // the few topics it changed or moved.
+    // Boxes that draw the same as before stay, moved where their topics moved; an edit on a large
+    // map then creates only the few boxes it changed.
     for (const [id, el] of this.drawn) {
       const before = previous?.byId.get(id);
       const after = model.byId.get(id);
-      if (before && after && topicDrawsAlike(before, after)) continue;
+      if (before && after && topicDrawsAlike(before, after)) {
+        placeTopicElement(el, after);
+        continue;
+      }
       el.box.remove();
       el.button?.remove();
       this.drawn.delete(id);
@@ -193,13 +196,19 @@ export class CanvasView {
   /** The document theme's palette slots override the style sheet's defaults. */
   private applyPalette(model: CanvasModel): void {
     const style = this.element.style;
-    for (const slot of this.paletteSlots) style.removeProperty(slot);
+    // Only slots that change are touched: each change restyles every drawn box.
+    for (const slot of this.paletteSlots) if (!(slot in model.palette)) style.removeProperty(slot);
     this.paletteSlots = Object.keys(model.palette);
-    for (const slot of this.paletteSlots) style.setProperty(slot, model.palette[slot]!);
+    for (const slot of this.paletteSlots) {
+      const value = model.palette[slot]!;
+      if (style.getPropertyValue(slot) !== value) style.setProperty(slot, value);
+    }
   }
 
   setSelection(ids: readonly string[], notify = false): void {
     const known = this.model ? ids.filter((id) => this.model!.byId.has(id)) : [...ids];
+    // Connector widths follow the selection; an unchanged one keeps the connectors just drawn.
+    const changed = known.length !== this.selected.length || known.some((id, i) => id !== this.selected[i]);
     for (const id of this.selected) this.drawn.get(id)?.box.setAttribute('aria-selected', 'false');
     this.selected = known;
     for (const id of known) {
@@ -207,7 +216,7 @@ export class CanvasView {
       this.drawn.get(id)?.box.setAttribute('aria-selected', 'true');
     }
     this.element.classList.toggle('map-frame--multi', this.selected.length > 1);
-    this.drawConnectors();
+    if (changed) this.drawConnectors();
     if (notify) this.options.onSelectionChange?.(this.selected);
   }
 

@@ -29,13 +29,19 @@ function topicA(): CanvasTopic {
 }
 
 describe('topicDrawsAlike', () => {
-  it('keeps a topic whose copy is equal though not shared', () => {
+  it.each<[string, (t: CanvasTopic) => void]>([
+    ['equal though not shared', () => undefined],
+    // Moving is done on the drawn element.
+    ['moved', (t) => (t.rect.y += 1)],
+    ['moved with its button', (t) => ((t.rect.x += 5), (t.button!.x += 5))],
+  ])('keeps a topic %s', (_, change) => {
     const a = topicA();
-    expect(topicDrawsAlike(a, structuredClone(a))).toBe(true);
+    const b = structuredClone(a);
+    change(b);
+    expect(topicDrawsAlike(a, b)).toBe(true);
   });
 
   it.each<[string, (t: CanvasTopic) => void]>([
-    ['moved', (t) => (t.rect.y += 1)],
     ['resized', (t) => (t.rect.width += 2)],
     ['retitled', (t) => (t.node.title = 'B')],
     ['restyled', (t) => (t.node.style = { color: '#ff0000' })],
@@ -45,7 +51,6 @@ describe('topicDrawsAlike', () => {
     ['recoloured', (t) => (t.colour = '#000000')],
     ['at another level', (t) => (t.level += 1)],
     ['with another child count', (t) => (t.childCount += 1)],
-    ['with its button moved', (t) => (t.button!.x += 1)],
     ['without its button', (t) => delete t.button],
     ['made a table cell', (t) => (t.meta = { ...t.meta!, tableCell: true })],
   ])('redraws a topic %s', (_, change) => {

@@ -1,7 +1,7 @@
 // One topic box as an HTML element: rich title, note preview and pictures, sized to the box that
 // layout measured.
 
-import { readImageLayout } from '../../model/index';
+import { jsonEqual, readImageLayout, type Node } from '../../model/index';
 import { hasMarkup, renderTitle } from '../richtext/index';
 import type { Rect } from '../structures/index';
 import type { CanvasTopic } from './canvas-model';
@@ -20,10 +20,13 @@ export interface TopicElements {
   button?: HTMLButtonElement;
 }
 
-const sameRect = (a: Rect | undefined, b: Rect | undefined): boolean =>
-  a === b || (!!a && !!b && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
+const sameSize = (a: Rect | undefined, b: Rect | undefined): boolean =>
+  a === b || (!!a && !!b && a.width === b.width && a.height === b.height);
 
-/** Whether two versions of a topic draw the same element, so that the drawn one can stay. */
+/**
+ * Whether two versions of a topic draw the same element wherever it stands, so that the drawn one
+ * can stay and at most move.
+ */
 export function topicDrawsAlike(a: CanvasTopic, b: CanvasTopic): boolean {
   return (
     a.id === b.id &&
@@ -33,13 +36,34 @@ export function topicDrawsAlike(a: CanvasTopic, b: CanvasTopic): boolean {
     a.hiddenCount === b.hiddenCount &&
     a.colour === b.colour &&
     a.buttonInside === b.buttonInside &&
-    sameRect(a.rect, b.rect) &&
-    sameRect(a.button, b.button) &&
-    // Everything else the element shows comes from these; the kernel keeps unchanged ones shared.
-    (a.node === b.node || JSON.stringify(a.node) === JSON.stringify(b.node)) &&
-    (a.measurement === b.measurement || JSON.stringify(a.measurement) === JSON.stringify(b.measurement)) &&
-    (a.meta === b.meta || JSON.stringify(a.meta) === JSON.stringify(b.meta))
+    sameSize(a.rect, b.rect) &&
+    sameSize(a.button, b.button) &&
+    // Everything else the element shows comes from these.
+    nodeDrawsAlike(a.node, b.node) &&
+    jsonEqual(a.measurement, b.measurement) &&
+    jsonEqual(a.meta, b.meta)
   );
+}
+
+/** The node as its box shows it: everything but the child list, which shows only as a count. */
+function nodeDrawsAlike(a: Node, b: Node): boolean {
+  if (a === b) return true;
+  const keys = Object.keys(a) as (keyof Node)[];
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => key === 'children' || jsonEqual(a[key], b[key]));
+}
+
+function moveTo(el: HTMLElement, x: number, y: number): void {
+  const left = `${x}px`;
+  const top = `${y}px`;
+  if (el.style.left !== left) el.style.left = left;
+  if (el.style.top !== top) el.style.top = top;
+}
+
+/** Puts a drawn topic where the topic now stands; the rest of the element is left as drawn. */
+export function placeTopicElement(el: TopicElements, topic: CanvasTopic): void {
+  moveTo(el.box, topic.rect.x, topic.rect.y);
+  if (el.button && topic.button) moveTo(el.button, topic.button.x, topic.button.y);
 }
 
 export function createTopicElement(doc: Document, topic: CanvasTopic, options: TopicElementOptions): TopicElements {

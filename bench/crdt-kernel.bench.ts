@@ -28,11 +28,12 @@ it('node.setTitle on 10,000 topics against 100', () => {
   );
 });
 
-function structuralMs(topics: number, count: number): { move: number; create: number } {
+function structuralMs(topics: number, count: number): { move: number; create: number; remove: number } {
   const kernel = LoroKernel.fromPortable(documentWithTopics(topics));
   kernel.apply({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId: 'n0', title: 'warm' });
   const moves: number[] = [];
   const creates: number[] = [];
+  const removals: number[] = [];
   for (let i = 0; i < count; i++) {
     let start = performance.now();
     const moved = kernel.apply({ type: 'node.move', sheetId: 'sheet-1', nodeId: `n${(i * 13) % topics}`, placement: { parentId: 'root', index: 0 } });
@@ -40,18 +41,22 @@ function structuralMs(topics: number, count: number): { move: number; create: nu
     start = performance.now();
     const created = kernel.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: `n${(i * 7) % topics}`, newNodeId: `x${i}`, title: '' });
     creates.push(performance.now() - start);
-    if (!moved.ok || !created.ok) throw new Error('structural command refused');
+    start = performance.now();
+    const removed = kernel.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: [`x${i}`] });
+    removals.push(performance.now() - start);
+    if (!moved.ok || !created.ok || !removed.ok) throw new Error('structural command refused');
   }
   kernel.dispose();
-  return { move: percentile(moves, 50), create: percentile(creates, 50) };
+  return { move: percentile(moves, 50), create: percentile(creates, 50), remove: percentile(removals, 50) };
 }
 
-it('node.move and node.createChild on 10,000 topics against 100', () => {
+it('node.move, node.createChild and node.delete on 10,000 topics against 100', () => {
   const small = structuralMs(100, 40);
   const large = structuralMs(10_000, 40);
   console.log(
     `node.move: median ${small.move.toFixed(2)} ms on 100 topics, ${large.move.toFixed(2)} ms on 10,000 (ratio ${(large.move / small.move).toFixed(2)}); ` +
-      `node.createChild: ${small.create.toFixed(2)} / ${large.create.toFixed(2)} ms (ratio ${(large.create / small.create).toFixed(2)})`,
+      `node.createChild: ${small.create.toFixed(2)} / ${large.create.toFixed(2)} ms (ratio ${(large.create / small.create).toFixed(2)}); ` +
+      `node.delete: ${small.remove.toFixed(2)} / ${large.remove.toFixed(2)} ms (ratio ${(large.remove / small.remove).toFixed(2)})`,
   );
 });
 

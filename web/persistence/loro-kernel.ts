@@ -202,7 +202,10 @@ export class LoroKernel {
   private corrupted: Error | undefined;
   private disposed = false;
   private sizeEstimate = 0;
-  /** The snapshot at the last history reset and the deltas of every write since. */
+  /**
+   * The snapshot at the last history reset (with the updates then pending) and the delta of every
+   * write since: the journal replays from this base.
+   */
   private replayBase: Uint8Array[];
   private deltas: Uint8Array[] = [];
   private readonly checkpoints = new WeakMap<Checkpoint, CheckpointRecord>();

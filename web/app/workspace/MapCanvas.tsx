@@ -1,10 +1,11 @@
 // Hosts the canvas view and its minimap inside the workspace, and keeps them in step with the
 // document, the sheet and the view state.
 
-import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import {
   CanvasView,
   MinimapView,
+  TopicMeasureCache,
   buildCanvasModel,
   minimapAutoVisible,
   type CanvasView as CanvasViewType,
@@ -38,6 +39,8 @@ export function MapCanvas(props: MapCanvasProps) {
   const viewRef = useRef<CanvasView | null>(null);
   const minimapRef = useRef<MinimapView | null>(null);
   const lastSheet = useRef<string | null>(null);
+  // Lives as long as the view: an edit re-measures only the topics it replaced.
+  const [measureCache] = useState(() => new TopicMeasureCache());
   const propsRef = useRef(props);
   propsRef.current = props;
 
@@ -87,7 +90,7 @@ export function MapCanvas(props: MapCanvasProps) {
     if (!view) return;
     // Benchmarks measure the canvas's share of opening a document from here.
     if (lastSheet.current === null) performance.mark('nodera:canvas-start');
-    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed });
+    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed, measureCache });
     const newSheet = lastSheet.current !== sheet.id;
     lastSheet.current = sheet.id;
     view.setModel(model, newSheet ? 'fit' : 'keep');

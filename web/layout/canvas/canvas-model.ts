@@ -21,6 +21,7 @@ import {
   layoutSheet,
   shiftRect,
   shiftSegment,
+  topicsById,
   visibleLayoutNodes,
   type CollapseFlow,
   type CubicSegment,
@@ -31,6 +32,7 @@ import {
 import { BranchResolver, arrangeSheet, branchSlot, placeRelations, resolveSceneColours, type PlacedRelation, type SceneColours } from '../scene/index';
 import { collapseButtonBox } from './collapse-button';
 import { segmentsBox, segmentsPath } from './svg-path';
+import type { TopicMeasureCache } from './topic-measure-cache';
 import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
 
 /** The canvas model's measurement rule; a layout computed under another rule is stale. */
@@ -140,6 +142,8 @@ export interface CanvasModelOptions {
   collapsed: ReadonlySet<string>;
   focusRootId?: string | null;
   documentVersion?: number;
+  /** The view's sizes from earlier builds; without it every topic is measured afresh. */
+  measureCache?: TopicMeasureCache;
 }
 
 /** Topics under `id`, each counted once however the tree is shared. */
@@ -215,18 +219,25 @@ function relationsOver(
 }
 
 export function buildCanvasModel(document: Document, sheet: Sheet, options: CanvasModelOptions): CanvasModel {
-  const byId = new Map<string, Node>();
-  for (const node of sheet.nodes) if (!byId.has(node.id)) byId.set(node.id, node);
+  const byId = topicsById(sheet.nodes);
   const rootId = options.focusRootId != null && byId.has(options.focusRootId) ? options.focusRootId : sheet.rootNodeId;
   const theme = document.theme;
   const colours = resolveSceneColours(theme);
 
-  const visible = new Map<string, VisibleTopic>();
-  const layoutNodes = visibleLayoutNodes(sheet, rootId, options.collapsed, (node, level) => {
-    const measurement = measureTopic(node, level, document.assets);
-    visible.set(node.id, { node, level, measurement, childCount: presentChildren(byId, node) });
-    return measurement;
-  });
+  // Parallel to the layout topics: the walk measures each topic once, in the order it lists them.
+  const visible: VisibleTopic[] = [];
+  const cache = options.measureCache;
+  const layoutNodes = visibleLayoutNodes(
+    sheet,
+    rootId,
+    options.collapsed,
+    (node, level) => {
+      const measurement = cache ? cache.measure(node, level, document.assets) : measureTopic(node, level, document.assets);
+      visible.push({ node, level, measurement, childCount: presentChildren(byId, node) });
+      return measurement;
+    },
+    byId,
+  );
 
   const groups = readGroups(sheet.extensions);
   const hasGroups = groups.boundaries.length > 0 || groups.summaries.length > 0;
@@ -253,7 +264,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   });
 
   const buttonNodeIds = new Set<string>();
-  for (const [id, v] of visible) if (v.childCount > 0) buttonNodeIds.add(id);
+  for (let i = 0; i < layoutNodes.length; i++) if (visible[i]!.childCount > 0) buttonNodeIds.add(layoutNodes[i]!.id);
   const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
     spec: structured ? spec : undefined,
     lineShape: colours.lineShape,
@@ -279,7 +290,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     return branchRect.x < rootRect.x ? 'left' : 'right';
   };
   const raw: { id: string; topic: VisibleTopic; rect: Rect; button?: Rect; inside: boolean; meta?: NodeLayoutMeta }[] = [];
-  for (const n of layoutNodes) {
+  for (let i = 0; i < layoutNodes.length; i++) {
+    const n = layoutNodes[i]!;
     const rect = layout.rects.get(n.id);
     if (!rect) continue;
     const meta = layout.nodeMeta?.get(n.id);
@@ -292,7 +304,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
       maxX = Math.max(maxX, button.x + button.width);
       maxY = Math.max(maxY, button.y + button.height);
     }
-    raw.push({ id: n.id, topic: visible.get(n.id)!, rect, button, inside, meta });
+    raw.push({ id: n.id, topic: visible[i]!, rect, button, inside, meta });
   }
   const placed = sheet.relations?.length ? relationsOver(sheet.relations, raw, parentOf, sheet.layout.direction) : [];
   for (const r of placed) {

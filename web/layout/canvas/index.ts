@@ -1,6 +1,7 @@
 // The interactive canvas: model, geometry and the DOM views. The app imports canvas.css itself.
 
 export { CANVAS_MEASUREMENT_VERSION, buildCanvasModel } from './canvas-model';
+export { TopicMeasureCache } from './topic-measure-cache';
 export type { BranchRegion, CanvasConnector, CanvasDecoration, CanvasModel, CanvasModelOptions, CanvasTopic } from './canvas-model';
 export { CanvasView } from './canvas-view';
 export type { CanvasViewOptions } from './canvas-view';

@@ -8,6 +8,7 @@ import {
   layoutSheet,
   shiftRect,
   shiftSegment,
+  topicsById,
   visibleLayoutNodes,
   type LayoutResult,
   type LayoutSpec,
@@ -19,7 +20,6 @@ import {
   readLayoutSpec,
   readWidth,
   type Document,
-  type Node,
   type Sheet,
 } from '../../model/index';
 import { estimateTopicSize } from '../measure/index';
@@ -67,16 +67,13 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
   const measure = options.measure ?? bareMeasure;
   const theme = document.theme;
 
-  const byId = new Map<string, Node>();
-  for (const node of sheet.nodes) if (!byId.has(node.id)) byId.set(node.id, node);
+  const byId = topicsById(sheet.nodes);
   const branchScope = options.scope?.kind === 'branch' ? options.scope : undefined;
   const rootId = branchScope ? branchScope.nodeId : sheet.rootNodeId;
   if (!byId.has(rootId)) return { ok: false, code: 'node-not-found', message: NODE_NOT_FOUND_MESSAGE };
 
   // Exports always show every descendant, collapsed or not.
-  const layoutNodes = visibleLayoutNodes(sheet, rootId, new Set(), (topic) =>
-    measure(topic.title, topic.style?.fontWeight === 'bold'),
-  );
+  const layoutNodes = visibleLayoutNodes(sheet, rootId, new Set(), (topic) => measure(topic.title, topic.style?.fontWeight === 'bold'), byId);
   const parentOf = new Map<string, string | null>();
   for (const node of sheet.nodes) for (const child of node.children) if (!parentOf.has(child)) parentOf.set(child, node.id);
   parentOf.set(sheet.rootNodeId, null);

@@ -24,7 +24,7 @@ export type {
 export { STRUCTURE_CATALOGUE, layoutSpecLabel, structureEntry } from './catalogue';
 export type { StructureCatalogueEntry, StructureDirectionEntry } from './catalogue';
 export { DEFAULT_LAYOUT_GAP, computeLayout, isLayoutCurrent, layoutSheet } from './computeLayout';
-export { collectNodeLayouts, visibleLayoutNodes } from './visibleNodes';
+export { collectNodeLayouts, topicsById, visibleLayoutNodes } from './visibleNodes';
 export type { TopicMeasure } from './visibleNodes';
 export { connectorPath, connectorSegments, overrideConnector } from './connectors';
 export type { OverrideConnectorOptions } from './connectors';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Document, Node, Sheet } from '../../model/index';
+import { branchSlot } from '../scene/index';
 import { buildCanvasModel } from './canvas-model';
 
 function documentOf(nodes: Node[], extra: Partial<Sheet> = {}): { doc: Document; sheet: Sheet } {
@@ -62,5 +63,57 @@ describe('buildCanvasModel', () => {
       ['b', 1],
     ]);
     expect(m.palette['--map-branch-1']).toBe('#000001');
+  });
+});
+
+describe('buildCanvasModel parents and branches', () => {
+  const theme = { id: 't', tokens: { 'branch.1': '#000001', 'branch.2': '#000002', 'branch.3': '#000003', 'branch.4': '#000004', 'branch.5': '#000005', 'branch.6': '#000006' } };
+  const logic = { extensions: { 'org.nodera.layout': { structure: 'logic', direction: 'right' } } };
+  // 'a11' is listed a second time under 'b': it is drawn once, under its first parent.
+  const repeated = nodes.map((n) => (n.id === 'b' ? { ...n, children: ['a11'] } : n));
+  const deeper: Node[] = [...nodes.map((n) => (n.id === 'a11' ? { ...n, children: ['x'] } : n)), { id: 'x', title: 'X', children: [] }];
+
+  /** The parent and first-level branch of a topic, found by walking up the document's child lists. */
+  function reference(sheetNodes: Node[], rootId: string, id: string): { parentId: string | null; branchId: string } {
+    const parent = (c: string): string | null => (c === rootId ? null : (sheetNodes.find((n) => n.children.includes(c))?.id ?? null));
+    let branchId = id;
+    while (branchId !== rootId && parent(branchId) !== rootId) branchId = parent(branchId)!;
+    return { parentId: parent(id), branchId };
+  }
+
+  it.each([
+    ['a basic layout', nodes, {}, null],
+    ['a structured layout', nodes, logic, null],
+    ['a focused branch', deeper, logic, 'a'],
+    ['a topic listed twice', repeated, {}, null],
+    ['four levels', deeper, {}, null],
+  ] as const)('match the document in %s', (_name, sheetNodes, extra, focusRootId) => {
+    const { doc, sheet } = documentOf([...sheetNodes], extra);
+    const m = buildCanvasModel({ ...doc, theme }, sheet, { collapsed: new Set(), focusRootId });
+    const rootId = focusRootId ?? 'r';
+    expect(m.rootId).toBe(rootId);
+    for (const t of m.topics) {
+      const { parentId, branchId } = reference(sheet.nodes, rootId, t.id);
+      expect({ id: t.id, parentId: t.parentId, branchId: t.branchId }).toEqual({ id: t.id, parentId, branchId });
+      expect(t.colour).toBe(t.id === rootId ? m.colours.branch : theme.tokens[`branch.${branchSlot(branchId)}` as keyof typeof theme.tokens]);
+    }
+    expect(m.connectors.length).toBe(m.topics.length - 1);
+    for (const c of m.connectors) expect(c.colour).toBe(m.byId.get(c.childId)!.colour);
+  });
+
+  it('moves a topic the user dragged by its offset and places relations between topics', () => {
+    const dragged = nodes.map((n) => (n.id === 'b' ? { ...n, extensions: { 'org.nodera.canvas': { x: 30, y: -20 } } } : n));
+    const relations = [{ id: 'rel', from: 'a11', to: 'b' }];
+    const still = buildCanvasModel(documentOf(nodes).doc, documentOf(nodes, { relations }).sheet, { collapsed: new Set() });
+    const moved = buildCanvasModel(documentOf(dragged).doc, documentOf(dragged, { relations }).sheet, { collapsed: new Set() });
+    const offsetOf = (m: typeof still, id: string): [number, number] => [
+      m.byId.get(id)!.rect.x - m.byId.get('r')!.rect.x,
+      m.byId.get(id)!.rect.y - m.byId.get('r')!.rect.y,
+    ];
+    const [sx, sy] = offsetOf(still, 'b');
+    expect(offsetOf(moved, 'b')).toEqual([sx + 30, sy - 20]);
+    expect(offsetOf(moved, 'a')).toEqual(offsetOf(still, 'a'));
+    expect(moved.relations.map((r) => [r.from, r.to])).toEqual([['a11', 'b']]);
+    expect(moved.relations[0]!.path).not.toBe(still.relations[0]!.path);
   });
 });

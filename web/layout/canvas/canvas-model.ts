@@ -3,6 +3,7 @@
 
 import {
   effectiveSheetLayout,
+  readCanvasOffset,
   readGroups,
   readLayoutSpec,
   readWidth,
@@ -11,6 +12,7 @@ import {
   type ScreenPalette,
   type LayoutSpec,
   type Node,
+  type Point,
   type Relation,
   type Sheet,
 } from '../../model/index';
@@ -29,7 +31,7 @@ import {
   type NodeLayoutMeta,
   type Rect,
 } from '../structures/index';
-import { BranchResolver, arrangeSheet, branchSlot, placeRelations, resolveSceneColours, type PlacedRelation, type SceneColours } from '../scene/index';
+import { BranchResolver, arrangeSheet, layoutParents, branchSlot, branchSlotColour, placeRelations, resolveSceneColours, type PlacedRelation, type SceneColours } from '../scene/index';
 import { collapseButtonBox } from './collapse-button';
 import { segmentsBox, segmentsPath } from './svg-path';
 import type { TopicMeasureCache } from './topic-measure-cache';
@@ -166,6 +168,8 @@ interface VisibleTopic {
   level: number;
   measurement: TopicMeasurement;
   childCount: number;
+  /** Top topic of its first-level branch; the layout root is its own branch. */
+  branchId: string;
 }
 
 /** Children of a topic that exist on the sheet. */
@@ -227,13 +231,20 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   // Parallel to the layout topics: the walk measures each topic once, in the order it lists them.
   const visible: VisibleTopic[] = [];
   const cache = options.measureCache;
+  // The walk lists topics in preorder, so a topic below the first level belongs to the branch of
+  // the last first-level topic listed: no walk up through a parent map is needed.
+  let walkBranch = rootId;
+  const offsets = new Map<string, Point>();
   const layoutNodes = visibleLayoutNodes(
     sheet,
     rootId,
     options.collapsed,
     (node, level) => {
       const measurement = cache ? cache.measure(node, level, document.assets) : measureTopic(node, level, document.assets);
-      visible.push({ node, level, measurement, childCount: presentChildren(byId, node) });
+      if (level <= 1) walkBranch = node.id;
+      visible.push({ node, level, measurement, childCount: presentChildren(byId, node), branchId: walkBranch });
+      const offset = readCanvasOffset(node.extensions);
+      if (offset) offsets.set(node.id, offset);
       return measurement;
     },
     byId,
@@ -271,10 +282,24 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     groups,
     buttonNodeIds,
     collapsedIds: options.collapsed,
+    offsets,
   });
   const layout = arranged.layout;
-  const parentOf = arranged.parents;
-  const branches = new BranchResolver(parentOf, rootId, theme);
+  // The parent map and the walk up through it serve only relations, ornaments and topics
+  // without a box; a large map without them is spared building either.
+  let parentMap: Map<string, string | null> | undefined;
+  const parentOf = (): Map<string, string | null> => (parentMap ??= layoutParents(layoutNodes));
+  let resolver: BranchResolver | undefined;
+  const branches = (): BranchResolver => (resolver ??= new BranchResolver(parentOf(), rootId, theme));
+  const slotColours = new Map<string, string>();
+  const branchColour = (branchId: string): string => {
+    let colour = slotColours.get(branchId);
+    if (colour === undefined) {
+      colour = branchSlotColour(theme, branchId);
+      slotColours.set(branchId, colour);
+    }
+    return colour;
+  };
   const rootRect = layout.rects.get(rootId);
 
   // Content bounds in layout coordinates: boxes, connectors, ornaments and collapse buttons.
@@ -282,31 +307,53 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   let minY = arranged.bounds.y;
   let maxX = arranged.bounds.x + arranged.bounds.width;
   let maxY = arranged.bounds.y + arranged.bounds.height;
-  const legacyFlow = (id: string): CollapseFlow => {
+  const legacyFlow = (id: string, branchId: string): CollapseFlow => {
     const d = sheet.layout.direction;
     if (d === 'left' || d === 'right' || d === 'down') return d;
-    const branchRect = layout.rects.get(branches.branchId(id));
+    const branchRect = layout.rects.get(branchId);
     if (id === rootId || !branchRect || !rootRect) return 'right';
     return branchRect.x < rootRect.x ? 'left' : 'right';
   };
-  const raw: { id: string; topic: VisibleTopic; rect: Rect; button?: Rect; inside: boolean; meta?: NodeLayoutMeta }[] = [];
+  // Topics are made with layout boxes and moved to stage coordinates once the content bounds
+  // are known, so that no second record per topic is made and dropped on every build.
+  const topics: CanvasTopic[] = [];
+  const topicById = new Map<string, CanvasTopic>();
   for (let i = 0; i < layoutNodes.length; i++) {
     const n = layoutNodes[i]!;
     const rect = layout.rects.get(n.id);
     if (!rect) continue;
+    const { node, level, measurement, childCount, branchId } = visible[i]!;
     const meta = layout.nodeMeta?.get(n.id);
     const inside = meta?.collapseInside === true;
     let button: Rect | undefined;
-    if (buttonNodeIds.has(n.id)) {
-      button = collapseButtonBox(rect, meta ? meta.collapseFlow : legacyFlow(n.id), inside);
+    if (childCount > 0) {
+      button = collapseButtonBox(rect, meta ? meta.collapseFlow : legacyFlow(n.id, branchId), inside);
       minX = Math.min(minX, button.x);
       minY = Math.min(minY, button.y);
       maxX = Math.max(maxX, button.x + button.width);
       maxY = Math.max(maxY, button.y + button.height);
     }
-    raw.push({ id: n.id, topic: visible[i]!, rect, button, inside, meta });
+    const collapsed = options.collapsed.has(n.id);
+    const topic: CanvasTopic = {
+      id: n.id,
+      node,
+      parentId: n.parentId,
+      level,
+      rect,
+      measurement,
+      childCount,
+      collapsed,
+      hiddenCount: collapsed ? descendantCount(byId, n.id) : 0,
+      branchId,
+      colour: n.id === rootId ? colours.branch : branchColour(branchId),
+      meta,
+      button,
+      buttonInside: inside,
+    };
+    topics.push(topic);
+    topicById.set(n.id, topic);
   }
-  const placed = sheet.relations?.length ? relationsOver(sheet.relations, raw, parentOf, sheet.layout.direction) : [];
+  const placed = sheet.relations?.length ? relationsOver(sheet.relations, topics, parentOf(), sheet.layout.direction) : [];
   for (const r of placed) {
     const box = segmentsBox([r.cubic]);
     minX = Math.min(minX, box.x);
@@ -325,35 +372,20 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const shift = (r: Rect): Rect => shiftRect(r, dx, dy);
   const shiftSeg = (s: CubicSegment): CubicSegment => shiftSegment(s, dx, dy);
 
-  const topics: CanvasTopic[] = [];
-  const topicById = new Map<string, CanvasTopic>();
-  for (const r of raw) {
-    const { node, level, measurement, childCount } = r.topic;
-    const collapsed = options.collapsed.has(r.id);
-    const topic: CanvasTopic = {
-      id: r.id,
-      node,
-      parentId: parentOf.get(r.id) ?? null,
-      level,
-      rect: shift(r.rect),
-      measurement,
-      childCount,
-      collapsed,
-      hiddenCount: collapsed ? descendantCount(byId, r.id) : 0,
-      branchId: branches.branchId(r.id),
-      colour: r.id === rootId ? colours.branch : branches.colour(r.id),
-      meta: r.meta,
-      button: r.button ? shift(r.button) : undefined,
-      buttonInside: r.inside,
-    };
-    topics.push(topic);
-    topicById.set(r.id, topic);
+  for (const t of topics) {
+    t.rect = shift(t.rect);
+    if (t.button) t.button = shift(t.button);
   }
+  // A connector takes the colour of its child's branch; the root's own colour is not a branch's.
+  const connectorColour = (childId: string): string => {
+    const child = childId === rootId ? undefined : topicById.get(childId);
+    return child ? child.colour : branches().colour(childId);
+  };
 
   const connectors: CanvasConnector[] = [];
   if (layout.edges) {
     for (const e of layout.edges) {
-      connectors.push(new LaidConnector(e.parentId, e.childId, e.level, e.kind === 'spine', branches.colour(e.childId), e.segments, dx, dy));
+      connectors.push(new LaidConnector(e.parentId, e.childId, e.level, e.kind === 'spine', connectorColour(e.childId), e.segments, dx, dy));
     }
   } else {
     for (const t of topics) {
@@ -372,7 +404,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
         ? colours.nodeBorder
         : d.branchRootId === undefined || d.branchRootId === rootId
           ? colours.branch
-          : branches.colour(d.branchRootId),
+          : branches().colour(d.branchRootId),
     segments: d.segments.map(shiftSeg),
     ...(d.rect ? { rect: shift(d.rect) } : {}),
   }));
@@ -399,7 +431,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     boxRect: shift(g.boxRect),
     title: g.title,
     // A summary without its own colour takes the branch colour of the topic it summarises under.
-    colour: g.color ?? (g.parentId === rootId ? colours.branch : branches.colour(g.parentId)),
+    colour: g.color ?? (g.parentId === rootId ? colours.branch : branches().colour(g.parentId)),
   }));
 
   const regionIndex = new Map<string, BranchRegion>();

@@ -21,6 +21,8 @@ export interface ArrangeOptions {
   buttonNodeIds?: ReadonlySet<string>;
   collapsedIds?: ReadonlySet<string>;
   measureTitle?: GroupTitleMeasure;
+  /** The topics' manual offsets, when the caller collected them already; else read from `byId`. */
+  offsets?: ReadonlyMap<string, Point>;
 }
 
 export interface ArrangedSheet {
@@ -28,7 +30,22 @@ export interface ArrangedSheet {
   groups?: GroupsGeometry;
   /** Layout bounds with every group shape. */
   bounds: Rect;
-  parents: Map<string, string | null>;
+}
+
+/** Each laid-out topic's parent by id. */
+export function layoutParents(nodes: readonly LayoutNode[]): Map<string, string | null> {
+  const parents = new Map<string, string | null>();
+  for (const n of nodes) parents.set(n.id, n.parentId);
+  return parents;
+}
+
+function readOffsets(nodes: readonly LayoutNode[], byId: ReadonlyMap<string, Node>): Map<string, Point> {
+  const offsets = new Map<string, Point>();
+  for (const n of nodes) {
+    const offset = readCanvasOffset(byId.get(n.id)?.extensions);
+    if (offset) offsets.set(n.id, offset);
+  }
+  return offsets;
 }
 
 export function arrangeSheet(
@@ -38,15 +55,11 @@ export function arrangeSheet(
   byId: ReadonlyMap<string, Node>,
   options: ArrangeOptions,
 ): ArrangedSheet {
-  const parents = new Map<string, string | null>();
-  const offsets = new Map<string, Point>();
-  for (const n of nodes) {
-    parents.set(n.id, n.parentId);
-    const offset = readCanvasOffset(byId.get(n.id)?.extensions);
-    if (offset) offsets.set(n.id, offset);
-  }
+  const offsets = options.offsets ?? readOffsets(nodes, byId);
   let layout = laidOut;
   if (offsets.size > 0) {
+    // Only moved topics need the parent map: a large map without offsets is spared building it.
+    const parents = layoutParents(nodes);
     if (options.spec) {
       layout = applyManualOffsetsToLayout(laidOut, parents, offsets, {
         direction: basicDirectionOf(options.spec.direction),
@@ -62,7 +75,7 @@ export function arrangeSheet(
     }
   }
   if (options.groups.boundaries.length === 0 && options.groups.summaries.length === 0) {
-    return { layout, bounds: layout.bounds, parents };
+    return { layout, bounds: layout.bounds };
   }
   const groups = layoutGroups({
     nodes,
@@ -73,5 +86,5 @@ export function arrangeSheet(
     ...(options.buttonNodeIds ? { buttonNodeIds: options.buttonNodeIds } : {}),
     ...(options.measureTitle ? { measureTitle: options.measureTitle } : {}),
   });
-  return { layout, groups, bounds: boundsWithGroups(layout.bounds, groups), parents };
+  return { layout, groups, bounds: boundsWithGroups(layout.bounds, groups) };
 }

@@ -27,7 +27,7 @@ import { BranchResolver } from './branch-colours';
 import { resolveSceneColours } from './scene-colours';
 import { sceneNode } from './scene-node';
 import { placeRelations } from './scene-relations';
-import { arrangeSheet } from './arrange-sheet';
+import { arrangeSheet, layoutParents } from './arrange-sheet';
 import { groupTitleSize } from './group-title-size';
 import type {
   ExportScene,
@@ -112,7 +112,8 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
     buttonNodeIds: new Set(),
     measureTitle: (title) => groupTitleSize(measure, title),
   });
-  const { layout, parents: exportParents } = arranged;
+  const layout = arranged.layout;
+  const exportParents = layoutParents(layoutNodes);
   const groupShapes = arranged.groups;
 
   // Content box and picture size before the margin pass.

@@ -30,5 +30,5 @@ export { resolveSceneColours } from './scene-colours';
 export type { SceneColours } from './scene-colours';
 export { placeRelations, relationLabelText } from './scene-relations';
 export type { PlacedRelation } from './scene-relations';
-export { arrangeSheet } from './arrange-sheet';
+export { arrangeSheet, layoutParents } from './arrange-sheet';
 export type { ArrangeOptions, ArrangedSheet } from './arrange-sheet';

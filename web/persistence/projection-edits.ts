@@ -1,6 +1,6 @@
 // Patches of the cached projection for the structural writes the editor makes most: a new leaf, a
-// moved branch and removed branches. They cost a copy of the sheet's topic list, not a new projection of the whole
-// document, so a new topic or a drag costs about the same on any map size.
+// moved branch and removed branches. They cost a copy of the sheet's topic list, not a new
+// projection of the whole document, so a new topic or a drag costs about the same on any map size.
 
 import type { Document, Node, Relation } from '../model/index';
 
@@ -38,11 +38,11 @@ function branchSize(tree: TopicTree, id: string): number {
   return size;
 }
 
-function withNodes(document: Document, sheetId: string, edit: (nodes: Node[]) => Node[], updatedAt: string): Document {
+function withNodes(document: Document, sheetId: string, edit: (nodes: Node[]) => Node[], updatedAt: string, relations?: Relation[]): Document {
   const sheets = document.sheets.slice();
   const at = sheets.findIndex((sheet) => sheet.id === sheetId);
   const sheet = sheets[at]!;
-  sheets[at] = { ...sheet, nodes: edit(sheet.nodes.slice()) };
+  sheets[at] = { ...sheet, nodes: edit(sheet.nodes.slice()), ...(relations ? { relations } : {}) };
   return { ...document, updatedAt, sheets };
 }
 
@@ -90,10 +90,11 @@ export function removeBranches(
   updatedAt: string,
 ): Document {
   const replaced = new Map(parents.map((parent) => [parent.id, parent]));
-  const sheets = document.sheets.slice();
-  const at = sheets.findIndex((sheet) => sheet.id === sheetId);
-  const sheet = sheets[at]!;
-  const nodes = sheet.nodes.filter((node) => !removed.has(node.id)).map((node) => replaced.get(node.id) ?? node);
-  sheets[at] = { ...sheet, nodes, relations };
-  return { ...document, updatedAt, sheets };
+  return withNodes(
+    document,
+    sheetId,
+    (nodes) => nodes.filter((node) => !removed.has(node.id)).map((node) => replaced.get(node.id) ?? node),
+    updatedAt,
+    relations,
+  );
 }

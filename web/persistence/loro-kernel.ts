@@ -60,12 +60,12 @@ export const LEASE_LOCKED_MESSAGE = 'Loro kernel is locked by an owner lease';
 export const ACTIVE_WRITE_MESSAGE = 'Loro kernel has an active write';
 export const PENDING_SAVE_MESSAGE = 'Loro kernel has a pending save';
 export const COMMAND_NOT_COMMITTED = '命令未提交，请重试。';
-export const UNDO_NOT_DONE = '撤销或重做未完成，请重试。';
+const UNDO_NOT_DONE = '撤销或重做未完成，请重试。';
 export const NOTHING_TO_UNDO = '没有可撤销的本地贡献';
 export const HISTORY_FULL = '撤销历史已达容量上限。';
-export const LINEAGE_MISMATCH = 'Loro 共同历史不匹配；需要显式迁移，不能合并不同初始化副本';
-export const IMPORT_PREFIX = 'Loro 更新未导入：';
-export const LATE_CONTRIBUTION = '迟到的离线贡献位于已撤销内容中；请保留本机内容并创建恢复副本';
+const LINEAGE_MISMATCH = 'Loro 共同历史不匹配；需要显式迁移，不能合并不同初始化副本';
+const IMPORT_PREFIX = 'Loro 更新未导入：';
+const LATE_CONTRIBUTION = '迟到的离线贡献位于已撤销内容中；请保留本机内容并创建恢复副本';
 
 /** Commands whose whole effect is on one node's data map (and `updatedAt`). */
 const NODE_FIELD_COMMANDS: ReadonlySet<string> = new Set([

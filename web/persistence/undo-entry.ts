@@ -27,8 +27,8 @@ export interface UndoEntry {
   version: Uint8Array;
 }
 
-export const LATER_FIELD_CHANGE = '待撤销字段或容器已有后续贡献，请预览并处理冲突';
-export const LATER_MOVE = '待撤销的位置已有后续移动或删除贡献，请预览并处理冲突';
+const LATER_FIELD_CHANGE = '待撤销字段或容器已有后续贡献，请预览并处理冲突';
+const LATER_MOVE = '待撤销的位置已有后续移动或删除贡献，请预览并处理冲突';
 const LATER_IN_ADDED_FIELD = '待撤销字段中存在后续贡献，不能删除其原生容器';
 const LATER_IN_SHEET = '此工作表包含后续贡献，不能整体撤销；请预览并处理冲突';
 const LATER_SHEET_FIELD = '工作表字段包含后续贡献';

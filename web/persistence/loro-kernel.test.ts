@@ -371,30 +371,20 @@ describe('undo and redo', () => {
     b.dispose();
   });
 
-  it('fails a late update that lands inside a subtree hidden by undo', () => {
-    const a = open(3);
+  it.each([
+    ['a topic whose creation was undone', 'fresh', (a: LoroKernel) => a.undo()],
+    ['a topic deleted here', 'n3', (a: LoroKernel) => a.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n3'] })],
+  ])('fails a late update that lands inside %s and changes nothing', (_name, target, hide) => {
+    const a = open(4);
     a.apply({ type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n0', newNodeId: 'fresh', title: 'Fresh' });
     const b = a.fork();
     const base = b.exportVersionVector();
-    b.apply(setTitle('fresh', 'Fresh and edited offline'));
-    expect(a.undo().ok).toBe(true);
+    b.apply(setTitle(target, 'edited offline'));
+    expect(hide(a).ok).toBe(true);
     const history = a.exportUpdates();
     const result = a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() });
     expect(result).toMatchObject({ ok: false, code: 'RECOVERY_REQUIRED' });
-    expect(result.ok === false && result.message.startsWith('Loro 更新未导入：')).toBe(true);
-    expect(bytesEqual(a.exportUpdates(), history)).toBe(true);
-    a.dispose();
-    b.dispose();
-  });
-
-  it('fails a late update that lands inside a topic deleted here', () => {
-    const a = open(4);
-    const b = a.fork();
-    const base = b.exportVersionVector();
-    b.apply(setTitle('n3', 'edited offline'));
-    expect(a.apply({ type: 'node.delete', sheetId: 'sheet-1', nodeIds: ['n3'] }).ok).toBe(true);
-    const history = a.exportUpdates();
-    expect(a.importUpdates(b.exportUpdates(base), { lineage: a.getLineage() })).toMatchObject({ ok: false, code: 'RECOVERY_REQUIRED' });
+    expect(result.ok === false && result.message).toBe('Loro 更新未导入：迟到的离线贡献位于已撤销内容中；请保留本机内容并创建恢复副本');
     expect(bytesEqual(a.exportUpdates(), history)).toBe(true);
     a.dispose();
     b.dispose();

@@ -1,21 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Document, Node, Sheet } from '../../model/index';
+import { oneSheetDocument } from '../../test-fixtures/one-sheet-document';
 import { branchSlot } from '../scene/index';
 import { buildCanvasModel } from './canvas-model';
 
 function documentOf(nodes: Node[], extra: Partial<Sheet> = {}): { doc: Document; sheet: Sheet } {
   const sheet: Sheet = { id: 's', title: '页', rootNodeId: 'r', layout: { type: 'mindmap', direction: 'right' }, nodes, ...extra };
-  const doc: Document = {
-    format: 'nodera',
-    formatVersion: '0.1.0',
-    documentId: 'd',
-    title: 'D',
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    sheets: [sheet],
-    assets: [],
-  };
-  return { doc, sheet };
+  return { doc: oneSheetDocument(sheet), sheet };
 }
 
 const nodes: Node[] = [

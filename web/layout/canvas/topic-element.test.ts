@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Document, Sheet } from '../../model/index';
+import type { Sheet } from '../../model/index';
+import { oneSheetDocument } from '../../test-fixtures/one-sheet-document';
 import { buildCanvasModel, type CanvasTopic } from './canvas-model';
 import { topicDrawsAlike } from './topic-element';
 
@@ -15,17 +16,7 @@ function topicA(): CanvasTopic {
       { id: 'a1', title: 'A1', children: [] },
     ],
   };
-  const doc: Document = {
-    format: 'nodera',
-    formatVersion: '0.1.0',
-    documentId: 'd',
-    title: 'D',
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    sheets: [sheet],
-    assets: [],
-  };
-  return buildCanvasModel(doc, sheet, { collapsed: new Set() }).byId.get('a')!;
+  return buildCanvasModel(oneSheetDocument(sheet), sheet, { collapsed: new Set() }).byId.get('a')!;
 }
 
 describe('topicDrawsAlike', () => {

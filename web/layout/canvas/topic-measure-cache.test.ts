@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Asset, Document, LayoutSpec, Node, Sheet } from '../../model/index';
 import { seededRandom } from '../structures/randomTree';
+import { oneSheetDocument } from '../../test-fixtures/one-sheet-document';
 import { buildCanvasModel, type CanvasModel } from './canvas-model';
 import { TopicMeasureCache } from './topic-measure-cache';
 
@@ -21,17 +22,7 @@ function stateOf(nodes: Node[], spec: LayoutSpec, assets: Asset[] = []): State {
     nodes,
     extensions: { [LAYOUT_KEY]: { ...spec } },
   };
-  const doc: Document = {
-    format: 'nodera',
-    formatVersion: '0.1.0',
-    documentId: 'd',
-    title: 'D',
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    sheets: [sheet],
-    assets,
-  };
-  return { doc, sheet, collapsed: new Set() };
+  return { doc: oneSheetDocument(sheet, { assets }), sheet, collapsed: new Set() };
 }
 
 /** An edit as the document projection makes it: changed topics get new objects, the rest are kept. */

@@ -1,21 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Document, Node, Sheet, Theme } from '../../model/index';
+import { oneSheetDocument } from '../../test-fixtures/one-sheet-document';
 import { buildSheetScene, sceneTooLargeMessage } from './build-sheet-scene';
 import { mixColour } from './mix-colour';
 import { branchSlot } from './branch-colours';
 
 function doc(sheet: Sheet, theme?: Theme): Document {
-  return {
-    format: 'nodera',
-    formatVersion: '0.1.0',
-    documentId: 'd',
-    title: 'D',
-    createdAt: '2026-01-01T00:00:00.000Z',
-    updatedAt: '2026-01-01T00:00:00.000Z',
-    sheets: [sheet],
-    assets: [],
-    ...(theme ? { theme } : {}),
-  };
+  return oneSheetDocument(sheet, theme ? { theme } : {});
 }
 
 function sheetOf(nodes: Node[], extra: Partial<Sheet> = {}): Sheet {

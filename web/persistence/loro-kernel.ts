@@ -760,17 +760,17 @@ export class LoroKernel {
     this.rollbackActive = true;
     let completed = false;
     try {
-      const reference = newDoc(this.doc.peerIdStr);
-      reference.importBatch([...this.replayBase, ...this.deltas.slice(0, mark.deltas)]);
-      for (const blob of mark.pending) reference.import(blob);
       const entries = this.journal.prefix(mark.journal);
+      const kept = this.deltas.slice(0, mark.deltas);
       const version = this.versionCounter;
-      if (this.replayJournal(entries, this.deltas.slice(0, mark.deltas), mark.pending)) {
-        reference.free();
+      if (this.replayJournal(entries, kept, mark.pending)) {
         this.journal.replace(entries);
       } else {
-        this.swapDoc(reference);
-        this.deltas.length = mark.deltas;
+        const rebuilt = newDoc(this.doc.peerIdStr);
+        rebuilt.importBatch([...this.replayBase, ...kept]);
+        for (const blob of mark.pending) rebuilt.import(blob);
+        this.swapDoc(rebuilt);
+        this.deltas = kept;
         // Read again rather than keeping the old projection: a write may extend id indexes in place.
         this.refreshFull(undefined);
         this.plainKernel = undefined;
@@ -1501,7 +1501,7 @@ export class LoroKernel {
         this.replayBase = [checkpoint.snapshot, ...checkpoint.pendingUpdates];
         this.deltas = [];
         this.projection = projection;
-            this.plainKernel = undefined;
+        this.plainKernel = undefined;
         this.clearLocalHistory();
       }
       completed = true;

@@ -141,11 +141,8 @@ class LaterChangeCheck {
     const path = this.doc.getPathToContainer(id);
     const root = path?.[0];
     if (typeof root === 'string') {
-      const sheetOf = (prefix: string): string | undefined => {
-        for (const sheetId of this.createdSheets) if (root === entityContainer(prefix as 'sheet', sheetId)) return sheetId;
-        return undefined;
-      };
-      const createdSheet = sheetOf('sheet') ?? sheetOf('tree') ?? sheetOf('relations') ?? sheetOf('relation-order');
+      const kinds = ['sheet', 'tree', 'relations', 'relation-order'] as const;
+      const createdSheet = [...this.createdSheets].find((sheetId) => kinds.some((kind) => root === entityContainer(kind, sheetId)));
       if (createdSheet !== undefined) owner = { kind: 'sheet', id: createdSheet };
       else if (root.startsWith('nodera:tree:') && path!.length >= 2) owner = { kind: 'topic', tree: `cid:root-${root}:Tree`, node: path![1] as TreeID };
       else if (root.startsWith('nodera:relation:')) owner = { kind: 'relation', id: this.recordId(id, root) };

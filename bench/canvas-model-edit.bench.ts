@@ -3,7 +3,7 @@
 // adds a topic under the root the way the document projection does (new objects for the new topic
 // and its parent only). Prints figures; never fails on a time.
 import { test } from 'vitest';
-import { TopicMeasureCache, buildCanvasModel } from '../web/layout/index';
+import { TopicMeasureCache, buildCanvasModel } from '../web/canvas/index';
 import { generatedSample } from '../web/app/samples/index';
 import type { Document } from '../web/model/index';
 

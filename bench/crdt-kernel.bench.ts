@@ -3,7 +3,7 @@
 // snapshot against 1,000, converting 20,000 topics against 2,000, and structural commands.
 import { beforeAll, it } from 'vitest';
 import { LoroKernel, loadLoro } from '../web/persistence';
-import { documentWithTopics } from '../web/persistence/test-documents';
+import { documentWithTopics } from '../web/test-fixtures/topic-documents';
 import { titleKeystrokes } from './crdt-keystrokes';
 
 beforeAll(async () => {

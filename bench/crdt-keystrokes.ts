@@ -1,6 +1,6 @@
 // The keystroke workload both CRDT benchmarks time, in Node and in Chromium.
 import { LoroKernel } from '../web/persistence';
-import { documentWithTopics } from '../web/persistence/test-documents';
+import { documentWithTopics } from '../web/test-fixtures/topic-documents';
 
 /** Milliseconds per `node.setTitle` of `count` growing titles on a document of `topics` topics, warm-up dropped. */
 export function titleKeystrokes(topics: number, count: number): number[] {

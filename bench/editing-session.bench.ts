@@ -2,9 +2,10 @@
 // 2,000; one new topic and one typed title character through the editor session on the CRDT
 // kernel with 10,000 topics against 100; pasting one 10,000-topic branch against 1,000.
 import { beforeAll, it } from 'vitest';
-import { ClipboardService, EditorSession, MemoryHistoryKernel, outlineRows, serialiseBranches } from '../web/editing';
+import { ClipboardService, EditorSession, outlineRows, serialiseBranches } from '../web/editing';
+import { MemoryHistoryKernel } from '../web/test-fixtures/memory-history-kernel';
 import { LoroKernel, loadLoro } from '../web/persistence';
-import { documentWithTopics } from '../web/persistence/test-documents';
+import { documentWithTopics } from '../web/test-fixtures/topic-documents';
 
 beforeAll(async () => {
   await loadLoro();

@@ -4,7 +4,7 @@ import { test } from 'vitest';
 import { measure, showTiming } from './measure';
 import { computeLayout, layoutGroups, type Rect } from '../web/layout/index';
 import type { Boundary, Summary } from '../web/model/index';
-import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
+import { randomLayoutNodes, seededRandom } from '../web/test-fixtures/random-tree';
 
 
 const timed = (run: () => void, repetitions = 15, warmUp = 15) => measure(run, repetitions, warmUp);

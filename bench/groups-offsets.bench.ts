@@ -4,10 +4,10 @@
 import { test } from 'vitest';
 import { measure, showTiming } from './measure';
 import { applyManualOffsets, computeLayout, type Rect } from '../web/layout/index';
-import { offsetDisplacements } from '../web/layout/groups/applyManualOffsets';
-import { resolveOffsetOverlapsReference } from '../web/layout/groups/offsetOverlapsReference';
-import { resolveOffsetOverlaps } from '../web/layout/groups/resolveOffsetOverlaps';
-import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
+import { offsetDisplacements } from '../web/layout/groups/apply-manual-offsets';
+import { resolveOffsetOverlapsReference } from '../web/test-fixtures/offset-overlaps-reference';
+import { resolveOffsetOverlaps } from '../web/layout/groups/resolve-offset-overlaps';
+import { randomLayoutNodes, seededRandom } from '../web/test-fixtures/random-tree';
 
 
 const timed = (run: () => void, repetitions = 15, warmUp = 15) => measure(run, repetitions, warmUp);

@@ -11,7 +11,7 @@ import {
   type LayoutSpec,
   STRUCTURE_CATALOGUE,
 } from '../web/layout/index';
-import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
+import { randomLayoutNodes, seededRandom } from '../web/test-fixtures/random-tree';
 
 interface NestedTopic {
   width: number;

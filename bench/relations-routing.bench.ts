@@ -6,7 +6,7 @@
 import { test } from 'vitest';
 import { measure, showTiming } from './measure';
 import { computeLayout, placeRelationLabel, type RelationRouteInput, type Rect, routeRelations, TopicBoxes } from '../web/layout/index';
-import { randomLayoutNodes, seededRandom } from '../web/layout/structures/randomTree';
+import { randomLayoutNodes, seededRandom } from '../web/test-fixtures/random-tree';
 
 
 function fixture(topics: number, relations: number, seed: number, mix: 'mixed' | 'near') {

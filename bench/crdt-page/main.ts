@@ -1,7 +1,7 @@
 // Page side of the Chromium benchmark: title keystrokes on kernels of two sizes, with the
 // engine's WebAssembly loaded the way the application loads it.
 import { LoroKernel, loadLoro } from '../../web/persistence';
-import { documentWithTopics } from '../../web/persistence/test-documents';
+import { documentWithTopics } from '../../web/test-fixtures/topic-documents';
 import { titleKeystrokes } from '../crdt-keystrokes';
 
 interface Figures {

@@ -1,6 +1,6 @@
 import { render } from 'preact';
 import { hostAvailable, listen } from '../host';
-import { App } from './App';
+import { App } from './app';
 import { syncChromeTheme } from './chrome-theme';
 import { installExternalLinkHandler } from './external-links';
 import { routeFromSearch } from './route';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { AttachmentDeps, PickedFile } from './attachments';
 import { ImagePaste, assetFor, attachFiles } from './attachments';
-import { sessionOf } from './test-documents';
+import { sessionOf } from '../test-fixtures/editing-documents';
 
 function file(name: string, type: string, bytes: Uint8Array, size = bytes.length): PickedFile {
   return { name, type, size, bytes: async () => bytes };

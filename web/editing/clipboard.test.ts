@@ -4,7 +4,7 @@ import { CLIPBOARD_PREFIX, parseClipboardText, serialiseBranches } from './clipb
 import type { SystemClipboard } from './clipboard-service';
 import { CLIPBOARD_RECOVERY_KEY, ClipboardService } from './clipboard-service';
 import type { KeyValueStore } from './keymap-preference';
-import { sessionOf } from './test-documents';
+import { sessionOf } from '../test-fixtures/editing-documents';
 
 const HASH = 'a'.repeat(64);
 const ASSET: Asset = { id: `sha256:${HASH}`, path: `assets/${HASH}.png`, sha256: HASH, sizeBytes: 3, mimeType: 'image/png' };

@@ -3,7 +3,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { LoroKernel, loadLoro } from '../persistence';
 import { ClipboardService } from './clipboard-service';
 import { EditorSession } from './editor-session';
-import { counterIds, documentOf } from './test-documents';
+import { counterIds, documentOf } from '../test-fixtures/editing-documents';
 
 beforeAll(async () => {
   await loadLoro();

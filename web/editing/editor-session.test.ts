@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { DocumentKernel } from '../model';
-import { counterIds, documentOf, sessionOf } from './test-documents';
+import { counterIds, documentOf, sessionOf } from '../test-fixtures/editing-documents';
 import { autoDocumentTitle } from './auto-title';
 import { EditorSession, UNDO_STEP_LIMIT } from './editor-session';
-import { MemoryHistoryKernel } from './memory-history-kernel';
+import { MemoryHistoryKernel } from '../test-fixtures/memory-history-kernel';
 
 function children(session: EditorSession, id: string): string[] {
   return session.kernel.getNode(session.sheetId, id)!.children;

@@ -48,7 +48,6 @@ export type { FocusPolicy } from './focus-policy';
 export { focusPolicy } from './focus-policy';
 
 export type { EditingKernel, KernelWriteResult } from './editing-kernel';
-export { MEMORY_HISTORY_STEPS, MemoryHistoryKernel } from './memory-history-kernel';
 export type { ChangeKind, EditResult, EditSuccess, EditorSessionOptions, SessionEvent } from './editor-session';
 export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT } from './editor-session';
 export { AUTO_TITLE_LENGTH, UNTITLED_DOCUMENT, autoDocumentTitle } from './auto-title';

@@ -4,6 +4,5 @@ export * from './richtext/index';
 export * from './measure/index';
 export * from './structures/index';
 export * from './scene/index';
-export * from './canvas/index';
 export * from './relations/index';
 export * from './groups/index';

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { LoroKernel } from './loro-kernel';
 import { LIMITS, SHALLOW_MESSAGE, checkBlob, checkCombined } from './limits';
 import { loadLoro, loro } from './loro-runtime';
-import { documentWithTopics } from './test-documents';
+import { documentWithTopics } from '../test-fixtures/topic-documents';
 
 beforeAll(async () => {
   await loadLoro();

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import type { Command } from '../model/index';
 import { DocumentKernel } from '../model/index';
 import { LoroKernel, loadLoro } from './index';
-import { documentWithTopics } from './test-documents';
+import { documentWithTopics } from '../test-fixtures/topic-documents';
 import { injectWriteFault } from './write-faults';
 import { loro } from './loro-runtime';
 import type { LoroDoc } from 'loro-crdt';

@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, it } from 'vitest';
 import { LoroKernel } from './loro-kernel';
 import { loadLoro } from './loro-runtime';
-import { documentWithTopics } from './test-documents';
+import { documentWithTopics } from '../test-fixtures/topic-documents';
 import { updateDigest, versionVectorIncludes, versionVectorsEqual } from './version-vector';
 
 beforeAll(async () => {

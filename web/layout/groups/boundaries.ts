@@ -1,9 +1,9 @@
 // Boundary frames round runs of sibling branches, nested frames enclosing the frames inside them.
 
 import type { Rect } from '../structures/index';
-import type { GroupTree } from './coveredTopics';
-import { boundaryTitleSize } from './groupTitleSize';
-import type { BoundaryGeometry, LayoutGroupsInput } from './groupTypes';
+import type { GroupTree } from './covered-topics';
+import { boundaryTitleSize } from './group-title-size';
+import type { BoundaryGeometry, LayoutGroupsInput } from './group-types';
 
 interface Pending {
   geometry: BoundaryGeometry;

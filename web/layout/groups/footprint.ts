@@ -1,7 +1,7 @@
 // Collapse buttons beside topic boxes, and the footprint a topic takes on the canvas.
 
 import type { BasicDirection } from '../../model/index';
-import { collapseButtonBox } from '../canvas/collapse-button';
+import { collapseButtonBox } from '../structures/collapse-button';
 import type { CollapseFlow, NodeLayoutMeta, Rect } from '../structures/index';
 
 /** Where each topic's button sits, from the layout's meta or, without it, the sheet direction. */

@@ -2,15 +2,16 @@
 
 export { buttonPlacement, footprint } from './footprint';
 export type { ButtonPlacement } from './footprint';
-export { applyManualOffsets, applyManualOffsetsToLayout, offsetDisplacements, unionOfRects } from './applyManualOffsets';
-export type { LayoutOffsetOptions, ManualOffsetOptions, OffsetRects, Parents } from './applyManualOffsets';
-export { resolveOffsetOverlaps } from './resolveOffsetOverlaps';
-export type { OffsetOverlapInput, OffsetOverlapResult } from './overlapModel';
-export { dropOffset, subtreeIds } from './dropOffset';
-export { boundsWithGroups, layoutGroups } from './layoutGroups';
-export { coveredTopics, groupContentBox } from './coveredTopics';
+export { applyManualOffsets, applyManualOffsetsToLayout, offsetDisplacements, unionOfRects } from './apply-manual-offsets';
+export type { LayoutOffsetOptions, ManualOffsetOptions, OffsetRects, Parents } from './apply-manual-offsets';
+export { resolveOffsetOverlaps } from './resolve-offset-overlaps';
+export { OverlapModel } from './overlap-model';
+export type { OffsetOverlapInput, OffsetOverlapResult, Push } from './overlap-model';
+export { dropOffset, subtreeIds } from './drop-offset';
+export { boundsWithGroups, layoutGroups } from './layout-groups';
+export { coveredTopics, groupContentBox } from './covered-topics';
 export { braceSegments } from './summaries';
-export { SUMMARY_PLACEHOLDER, boundaryTitleSize, summaryTitleSize } from './groupTitleSize';
+export { SUMMARY_PLACEHOLDER, boundaryTitleSize, summaryTitleSize } from './group-title-size';
 export type {
   BoundaryGeometry,
   GroupTitleMeasure,
@@ -18,4 +19,4 @@ export type {
   LayoutGroupsInput,
   SummaryGeometry,
   SummarySide,
-} from './groupTypes';
+} from './group-types';

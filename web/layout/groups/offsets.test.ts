@@ -2,12 +2,12 @@ import { describe, expect, it } from 'vitest';
 import type { Point } from '../../model/index';
 import { computeLayout } from '../structures/index';
 import type { NodeLayoutMeta, Rect } from '../structures/index';
-import { randomLayoutNodes, seededRandom } from '../structures/randomTree';
-import { applyManualOffsets, applyManualOffsetsToLayout, offsetDisplacements } from './applyManualOffsets';
-import { dropOffset } from './dropOffset';
-import { resolveOffsetOverlapsReference } from './offsetOverlapsReference';
-import type { OffsetOverlapInput } from './overlapModel';
-import { resolveOffsetOverlaps } from './resolveOffsetOverlaps';
+import { randomLayoutNodes, seededRandom } from '../../test-fixtures/random-tree';
+import { applyManualOffsets, applyManualOffsetsToLayout, offsetDisplacements } from './apply-manual-offsets';
+import { dropOffset } from './drop-offset';
+import { resolveOffsetOverlapsReference } from '../../test-fixtures/offset-overlaps-reference';
+import type { OffsetOverlapInput } from './overlap-model';
+import { resolveOffsetOverlaps } from './resolve-offset-overlaps';
 
 const box = (x: number, y: number, width: number, height: number): Rect => ({ x, y, width, height });
 const map = <V>(entries: Record<string, V>): Map<string, V> => new Map(Object.entries(entries));

@@ -1,9 +1,9 @@
 // Summaries: a curly brace beside a run of sibling branches, with a title box at its tip.
 
 import type { CubicSegment, Rect } from '../structures/index';
-import type { GroupTree } from './coveredTopics';
-import { summaryTitleSize } from './groupTitleSize';
-import type { BoundaryGeometry, LayoutGroupsInput, SummaryGeometry, SummarySide } from './groupTypes';
+import type { GroupTree } from './covered-topics';
+import { summaryTitleSize } from './group-title-size';
+import type { BoundaryGeometry, LayoutGroupsInput, SummaryGeometry, SummarySide } from './group-types';
 
 interface Extents {
   x0: number;

@@ -11,17 +11,3 @@ export { MATH_CACHE_BUDGET, MATH_CACHE_ENTRIES, MAX_TEX_LENGTH, clearMathCache, 
 export type { MathOutput } from './typeset-math';
 export { LruCache } from './lru-cache';
 export type { LruLimits } from './lru-cache';
-export {
-  EMPTY_NOTE_BUTTON,
-  EMPTY_NOTE_TEXT,
-  EMPTY_TITLE_PLACEHOLDER,
-  IMAGE_ALT_FALLBACK,
-  MATH_LABEL_PREFIX,
-  TABLE_LABEL,
-  TASK_LABEL_PREFIX,
-  appendBlocks,
-  appendInline,
-  renderNote,
-  renderTitle,
-} from './render-rich-text';
-export type { RichTextViewOptions } from './render-rich-text';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { connectorPath, connectorSegments, overrideConnector } from './connectors';
-import { curve, line } from './testTrees';
+import { curve, line } from '../../test-fixtures/test-trees';
 import type { ConnectorFlow, CubicSegment, LineShape, Rect } from './types';
 
 const P: Rect = { x: 0, y: 0, width: 100, height: 40 };

@@ -1,6 +1,6 @@
-import { boundaryGap, boundarySpans, type StackAxis, type StackSpacing } from './boundarySpacing';
+import { boundaryGap, boundarySpans, type StackAxis, type StackSpacing } from './boundary-spacing';
 import type { Boundary } from '../../model/index';
-import type { TreeIndex } from './treeIndex';
+import type { TreeIndex } from './tree-index';
 import type {
   CollapseFlow,
   CubicSegment,
@@ -14,7 +14,7 @@ import type {
   NodeLayoutMeta,
   Rect,
 } from './types';
-import type { SubLayout } from './subLayout';
+import type { SubLayout } from './sub-layout';
 
 /**
  * How deeply per-topic override boxes may nest. Nested boxes are the only place where the

@@ -1,15 +1,15 @@
-import { layoutBalancedMindmap } from './balancedMindmap';
+import { layoutBalancedMindmap } from './balanced-mindmap';
 import type { LayoutContext } from './context';
 import { layoutFishbone } from './fishbone';
-import { layoutHorizontalTree } from './horizontalTree';
-import { layoutIndentedTree } from './indentedTree';
-import { layoutOrgChart } from './orgChart';
-import { layoutSplitTree } from './splitTree';
-import type { SubLayout } from './subLayout';
-import { layoutTimelineHorizontal } from './timelineHorizontal';
-import { layoutTimelineVertical } from './timelineVertical';
-import { layoutTreeTableColumns } from './treeTableColumns';
-import { layoutTreeTableRows } from './treeTableRows';
+import { layoutHorizontalTree } from './horizontal-tree';
+import { layoutIndentedTree } from './indented-tree';
+import { layoutOrgChart } from './org-chart';
+import { layoutSplitTree } from './split-tree';
+import type { SubLayout } from './sub-layout';
+import { layoutTimelineHorizontal } from './timeline-horizontal';
+import { layoutTimelineVertical } from './timeline-vertical';
+import { layoutTreeTableColumns } from './tree-table-columns';
+import { layoutTreeTableRows } from './tree-table-rows';
 import type { LayoutSpec } from './types';
 
 /**

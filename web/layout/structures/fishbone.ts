@@ -9,7 +9,7 @@ import {
   overrideOf,
   placeNode,
 } from './context';
-import { type SubLayout, SubLayoutBuilder } from './subLayout';
+import { type SubLayout, SubLayoutBuilder } from './sub-layout';
 import type { CubicSegment, LayoutSpec } from './types';
 
 const SLOPE = 0.52;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { STRUCTURE_CATALOGUE } from './catalogue';
-import { randomLayoutNodes, seededRandom } from './randomTree';
-import { run } from './testTrees';
+import { randomLayoutNodes, seededRandom } from '../../test-fixtures/random-tree';
+import { run } from '../../test-fixtures/test-trees';
 import type { LayoutNode, LayoutResult, LayoutSpec, Rect } from './types';
 
 const ALL_SPECS: LayoutSpec[] = STRUCTURE_CATALOGUE.flatMap((e) => e.directions.map((d) => ({ structure: e.structure, direction: d.direction })));

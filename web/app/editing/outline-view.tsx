@@ -1,0 +1,100 @@
+// The outline: an indented list of topic rows over the same document, selection and collapsed
+// topics as the map. Only the rows in and near the visible band are in the DOM.
+
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { renderTitle } from '../../canvas/index';
+import type { OutlineRow } from '../../editing/index';
+import type { EditorController } from './editor-controller';
+
+export const OUTLINE_ROW_HEIGHT = 30;
+const OVERSCAN = 12;
+
+function RowTitle({ title }: { title: string }) {
+  const host = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const element = host.current;
+    if (!element) return;
+    element.replaceChildren(renderTitle(document, title));
+  }, [title]);
+  return <span class="outline-title" ref={host} />;
+}
+
+export function OutlineView({ controller, rows }: { controller: EditorController; rows: OutlineRow[] }) {
+  const frame = useRef<HTMLDivElement>(null);
+  const [band, setBand] = useState({ top: 0, height: 600 });
+  const selection = new Set(controller.selection());
+  const primary = controller.primary();
+  const editing = controller.editingNodeId.value;
+
+  useEffect(() => {
+    const element = frame.current;
+    if (!element) return;
+    const update = () => setBand({ top: element.scrollTop, height: element.clientHeight || 600 });
+    update();
+    element.addEventListener('scroll', update, { passive: true });
+    const observer = new ResizeObserver(update);
+    observer.observe(element);
+    return () => {
+      element.removeEventListener('scroll', update);
+      observer.disconnect();
+    };
+  }, []);
+
+  // Keep the primary row in view as the cursor moves.
+  useLayoutEffect(() => {
+    const element = frame.current;
+    if (!element || primary === null) return;
+    const index = rows.findIndex((r) => r.id === primary);
+    if (index < 0) return;
+    const top = index * OUTLINE_ROW_HEIGHT;
+    if (top < element.scrollTop) element.scrollTop = top;
+    else if (top + OUTLINE_ROW_HEIGHT > element.scrollTop + element.clientHeight) {
+      element.scrollTop = top + OUTLINE_ROW_HEIGHT - element.clientHeight;
+    }
+  }, [primary, rows]);
+
+  const first = Math.max(0, Math.floor(band.top / OUTLINE_ROW_HEIGHT) - OVERSCAN);
+  const last = Math.min(rows.length, Math.ceil((band.top + band.height) / OUTLINE_ROW_HEIGHT) + OVERSCAN);
+  const visible = rows.slice(first, last);
+
+  return (
+    <div class="outline-frame" data-view="outline" role="tree" aria-label="大纲" tabIndex={0} ref={frame}>
+      <div class="outline-sizer" style={{ height: `${rows.length * OUTLINE_ROW_HEIGHT}px` }}>
+        {visible.map((row, i) => (
+          <div
+            key={row.id}
+            class={`outline-row${editing === row.id ? ' outline-row--editing' : ''}`}
+            role="treeitem"
+            data-node-id={row.id}
+            aria-level={row.depth + 1}
+            aria-selected={selection.has(row.id) ? 'true' : 'false'}
+            aria-expanded={row.hasChildren ? (row.collapsed ? 'false' : 'true') : undefined}
+            style={{ top: `${(first + i) * OUTLINE_ROW_HEIGHT}px`, paddingLeft: `${8 + row.depth * 22}px` }}
+            onMouseDown={(event) => {
+              if ((event.target as Element).closest('.outline-toggle')) return;
+              event.preventDefault();
+              frame.current?.focus({ preventScroll: true });
+              if (event.shiftKey || event.ctrlKey || event.metaKey) {
+                const ids = controller.selection().filter((id) => id !== row.id);
+                controller.select(selection.has(row.id) ? ids : [...ids, row.id], false);
+              } else controller.select([row.id], false);
+            }}
+            onDblClick={() => controller.startEditing(row.id)}
+          >
+            <button
+              type="button"
+              class="outline-toggle"
+              tabIndex={-1}
+              aria-label={row.collapsed ? '展开' : '折叠'}
+              hidden={!row.hasChildren}
+              onClick={() => controller.toggleCollapse(row.id)}
+            >
+              {row.collapsed ? '▸' : '▾'}
+            </button>
+            <RowTitle title={row.title} />
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,125 @@
+// Hosts the canvas view and its minimap inside the workspace, and keeps them in step with the
+// document, the sheet and the view state.
+
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import {
+  CanvasView,
+  MinimapView,
+  TopicMeasureCache,
+  buildCanvasModel,
+  minimapAutoVisible,
+  type CanvasView as CanvasViewType,
+} from '../../canvas/index';
+import type { Document, Sheet } from '../../model/index';
+import { openExternalUrl, hostAvailable } from '../../host/index';
+import { samplePictureUrl } from '../samples/index';
+import type { SheetViewState } from './view-state';
+
+export interface MapCanvasProps {
+  document: Document;
+  sheet: Sheet;
+  view: SheetViewState;
+  /** null: the minimap follows the automatic rule. */
+  minimapChoice: boolean | null;
+  onSelectionChange: (ids: readonly string[]) => void;
+  onToggleCollapse: (id: string) => void;
+  onZoomChange: (zoom: number) => void;
+  onMinimapChoice: (visible: boolean) => void;
+  /** Receives the view so that toolbar buttons can drive it. */
+  onReady: (view: CanvasViewType | null) => void;
+}
+
+function openLink(href: string): void {
+  if (hostAvailable()) void openExternalUrl(href).catch(() => undefined);
+  else window.open(href, '_blank', 'noopener,noreferrer');
+}
+
+export function MapCanvas(props: MapCanvasProps) {
+  const host = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<CanvasView | null>(null);
+  const minimapRef = useRef<MinimapView | null>(null);
+  const lastSheet = useRef<string | null>(null);
+  // Lives as long as the view: an edit re-measures only the topics it replaced.
+  const [measureCache] = useState(() => new TopicMeasureCache());
+  const propsRef = useRef(props);
+  propsRef.current = props;
+
+  // A layout effect like the drawing below, which needs the view in place on the first render.
+  useLayoutEffect(() => {
+    const view = new CanvasView(document, {
+      openLink,
+      assetUrl: samplePictureUrl,
+      onSelectionChange: (ids) => propsRef.current.onSelectionChange(ids),
+      onToggleCollapse: (id) => propsRef.current.onToggleCollapse(id),
+      onZoomChange: (z) => {
+        propsRef.current.onZoomChange(z);
+        minimapRef.current?.updateLens();
+      },
+      onSettle: () => minimapRef.current?.updateLens(),
+    });
+    // The lens follows scrolling once per frame.
+    let lensFrame = 0;
+    view.element.addEventListener(
+      'scroll',
+      () => {
+        if (lensFrame) return;
+        lensFrame = requestAnimationFrame(() => {
+          lensFrame = 0;
+          minimapRef.current?.updateLens();
+        });
+      },
+      { passive: true },
+    );
+    host.current!.appendChild(view.element);
+    viewRef.current = view;
+    props.onReady(view);
+    return () => {
+      props.onReady(null);
+      minimapRef.current?.destroy();
+      minimapRef.current = null;
+      view.destroy();
+      viewRef.current = null;
+    };
+  }, []);
+
+  const { document: doc, sheet, view: state } = props;
+  // Before the browser paints, so that an edit and its topic on the map show in the same frame
+  // (the title editor placed over a new topic finds it drawn).
+  useLayoutEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    // Benchmarks measure the canvas's share of opening a document from here.
+    if (lastSheet.current === null) performance.mark('nodera:canvas-start');
+    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed, measureCache });
+    const newSheet = lastSheet.current !== sheet.id;
+    lastSheet.current = sheet.id;
+    view.setModel(model, newSheet ? 'fit' : 'keep');
+    view.setSelection(state.selection);
+    minimapRef.current?.redrawSoon();
+  }, [doc, sheet, state.collapsed]);
+
+  useLayoutEffect(() => {
+    viewRef.current?.setSelection(props.view.selection);
+    minimapRef.current?.redrawSoon();
+  }, [props.view.selection]);
+
+  // The minimap: the user's choice, else the automatic rule.
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    const m = view.currentModel;
+    const auto = m ? minimapAutoVisible(host.current?.clientWidth ?? 0, m.topics.length, m.stage.width, m.stage.height) : false;
+    const visible = props.minimapChoice ?? auto;
+    if (visible && !minimapRef.current) {
+      const minimap = new MinimapView(document, view, { onClose: () => propsRef.current.onMinimapChoice(false) });
+      host.current!.appendChild(minimap.element);
+      minimapRef.current = minimap;
+      minimap.redraw();
+    } else if (!visible && minimapRef.current) {
+      minimapRef.current.destroy();
+      minimapRef.current = null;
+    }
+  });
+
+  return <div class="map-host" ref={host} />;
+}

@@ -1,0 +1,164 @@
+// The document workspace: sheet tabs, the structure picker, zoom controls and the map canvas.
+
+import { useSignal } from '@preact/signals';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { effectiveSheetLayout, type Document, type LayoutSpec } from '../../model/index';
+import { zoomReadout, type CanvasView } from '../../canvas/index';
+import { MapCanvas } from './map-canvas';
+import { StructurePicker } from './structure-picker';
+import { EMPTY_SHEET_VIEW, toggleCollapsed, type SheetViewState } from './view-state';
+import type { WorkspaceKernel } from './workspace-kernel';
+import { EditingSurface } from '../editing/editing-surface';
+import { useEditingKernel } from '../editing/use-editing-kernel';
+import type { EditorSession } from '../../editing/index';
+
+export interface WorkspaceProps {
+  kernel: WorkspaceKernel;
+  onTitleChange?: (title: string) => void;
+}
+
+/** Opens the document in the CRDT kernel, which editing and undo go through. */
+export function Workspace({ kernel, onTitleChange }: WorkspaceProps) {
+  const editing = useEditingKernel(kernel);
+  if (editing.state === 'loading') return <p class="page-notice" role="status">正在打开青藤思维图…</p>;
+  if (editing.state === 'failed') return <p class="page-notice" role="alert">{editing.message}</p>;
+  return <WorkspaceBody kernel={editing.kernel} session={editing.session} onTitleChange={onTitleChange} />;
+}
+
+function WorkspaceBody({
+  kernel,
+  session,
+  onTitleChange,
+}: {
+  /** The shared projection is read, never copied: views only read the document. */
+  kernel: Pick<WorkspaceKernel, 'apply' | 'subscribe'> & { toPortableReadonly(): Document };
+  session: EditorSession;
+  onTitleChange?: (title: string) => void;
+}) {
+  const doc = useSignal<Document>(kernel.toPortableReadonly());
+  const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
+  const views = useSignal<ReadonlyMap<string, SheetViewState>>(new Map());
+  const zoom = useSignal(1);
+  const minimapChoice = useSignal<boolean | null>(null);
+  const notice = useSignal<string | null>(null);
+  const canvas = useRef<CanvasView | null>(null);
+
+  useEffect(() => kernel.subscribe(() => (doc.value = kernel.toPortableReadonly())), [kernel]);
+  useEffect(() => onTitleChange?.(doc.value.title), [doc.value.title]);
+
+  const sheet = doc.value.sheets.find((s) => s.id === activeSheetId.value) ?? doc.value.sheets[0]!;
+  const view = views.value.get(sheet.id) ?? EMPTY_SHEET_VIEW;
+  const spec = useMemo(() => effectiveSheetLayout(sheet), [sheet]);
+
+  const setView = (next: SheetViewState) => {
+    const map = new Map(views.value);
+    map.set(sheet.id, next);
+    views.value = map;
+  };
+
+  const isDescendantOf = (ancestor: string) => {
+    const parent = new Map<string, string>();
+    for (const n of sheet.nodes) for (const c of n.children) parent.set(c, n.id);
+    return (id: string) => {
+      let current = parent.get(id);
+      for (let steps = 0; current !== undefined && steps <= sheet.nodes.length; steps++) {
+        if (current === ancestor) return true;
+        current = parent.get(current);
+      }
+      return false;
+    };
+  };
+
+  const setStructure = (next: LayoutSpec) => {
+    const outcome = kernel.apply({ type: 'sheet.setStructure', sheetId: sheet.id, spec: next });
+    notice.value = outcome.ok ? null : outcome.message;
+    if (outcome.ok) requestAnimationFrame(() => canvas.current?.fit());
+  };
+
+  const readout = zoomReadout(zoom.value);
+  return (
+    <div class="workspace">
+      <div class="workspace-toolbar" role="toolbar" aria-label="导图工具栏">
+        <div class="workspace-tabs" role="tablist" aria-label="图页">
+          {doc.value.sheets.map((s) => (
+            <button
+              key={s.id}
+              type="button"
+              role="tab"
+              class="workspace-tab"
+              aria-selected={s.id === sheet.id ? 'true' : 'false'}
+              data-sheet-id={s.id}
+              onClick={() => (activeSheetId.value = s.id)}
+            >
+              {s.title.trim() === '' ? '未命名图页' : s.title}
+            </button>
+          ))}
+        </div>
+        <div class="workspace-controls">
+          <StructurePicker spec={spec} onChange={setStructure} />
+          <div class="workspace-zoom" role="group" aria-label="缩放">
+            <button type="button" aria-label="缩小" title="缩小" onClick={() => canvas.current?.zoomOut()}>
+              −
+            </button>
+            <button type="button" class="workspace-readout" aria-label={readout.label} onClick={() => canvas.current?.setZoom(1)}>
+              {readout.text}
+            </button>
+            <button type="button" aria-label="放大" title="放大" onClick={() => canvas.current?.zoomIn()}>
+              +
+            </button>
+            <button type="button" onClick={() => canvas.current?.fit()}>
+              适应
+            </button>
+            <button type="button" title="居中显示所选主题" onClick={() => canvas.current?.centreOnSelection()}>
+              居中
+            </button>
+          </div>
+          <button
+            type="button"
+            class="workspace-minimap-toggle"
+            aria-pressed={minimapChoice.value === true ? 'true' : 'false'}
+            onClick={() => (minimapChoice.value = !(minimapChoice.value ?? false))}
+          >
+            导航地图
+          </button>
+        </div>
+      </div>
+      {notice.value && (
+        <p class="workspace-notice" role="alert">
+          {notice.value}
+        </p>
+      )}
+      <EditingSurface
+        session={session}
+        document={doc.value}
+        sheet={sheet}
+        viewState={view}
+        setViewState={setView}
+        canvas={() => {
+          const c = canvas.current;
+          if (!c) return null;
+          return {
+            navigate: (direction) => c.runCommand(`mindmap.navigate${direction}`),
+            zoomIn: () => c.zoomIn(),
+            zoomOut: () => c.zoomOut(),
+            fit: () => c.fit(),
+            reveal: (id) => requestAnimationFrame(() => c.revealTopic(id)),
+          };
+        }}
+        renderMindmap={() => (
+          <MapCanvas
+            document={doc.value}
+            sheet={sheet}
+            view={view}
+            minimapChoice={minimapChoice.value}
+            onSelectionChange={(ids) => setView({ ...view, selection: ids })}
+            onToggleCollapse={(id) => setView(toggleCollapsed(view, id, isDescendantOf(id)))}
+            onZoomChange={(z) => (zoom.value = z)}
+            onMinimapChoice={(visible) => (minimapChoice.value = visible)}
+            onReady={(v) => (canvas.current = v)}
+          />
+        )}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,782 @@
+// The interactive canvas: topic boxes as HTML elements over one SVG layer inside a scrolling
+// frame, with zoom, fitting, centring, keyboard navigation and culling for large maps.
+
+import type { Rect } from '../layout/index';
+import type { CanvasModel, CanvasTopic } from './canvas-model';
+import { canvasCommandForKey, type CanvasCommand } from './canvas-keys';
+import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
+import { neighbourInDirection, type NavigationDirection } from './navigation';
+import { segmentsPath } from './svg-path';
+import { createTopicElement, placeTopicElement, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
+import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
+import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+let nextMarker = 0;
+/** Without this many topics the boxes keep their shadows. */
+const SHADOW_LIMIT = 160;
+
+export interface CanvasViewOptions extends TopicElementOptions {
+  onSelectionChange?: (ids: readonly string[]) => void;
+  onToggleCollapse?: (id: string) => void;
+  /** Told after every committed zoom. */
+  onZoomChange?: (zoom: number) => void;
+  /** Told when the view settles after scrolling or zooming (culling and overview refresh). */
+  onSettle?: () => void;
+  /** Commands the canvas does not handle itself. */
+  onCommand?: (command: CanvasCommand) => boolean;
+}
+
+interface Gesture {
+  zoom: number;
+  /** Stage point kept under the pointer, and the pointer in frame coordinates. */
+  ax: number;
+  ay: number;
+  sx: number;
+  sy: number;
+  timer: number;
+  frame: number;
+  lastRefreshZoom: number;
+  lastX: number;
+  lastY: number;
+}
+
+export class CanvasView {
+  readonly element: HTMLDivElement;
+  private readonly sizer: HTMLDivElement;
+  private readonly world: HTMLDivElement;
+  private readonly svg: SVGSVGElement;
+  private readonly connectorGroup: SVGGElement;
+  private readonly decorationGroup: SVGGElement;
+  private readonly relationGroup: SVGGElement;
+  private readonly boundaryGroup: SVGGElement;
+  private readonly summaryGroup: SVGGElement;
+  private readonly groupLayer: HTMLDivElement;
+  private readonly labelLayer: HTMLDivElement;
+  private readonly topicLayer: HTMLDivElement;
+  private readonly markerId: string;
+  private readonly doc: Document;
+  private model: CanvasModel | null = null;
+  private zoomValue = 1;
+  private selected: string[] = [];
+  private readonly drawn = new Map<string, TopicElements>();
+  private window: Rect | null = null;
+  private gesture: Gesture | null = null;
+  private scrollFrame = 0;
+  private settleTimer = 0;
+  private readonly resizeObserver: ResizeObserver | null;
+  private frameSize: StageSize = { width: 0, height: 0 };
+  private paletteSlots: string[] = [];
+
+  constructor(doc: Document, private readonly options: CanvasViewOptions = {}) {
+    this.doc = doc;
+    const frame = doc.createElement('div');
+    frame.className = 'map-frame';
+    frame.setAttribute('data-view', 'mindmap');
+    frame.setAttribute('tabindex', '0');
+    frame.setAttribute('role', 'tree');
+    frame.setAttribute('aria-label', '思维导图');
+    this.element = frame;
+    this.sizer = doc.createElement('div');
+    this.sizer.className = 'map-sizer';
+    this.world = doc.createElement('div');
+    this.world.className = 'map-stage';
+    this.svg = doc.createElementNS(SVG_NS, 'svg');
+    this.svg.setAttribute('class', 'map-svg');
+    this.decorationGroup = doc.createElementNS(SVG_NS, 'g');
+    this.decorationGroup.setAttribute('class', 'map-decorations');
+    this.connectorGroup = doc.createElementNS(SVG_NS, 'g');
+    this.connectorGroup.setAttribute('class', 'map-connectors');
+    this.relationGroup = doc.createElementNS(SVG_NS, 'g');
+    this.relationGroup.setAttribute('class', 'map-relations');
+    this.markerId = `map-arrow-${nextMarker++}`;
+    this.boundaryGroup = doc.createElementNS(SVG_NS, 'g');
+    this.boundaryGroup.setAttribute('class', 'map-boundaries');
+    this.summaryGroup = doc.createElementNS(SVG_NS, 'g');
+    this.summaryGroup.setAttribute('class', 'map-summaries');
+    this.svg.append(this.arrowMarker(), this.boundaryGroup, this.decorationGroup, this.connectorGroup, this.relationGroup, this.summaryGroup);
+    this.groupLayer = doc.createElement('div');
+    this.groupLayer.className = 'map-groups';
+    this.labelLayer = doc.createElement('div');
+    this.labelLayer.className = 'map-labels';
+    this.topicLayer = doc.createElement('div');
+    this.topicLayer.className = 'map-topics';
+    this.world.append(this.svg, this.groupLayer, this.labelLayer, this.topicLayer);
+    this.sizer.appendChild(this.world);
+    frame.appendChild(this.sizer);
+
+    frame.addEventListener('wheel', this.onWheel, { passive: false });
+    frame.addEventListener('scroll', this.onScroll, { passive: true });
+    frame.addEventListener('keydown', this.onKeyDown);
+    this.topicLayer.addEventListener('click', this.onClick);
+    const RO = doc.defaultView?.ResizeObserver;
+    this.resizeObserver = RO
+      ? new RO(() => {
+          this.measureFrame();
+          this.applyZoomLayout();
+          this.refreshCulling(true);
+        })
+      : null;
+    this.resizeObserver?.observe(frame);
+  }
+
+  get zoom(): number {
+    return this.zoomValue;
+  }
+
+  get selection(): readonly string[] {
+    return this.selected;
+  }
+
+  get currentModel(): CanvasModel | null {
+    return this.model;
+  }
+
+  /** Stage size as drawn; fitting and the overview use it. */
+  get stage(): StageSize {
+    return this.model?.stage ?? { width: 320, height: 200 };
+  }
+
+  /** Topic elements currently in the DOM. */
+  get drawnCount(): number {
+    return this.drawn.size;
+  }
+
+  destroy(): void {
+    this.resizeObserver?.disconnect();
+    this.cancelGesture();
+    const win = this.doc.defaultView;
+    if (win) {
+      win.cancelAnimationFrame(this.scrollFrame);
+      win.clearTimeout(this.settleTimer);
+    }
+    this.element.remove();
+  }
+
+  /**
+   * Draws a new model. `keep` keeps the zoom and view position (the same sheet changed); `fit`
+   * shows the whole map first, so that only what the fitted view needs is drawn.
+   */
+  setModel(model: CanvasModel, placement: 'keep' | 'fit' = 'keep'): void {
+    const previous = this.model;
+    this.model = model;
+    this.selected = this.selected.filter((id) => model.byId.has(id));
+    if (this.frameSize.width === 0) this.measureFrame();
+    this.element.classList.toggle('map-frame--many', model.topics.length >= SHADOW_LIMIT);
+    this.applyPalette(model);
+    this.svg.setAttribute('width', String(model.stage.width));
+    this.svg.setAttribute('height', String(model.stage.height));
+    this.world.style.width = `${model.stage.width}px`;
+    this.world.style.height = `${model.stage.height}px`;
+    // Boxes that draw the same as before stay, moved where their topics moved; an edit on a large
+    // map then creates only the few boxes it changed.
+    for (const [id, el] of this.drawn) {
+      const before = previous?.byId.get(id);
+      const after = model.byId.get(id);
+      if (before && after && topicDrawsAlike(before, after)) {
+        placeTopicElement(el, after);
+        continue;
+      }
+      el.box.remove();
+      el.button?.remove();
+      this.drawn.delete(id);
+    }
+    this.window = null;
+    this.drawDecorations();
+    this.drawRelations();
+    this.drawGroups();
+    if (placement === 'fit') {
+      this.fit();
+      return;
+    }
+    this.applyZoomLayout();
+    this.refreshCulling(true);
+  }
+
+  /** The document theme's palette slots override the style sheet's defaults. */
+  private applyPalette(model: CanvasModel): void {
+    const style = this.element.style;
+    // Only slots that change are touched: each change restyles every drawn box.
+    for (const slot of this.paletteSlots) if (!(slot in model.palette)) style.removeProperty(slot);
+    this.paletteSlots = Object.keys(model.palette);
+    for (const slot of this.paletteSlots) {
+      const value = model.palette[slot]!;
+      if (style.getPropertyValue(slot) !== value) style.setProperty(slot, value);
+    }
+  }
+
+  setSelection(ids: readonly string[], notify = false): void {
+    const known = this.model ? ids.filter((id) => this.model!.byId.has(id)) : [...ids];
+    // Connector widths follow the selection; an unchanged one keeps the connectors just drawn.
+    const changed = known.length !== this.selected.length || known.some((id, i) => id !== this.selected[i]);
+    for (const id of this.selected) this.drawn.get(id)?.box.setAttribute('aria-selected', 'false');
+    this.selected = known;
+    for (const id of known) {
+      if (!this.drawn.has(id)) this.drawTopic(id);
+      this.drawn.get(id)?.box.setAttribute('aria-selected', 'true');
+    }
+    this.element.classList.toggle('map-frame--multi', this.selected.length > 1);
+    if (changed) this.drawConnectors();
+    if (notify) this.options.onSelectionChange?.(this.selected);
+  }
+
+  // ---- zoom ----
+
+  /** Sets the zoom, keeping a frame point fixed (default: the selected topic's centre when visible, else the frame centre). */
+  setZoom(z: number, anchor?: { x: number; y: number }): void {
+    this.cancelGesture();
+    const next = clampZoom(z);
+    const point = anchor ?? this.defaultAnchor();
+    const stagePoint = this.frameToStage(point.x, point.y);
+    this.zoomValue = next;
+    this.applyZoomLayout();
+    this.keepStagePointAt(stagePoint.x, stagePoint.y, point.x, point.y);
+    this.options.onZoomChange?.(next);
+    this.refreshCulling(true);
+    this.options.onSettle?.();
+  }
+
+  zoomIn(): void {
+    this.setZoom(zoomIn(this.zoomValue));
+  }
+
+  zoomOut(): void {
+    this.setZoom(zoomOut(this.zoomValue));
+  }
+
+  /** Shows the whole stage, never above 100%, centred in the free part of the frame. */
+  fit(propertyPanelOpen = false): void {
+    if (this.frameSize.width === 0) this.measureFrame();
+    const insets = frameInsets(this.frameSize.width, propertyPanelOpen);
+    const z = fitZoom(this.frameSize.width - insets.left - insets.right, this.frameSize.height - insets.top - insets.bottom, this.stage);
+    this.cancelGesture();
+    this.zoomValue = clampZoom(z);
+    this.applyZoomLayout();
+    this.scrollStagePointToCentre(this.stage.width / 2, this.stage.height / 2, propertyPanelOpen);
+    this.options.onZoomChange?.(this.zoomValue);
+    this.refreshCulling(true);
+    this.options.onSettle?.();
+  }
+
+  /** Scrolls the selected topic (or the root) to the centre without changing the zoom. */
+  centreOnSelection(propertyPanelOpen = false): void {
+    const model = this.model;
+    if (!model) return;
+    const topic = model.byId.get(this.selected[this.selected.length - 1] ?? '') ?? model.byId.get(model.rootId);
+    if (!topic) return;
+    this.scrollStagePointToCentre(topic.rect.x + topic.rect.width / 2, topic.rect.y + topic.rect.height / 2, propertyPanelOpen);
+    this.refreshCulling(false);
+  }
+
+  /** Scrolls just enough to bring a topic into view. */
+  revealTopic(id: string): void {
+    const topic = this.model?.byId.get(id);
+    if (!topic) return;
+    const z = this.zoomValue;
+    const f = this.element;
+    const { originX, originY } = this.origin();
+    const left = originX + topic.rect.x * z - 24;
+    const top = originY + topic.rect.y * z - 24;
+    const right = originX + (topic.rect.x + topic.rect.width) * z + 24;
+    const bottom = originY + (topic.rect.y + topic.rect.height) * z + 24;
+    if (left < f.scrollLeft) f.scrollLeft = left;
+    else if (right > f.scrollLeft + f.clientWidth) f.scrollLeft = right - f.clientWidth;
+    if (top < f.scrollTop) f.scrollTop = top;
+    else if (bottom > f.scrollTop + f.clientHeight) f.scrollTop = bottom - f.clientHeight;
+    this.refreshCulling(false);
+  }
+
+  /** The viewport in stage coordinates. */
+  viewport(): Rect {
+    const f = this.element;
+    const { originX, originY } = this.origin();
+    const g = this.gesture;
+    if (g) {
+      // During a gesture the stage is only transformed: undo the transform.
+      const tx = g.sx - originX + f.scrollLeft - g.ax * g.zoom;
+      const ty = g.sy - originY + f.scrollTop - g.ay * g.zoom;
+      return {
+        x: (f.scrollLeft - originX - tx) / g.zoom,
+        y: (f.scrollTop - originY - ty) / g.zoom,
+        width: f.clientWidth / g.zoom,
+        height: f.clientHeight / g.zoom,
+      };
+    }
+    const z = this.zoomValue;
+    return { x: (f.scrollLeft - originX) / z, y: (f.scrollTop - originY) / z, width: f.clientWidth / z, height: f.clientHeight / z };
+  }
+
+  /** Pans so that the stage point (x, y) is in the middle of the frame. */
+  panTo(x: number, y: number): void {
+    const p = scrollToCentre(x, y, this.zoomValue, this.frameSize, { top: 0, right: 0, bottom: 0, left: 0 });
+    const { originX, originY } = this.origin();
+    this.element.scrollLeft = p.left + originX;
+    this.element.scrollTop = p.top + originY;
+    this.refreshCulling(false);
+  }
+
+  // ---- commands ----
+
+  runCommand(command: CanvasCommand): boolean {
+    switch (command) {
+      case 'mindmap.navigateRight':
+        return this.navigate('right');
+      case 'mindmap.navigateLeft':
+        return this.navigate('left');
+      case 'mindmap.navigateDown':
+        return this.navigate('down');
+      case 'mindmap.navigateUp':
+        return this.navigate('up');
+      case 'view.zoomIn':
+        this.zoomIn();
+        return true;
+      case 'view.zoomOut':
+        this.zoomOut();
+        return true;
+      case 'view.zoomReset':
+        this.setZoom(1);
+        return true;
+      case 'view.fit':
+        this.fit();
+        return true;
+      case 'view.centerSelection':
+        this.centreOnSelection();
+        return true;
+    }
+  }
+
+  private navigate(direction: NavigationDirection): boolean {
+    const model = this.model;
+    if (!model) return false;
+    const currentId = this.selected[this.selected.length - 1];
+    const current = currentId !== undefined ? model.byId.get(currentId) : undefined;
+    if (!current) {
+      // Nothing selected, or the selection is hidden: start from the root.
+      this.setSelection([model.rootId], true);
+      this.revealTopic(model.rootId);
+      return true;
+    }
+    const entries = model.topics.map((t): [string, Rect] => [t.id, t.rect]);
+    const next = neighbourInDirection(entries, current.id, current.rect, direction);
+    if (next === null) return false;
+    this.setSelection([next], true);
+    this.revealTopic(next);
+    return true;
+  }
+
+  // ---- events ----
+
+  private readonly onKeyDown = (event: KeyboardEvent): void => {
+    const command = canvasCommandForKey(event);
+    if (command === null) return;
+    const handled = this.options.onCommand?.(command) || this.runCommand(command);
+    if (handled) event.preventDefault();
+  };
+
+  private readonly onClick = (event: MouseEvent): void => {
+    const target = event.target as Element | null;
+    const button = target?.closest('.map-collapse');
+    if (button) {
+      const id = button.getAttribute('data-collapse-for');
+      if (id) this.options.onToggleCollapse?.(id);
+      event.stopPropagation();
+      return;
+    }
+    if (target?.closest('a')) return;
+    const box = target?.closest('[data-node-id]');
+    const id = box?.getAttribute('data-node-id');
+    if (!id) return;
+    if (event.ctrlKey || event.metaKey) {
+      const next = this.selected.includes(id) ? this.selected.filter((s) => s !== id) : [...this.selected, id];
+      this.setSelection(next, true);
+    } else {
+      this.setSelection([id], true);
+    }
+    this.element.focus({ preventScroll: true });
+  };
+
+  private readonly onWheel = (event: WheelEvent): void => {
+    if (!(event.ctrlKey || event.metaKey)) return;
+    event.preventDefault();
+    const factor = wheelZoomFactor(event.deltaY, event.deltaMode);
+    if (factor === 1) return;
+    const win = this.doc.defaultView!;
+    const box = this.element.getBoundingClientRect();
+    const sx = event.clientX - box.left;
+    const sy = event.clientY - box.top;
+    let g = this.gesture;
+    if (!g) {
+      const a = this.frameToStage(sx, sy);
+      const vp = this.viewport();
+      g = { zoom: this.zoomValue, ax: a.x, ay: a.y, sx, sy, timer: 0, frame: 0, lastRefreshZoom: this.zoomValue, lastX: vp.x, lastY: vp.y };
+      this.gesture = g;
+    }
+    g.zoom = clampZoom(g.zoom * factor);
+    win.clearTimeout(g.timer);
+    g.timer = win.setTimeout(() => this.commitGesture(), ZOOM_COMMIT_DELAY_MS);
+    if (!g.frame) g.frame = win.requestAnimationFrame(() => this.paintGesture());
+  };
+
+  private readonly onScroll = (): void => {
+    const win = this.doc.defaultView;
+    if (!win) return;
+    if (!this.scrollFrame) {
+      this.scrollFrame = win.requestAnimationFrame(() => {
+        this.scrollFrame = 0;
+        this.refreshCulling(false);
+      });
+    }
+    win.clearTimeout(this.settleTimer);
+    this.settleTimer = win.setTimeout(() => {
+      this.refreshCulling(true);
+      this.options.onSettle?.();
+    }, ZOOM_COMMIT_DELAY_MS);
+  };
+
+  private paintGesture(): void {
+    const g = this.gesture;
+    if (!g) return;
+    g.frame = 0;
+    const f = this.element;
+    const { originX, originY } = this.origin();
+    const tx = g.sx - originX + f.scrollLeft - g.ax * g.zoom;
+    const ty = g.sy - originY + f.scrollTop - g.ay * g.zoom;
+    // Promoted only while transforming, so that the committed zoom is drawn sharp.
+    this.world.style.willChange = 'transform';
+    this.world.style.transform = `translate(${tx}px, ${ty}px) scale(${g.zoom})`;
+    // While transforming, the drawn set is refreshed only when zooming out uncovers much more of
+    // the map or the view has moved far.
+    const vp = this.viewport();
+    if (g.zoom < 0.9 * g.lastRefreshZoom || Math.hypot(vp.x - g.lastX, vp.y - g.lastY) * g.zoom > 160) {
+      g.lastRefreshZoom = g.zoom;
+      g.lastX = vp.x;
+      g.lastY = vp.y;
+      this.refreshCulling(false, g.zoom, true);
+    }
+  }
+
+  private commitGesture(): void {
+    const g = this.gesture;
+    if (!g) return;
+    this.cancelGesture();
+    this.zoomValue = clampZoom(g.zoom);
+    this.applyZoomLayout();
+    this.keepStagePointAt(g.ax, g.ay, g.sx, g.sy);
+    this.options.onZoomChange?.(this.zoomValue);
+    this.refreshCulling(true);
+    this.options.onSettle?.();
+  }
+
+  private cancelGesture(): void {
+    const g = this.gesture;
+    if (!g) return;
+    const win = this.doc.defaultView;
+    win?.clearTimeout(g.timer);
+    if (g.frame) win?.cancelAnimationFrame(g.frame);
+    this.gesture = null;
+  }
+
+  // ---- geometry ----
+
+  private measureFrame(): void {
+    this.frameSize = { width: this.element.clientWidth, height: this.element.clientHeight };
+  }
+
+  /** Where the stage starts inside the scrolled area: centred when smaller than the frame. */
+  private origin(): { originX: number; originY: number } {
+    const stage = this.stage;
+    const z = this.zoomValue;
+    return {
+      originX: Math.max(0, (this.frameSize.width - stage.width * z) / 2),
+      originY: Math.max(0, (this.frameSize.height - stage.height * z) / 2),
+    };
+  }
+
+  private applyZoomLayout(): void {
+    const stage = this.stage;
+    const z = this.zoomValue;
+    const { originX, originY } = this.origin();
+    this.sizer.style.width = `${Math.max(stage.width * z, this.frameSize.width)}px`;
+    this.sizer.style.height = `${Math.max(stage.height * z, this.frameSize.height)}px`;
+    this.world.style.left = `${originX}px`;
+    this.world.style.top = `${originY}px`;
+    this.world.style.transform = `scale(${z})`;
+    this.world.style.willChange = '';
+    this.element.style.setProperty('--map-zoom', String(z));
+  }
+
+  private frameToStage(sx: number, sy: number): { x: number; y: number } {
+    const { originX, originY } = this.origin();
+    const z = this.zoomValue;
+    return { x: (this.element.scrollLeft + sx - originX) / z, y: (this.element.scrollTop + sy - originY) / z };
+  }
+
+  private keepStagePointAt(x: number, y: number, sx: number, sy: number): void {
+    const { originX, originY } = this.origin();
+    const z = this.zoomValue;
+    this.element.scrollLeft = x * z + originX - sx;
+    this.element.scrollTop = y * z + originY - sy;
+  }
+
+  private scrollStagePointToCentre(x: number, y: number, propertyPanelOpen: boolean): void {
+    const insets = frameInsets(this.frameSize.width, propertyPanelOpen);
+    const p = scrollToCentre(x, y, this.zoomValue, this.frameSize, insets);
+    const { originX, originY } = this.origin();
+    this.element.scrollLeft = p.left + originX;
+    this.element.scrollTop = p.top + originY;
+  }
+
+  private defaultAnchor(): { x: number; y: number } {
+    const id = this.selected[this.selected.length - 1];
+    const topic = id !== undefined ? this.model?.byId.get(id) : undefined;
+    if (topic) {
+      const { originX, originY } = this.origin();
+      const z = this.zoomValue;
+      const x = originX + (topic.rect.x + topic.rect.width / 2) * z - this.element.scrollLeft;
+      const y = originY + (topic.rect.y + topic.rect.height / 2) * z - this.element.scrollTop;
+      if (x >= 0 && y >= 0 && x <= this.frameSize.width && y <= this.frameSize.height) return { x, y };
+    }
+    return { x: this.frameSize.width / 2, y: this.frameSize.height / 2 };
+  }
+
+  // ---- drawing ----
+
+  private culling(): boolean {
+    return (this.model?.topics.length ?? 0) > CULLING_THRESHOLD;
+  }
+
+  /** Brings the drawn set up to date with the viewport. */
+  private refreshCulling(settled: boolean, scale = this.zoomValue, force = false): void {
+    const model = this.model;
+    if (!model) return;
+    if (!this.culling()) {
+      if (this.window === null) {
+        this.window = { x: 0, y: 0, width: model.stage.width, height: model.stage.height };
+        for (const t of model.topics) if (!this.drawn.has(t.id)) this.drawTopic(t.id);
+        this.drawConnectors();
+      }
+      return;
+    }
+    const viewport = this.viewport();
+    if (!force && this.window !== null && !windowStale(this.window, viewport, scale, model.stage, settled)) return;
+    this.window = renderWindow(viewport, scale, model.stage);
+    const keep = new Set(this.selected);
+    for (const t of model.topics) if (intersects(t.rect, this.window)) keep.add(t.id);
+    for (const [id, el] of this.drawn) {
+      if (!keep.has(id)) {
+        el.box.remove();
+        el.button?.remove();
+        this.drawn.delete(id);
+      }
+    }
+    for (const id of keep) if (!this.drawn.has(id)) this.drawTopic(id);
+    this.drawConnectors();
+  }
+
+  private drawTopic(id: string): void {
+    const topic = this.model?.byId.get(id);
+    if (!topic) return;
+    const el = createTopicElement(this.doc, topic, this.options);
+    if (this.selected.includes(id)) el.box.setAttribute('aria-selected', 'true');
+    this.drawn.set(id, el);
+    this.topicLayer.appendChild(el.box);
+    if (el.button) this.topicLayer.appendChild(el.button);
+  }
+
+  /** Connectors near the drawn window, one path per colour and width. */
+  private drawConnectors(): void {
+    const model = this.model;
+    if (!model) return;
+    const window = this.window;
+    const selected = new Set(this.selected);
+    const base = model.colours.lineWidth;
+    const paths = new Map<string, { colour: string; width: number; d: string[] }>();
+    for (const c of model.connectors) {
+      if (window && this.culling() && !intersects(c.box, window)) continue;
+      let width = base;
+      if (c.level === 1) width += 0.5;
+      if (c.spine || (selected.has(c.parentId) && selected.has(c.childId))) width += 1;
+      const key = `${c.colour}|${width}`;
+      let entry = paths.get(key);
+      if (!entry) {
+        entry = { colour: c.colour, width, d: [] };
+        paths.set(key, entry);
+      }
+      entry.d.push(c.path);
+    }
+    const group = this.connectorGroup;
+    const dash = model.colours.lineDash.length > 0 ? model.colours.lineDash.join(' ') : null;
+    const children: SVGPathElement[] = [];
+    for (const entry of paths.values()) {
+      const path = this.doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', entry.d.join(''));
+      path.setAttribute('stroke', entry.colour);
+      path.setAttribute('stroke-width', String(entry.width));
+      if (dash) path.setAttribute('stroke-dasharray', dash);
+      children.push(path);
+    }
+    group.replaceChildren(...children);
+  }
+
+  /** The relation arrowhead: drawn 6.5 × 6.5, pointing along the curve's end. */
+  private arrowMarker(): SVGDefsElement {
+    const defs = this.doc.createElementNS(SVG_NS, 'defs');
+    const marker = this.doc.createElementNS(SVG_NS, 'marker');
+    marker.setAttribute('id', this.markerId);
+    marker.setAttribute('viewBox', '0 0 10 10');
+    marker.setAttribute('refX', '8.2');
+    marker.setAttribute('refY', '5');
+    marker.setAttribute('markerWidth', '6.5');
+    marker.setAttribute('markerHeight', '6.5');
+    marker.setAttribute('markerUnits', 'userSpaceOnUse');
+    marker.setAttribute('orient', 'auto');
+    const head = this.doc.createElementNS(SVG_NS, 'path');
+    head.setAttribute('d', 'M 0.5 1.5 L 8.5 5 L 0.5 8.5 L 2.3 5 z');
+    head.setAttribute('class', 'map-arrowhead');
+    marker.appendChild(head);
+    defs.appendChild(marker);
+    return defs;
+  }
+
+  /** Relation lines with arrowheads, and their labels as HTML under the topics. */
+  private drawRelations(): void {
+    const model = this.model;
+    if (!model) return;
+    const lines: SVGElement[] = [];
+    const labels: HTMLElement[] = [];
+    const dash = model.colours.relationDash.length > 0 ? model.colours.relationDash.join(' ') : null;
+    for (const r of model.relations) {
+      const path = this.doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', r.path);
+      path.setAttribute('class', 'map-relation');
+      path.setAttribute('data-relation-id', r.id);
+      path.setAttribute('stroke-width', String(model.colours.relationWidth));
+      if (dash) path.setAttribute('stroke-dasharray', dash);
+      path.setAttribute('marker-end', `url(#${this.markerId})`);
+      lines.push(path);
+      if (r.label !== undefined && r.labelFrame) {
+        const label = this.doc.createElement('div');
+        label.className = 'map-relation-label';
+        label.setAttribute('data-relation-id', r.id);
+        label.style.left = `${r.labelFrame.x + r.labelFrame.width / 2}px`;
+        label.style.top = `${r.labelFrame.y + r.labelFrame.height / 2}px`;
+        label.textContent = r.label;
+        label.title = r.label;
+        labels.push(label);
+      }
+    }
+    this.relationGroup.replaceChildren(...lines);
+    this.labelLayer.replaceChildren(...labels);
+  }
+
+  /** Boundary frames and summary braces in SVG; their titles and boxes as HTML under the topics. */
+  private drawGroups(): void {
+    const model = this.model;
+    if (!model) return;
+    const frames: SVGElement[] = [];
+    const braces: SVGElement[] = [];
+    const html: HTMLElement[] = [];
+    for (const b of model.boundaries) {
+      const rect = this.doc.createElementNS(SVG_NS, 'rect');
+      rect.setAttribute('x', String(b.rect.x));
+      rect.setAttribute('y', String(b.rect.y));
+      rect.setAttribute('width', String(b.rect.width));
+      rect.setAttribute('height', String(b.rect.height));
+      rect.setAttribute('class', `map-boundary map-boundary--${b.shape}`);
+      rect.setAttribute('data-boundary-id', b.id);
+      rect.style.setProperty('--group', b.colour);
+      frames.push(rect);
+      if (b.shape === 'brackets') frames.push(this.bracketPath(b.rect, b.colour));
+      if (b.title !== undefined && b.titleRect) {
+        const plate = this.doc.createElement('div');
+        plate.className = 'map-boundary-title';
+        plate.style.left = `${b.titleRect.x}px`;
+        plate.style.top = `${b.titleRect.y}px`;
+        plate.style.setProperty('--group', b.colour);
+        plate.textContent = b.title;
+        plate.title = b.title;
+        html.push(plate);
+      }
+    }
+    for (const g of model.summaries) {
+      const path = this.doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', g.path);
+      path.setAttribute('class', 'map-summary-brace');
+      path.setAttribute('data-summary-id', g.id);
+      path.setAttribute('stroke', g.colour);
+      braces.push(path);
+      const box = this.doc.createElement('div');
+      box.className = 'map-summary';
+      box.setAttribute('data-summary-id', g.id);
+      box.style.left = `${g.boxRect.x}px`;
+      box.style.top = `${g.boxRect.y}px`;
+      box.style.width = `${g.boxRect.width}px`;
+      box.style.minHeight = `${g.boxRect.height}px`;
+      box.style.setProperty('--group', g.colour);
+      if (g.title.trim() === '') {
+        box.classList.add('map-summary--placeholder');
+        box.textContent = '概要';
+      } else {
+        box.textContent = g.title;
+      }
+      html.push(box);
+    }
+    this.boundaryGroup.replaceChildren(...frames);
+    this.summaryGroup.replaceChildren(...braces);
+    this.groupLayer.replaceChildren(...html);
+  }
+
+  /** The two square brackets of a bracket-shaped boundary, at its left and right edges. */
+  private bracketPath(r: Rect, colour: string): SVGPathElement {
+    const arm = Math.min(14, r.width / 4);
+    const x0 = r.x;
+    const x1 = r.x + r.width;
+    const y0 = r.y;
+    const y1 = r.y + r.height;
+    const path = this.doc.createElementNS(SVG_NS, 'path');
+    path.setAttribute(
+      'd',
+      `M${x0 + arm} ${y0}H${x0}V${y1}H${x0 + arm}M${x1 - arm} ${y0}H${x1}V${y1}H${x1 - arm}`,
+    );
+    path.setAttribute('class', 'map-boundary-brackets');
+    path.setAttribute('stroke', colour);
+    return path;
+  }
+
+  private drawDecorations(): void {
+    const model = this.model;
+    if (!model) return;
+    const out: SVGElement[] = [];
+    for (const d of model.decorations) {
+      if (d.kind === 'table-frame' && d.rect) {
+        const r = this.doc.createElementNS(SVG_NS, 'rect');
+        r.setAttribute('x', String(d.rect.x));
+        r.setAttribute('y', String(d.rect.y));
+        r.setAttribute('width', String(d.rect.width));
+        r.setAttribute('height', String(d.rect.height));
+        r.setAttribute('fill', 'none');
+        r.setAttribute('stroke', d.colour);
+        r.setAttribute('stroke-width', '1.25');
+        out.push(r);
+        continue;
+      }
+      if (d.segments.length === 0) continue;
+      const path = this.doc.createElementNS(SVG_NS, 'path');
+      path.setAttribute('d', segmentsPath(d.segments) + (d.kind === 'fishbone-tail' ? 'Z' : ''));
+      path.setAttribute('stroke', d.colour);
+      path.setAttribute('class', `map-decoration map-decoration--${d.kind}`);
+      if (d.kind === 'fishbone-tail') {
+        path.setAttribute('fill', d.colour);
+        path.setAttribute('fill-opacity', '0.14');
+        path.setAttribute('stroke-width', '2');
+      } else {
+        path.setAttribute('fill', 'none');
+        path.setAttribute('stroke-width', d.kind === 'fishbone-spine' || d.kind === 'timeline-axis' ? '2.25' : '1.75');
+      }
+      out.push(path);
+    }
+    this.decorationGroup.replaceChildren(...out);
+  }
+}
+
+export type { CanvasTopic };

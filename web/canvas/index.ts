@@ -1,0 +1,45 @@
+// The interactive canvas: model, geometry and the DOM views. The app imports canvas.css itself.
+
+export { CANVAS_MEASUREMENT_VERSION, buildCanvasModel } from './canvas-model';
+export { TopicMeasureCache } from './topic-measure-cache';
+export type { BranchRegion, CanvasConnector, CanvasDecoration, CanvasModel, CanvasModelOptions, CanvasTopic } from './canvas-model';
+export { CanvasView } from './canvas-view';
+export type { CanvasViewOptions } from './canvas-view';
+export { MinimapView } from './minimap-view';
+export type { MinimapOptions } from './minimap-view';
+export { CANVAS_KEY_BINDINGS, canvasCommandForKey } from './canvas-keys';
+export type { CanvasCommand, KeyLike } from './canvas-keys';
+export { CULLING_THRESHOLD, renderWindow, windowStale } from './culling';
+export { minimapAutoVisible, minimapGeometry, minimapLens, minimapToContent } from './minimap-geometry';
+export type { MinimapGeometry, MinimapLens } from './minimap-geometry';
+export { FULL_VIEW_TITLE, NAVIGATION_TITLE, minimapTitle } from './minimap-title';
+export { neighbourInDirection } from './navigation';
+export type { NavigationDirection } from './navigation';
+export { STAGE_MARGIN, fitZoom, frameInsets, scrollToCentre, stageSize } from './view-geometry';
+export type { FrameInsets, StageSize } from './view-geometry';
+export {
+  MAX_ZOOM,
+  MIN_ZOOM,
+  ZOOM_COMMIT_DELAY_MS,
+  ZOOM_STEP,
+  clampZoom,
+  wheelZoomFactor,
+  zoomIn,
+  zoomOut,
+  zoomPercent,
+  zoomReadout,
+} from './zoom';
+export {
+  EMPTY_NOTE_BUTTON,
+  EMPTY_NOTE_TEXT,
+  EMPTY_TITLE_PLACEHOLDER,
+  IMAGE_ALT_FALLBACK,
+  MATH_LABEL_PREFIX,
+  TABLE_LABEL,
+  TASK_LABEL_PREFIX,
+  appendBlocks,
+  appendInline,
+  renderNote,
+  renderTitle,
+} from './render-rich-text';
+export type { RichTextViewOptions } from './render-rich-text';

@@ -95,17 +95,11 @@ export type Command =
 export type CommandType = Command['type'];
 export type CommandOf<T extends CommandType> = Extract<Command, { type: T }>;
 
-export const COMMAND_TYPES: readonly CommandType[] = [
-  'document.rename',
-  'document.setTheme',
-  'document.setAIData',
-  'sheet.create',
-  'sheet.rename',
-  'sheet.setLayout',
-  'sheet.setStructure',
-  'sheet.delete',
-  'node.createChild',
-  'node.createSibling',
+/** Commands whose whole effect is on the document's own fields. */
+export const DOCUMENT_FIELD_COMMAND_TYPES: readonly CommandType[] = ['document.rename', 'document.setTheme', 'document.setAIData'];
+
+/** Commands whose whole effect is on one node's own fields (and the document's `updatedAt`). */
+export const NODE_FIELD_COMMAND_TYPES: readonly CommandType[] = [
   'node.setTitle',
   'node.setNote',
   'node.setStyle',
@@ -114,6 +108,18 @@ export const COMMAND_TYPES: readonly CommandType[] = [
   'node.setImageLayout',
   'node.setCanvasOffset',
   'node.setAIData',
+];
+
+export const COMMAND_TYPES: readonly CommandType[] = [
+  ...DOCUMENT_FIELD_COMMAND_TYPES,
+  'sheet.create',
+  'sheet.rename',
+  'sheet.setLayout',
+  'sheet.setStructure',
+  'sheet.delete',
+  'node.createChild',
+  'node.createSibling',
+  ...NODE_FIELD_COMMAND_TYPES,
   'node.move',
   'node.delete',
   'node.restoreSubtree',

@@ -94,7 +94,7 @@ export type {
   KernelOptions,
   SheetSummary,
 } from './document-kernel';
-export { COMMAND_TYPES, isFailure } from './command-types';
+export { COMMAND_TYPES, DOCUMENT_FIELD_COMMAND_TYPES, NODE_FIELD_COMMAND_TYPES, isFailure } from './command-types';
 export type {
   Command,
   CommandFailure,

@@ -1,38 +1,9 @@
-// Public surface of local persistence: the CRDT document kernel and the helpers it shares with the
-// store, the repository and sync.
+// Public surface of local persistence. The folder owns the CRDT document kernel over Loro: loading
+// the Loro runtime, writing documents into the CRDT and projecting them back, the size limits,
+// local undo with its replay journal, checkpoints, owner leases and saves, and the exchange of
+// snapshots and updates with other peers.
+// It may import the model; it must never import the app, the canvas, editing or any DOM view.
 
 export { loadLoro } from './loro-runtime';
-export {
-  ACTIVE_WRITE_MESSAGE,
-  COMMAND_NOT_COMMITTED,
-  DISPOSED_MESSAGE,
-  HISTORY_FULL,
-  LEASE_LOCKED_MESSAGE,
-  LoroKernel,
-  PENDING_SAVE_MESSAGE,
-} from './loro-kernel';
-export { LEASE_INACTIVE_MESSAGE } from './owner-lease';
-export type {
-  ApplyOptions,
-  Checkpoint,
-  CreateEmptyOptions,
-  ForkOptions,
-  FromPortableOptions,
-  FromSnapshotOptions,
-  ImportOptions,
-  ImportOutcome,
-  Lineage,
-  LoroKernelEvent,
-  LoroKernelListener,
-  LoroOutcome,
-  LoroSuccess,
-  OwnerLease,
-  ReconcileOptions,
-  RollOverResult,
-  SaveRelease,
-} from './kernel-types';
-export { byteDigest, canonicalHash, canonicalJson } from './canonical-hash';
-export { updateDigest, versionVectorIncludes, versionVectorsEqual } from './version-vector';
-export { LIMITS } from './limits';
-export { JOURNAL_BYTES, JOURNAL_ENTRIES, UNDO_ENTRIES } from './history-journal';
-export { encodeEntityId } from './container-names';
+export { LoroKernel } from './loro-kernel';
+export { NO_LOCAL_CONTRIBUTION_TO_UNDO } from './undo-history';

@@ -1,6 +1,7 @@
 // The Loro module in use. Pages and workers load the WebAssembly build asynchronously; Node (unit
 // tests, benchmarks) loads the Node build. Kernels are built synchronously, so `loadLoro` must have
-// finished before the first kernel is made.
+// finished before the first kernel is made. Documents are made here too, with the settings every
+// kernel document shares.
 
 import type * as LoroTypes from 'loro-crdt';
 
@@ -53,4 +54,18 @@ export function loadLoro(): Promise<LoroModule> {
 export function loro(): LoroModule {
   if (!loaded) throw new Error('Loro is not loaded yet: await loadLoro() first');
   return loaded;
+}
+
+/** A fresh Loro document as the kernel uses them: no wall-clock timestamps, optionally as `peerId`. */
+export function newLoroDoc(peerId?: bigint | number | string): LoroTypes.LoroDoc {
+  const doc = new (loro().LoroDoc)();
+  doc.setRecordTimestamp(false);
+  if (peerId !== undefined) doc.setPeerId(peerId as bigint);
+  return doc;
+}
+
+/** The updates a document holds that still wait for their dependencies: none or one blob. */
+export function pendingUpdatesOf(doc: LoroTypes.LoroDoc): Uint8Array[] {
+  const pending = doc.exportPendingUpdates();
+  return pending && pending.length > 0 ? [pending] : [];
 }

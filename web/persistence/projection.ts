@@ -3,7 +3,7 @@
 
 import type { LoroDoc, TreeID } from 'loro-crdt';
 import type { Asset, Document, JsonValue, Node, Relation, Sheet } from '../model/index';
-import { NoderaError, validateDocument } from '../model/index';
+import { NoderaError, isPlainObject, validateDocument } from '../model/index';
 import { LINEAGE_SCHEMA, ROOT, entityContainer } from './container-names';
 
 export interface Lineage {
@@ -41,6 +41,11 @@ export function readLineage(doc: LoroDoc): Lineage | undefined {
   if (typeof documentId !== 'string' || documentId === '') return undefined;
   if (typeof bootstrapId !== 'string' || !/^[0-9a-f]{64}$/.test(bootstrapId)) return undefined;
   return { documentId, bootstrapId };
+}
+
+/** Whether `candidate` names the same common history as `lineage`. */
+export function matchesLineage(lineage: Lineage, candidate: unknown): boolean {
+  return isPlainObject(candidate) && candidate.documentId === lineage.documentId && candidate.bootstrapId === lineage.bootstrapId;
 }
 
 /** Active ids in list order: the order list filtered by the live flags, checked both ways. */

@@ -6,13 +6,13 @@ import type { Command, Document, KernelListener, SheetSummary } from '../model';
 import { DocumentKernel, NoderaError } from '../model';
 import type { KernelNode } from '../model';
 import type { EditingKernel, KernelWriteResult } from '../editing/editing-kernel';
+import { NO_LOCAL_CONTRIBUTION_TO_UNDO } from '../persistence/index';
 
 interface Step {
   before: Document;
   after?: Document;
 }
 
-const NOTHING_TO_UNDO = '没有可撤销的本地贡献';
 /** Whole-document copies are kept per step, so the depth is bounded well below the CRDT's 1000. */
 export const MEMORY_HISTORY_STEPS = 200;
 
@@ -73,7 +73,7 @@ export class MemoryHistoryKernel implements EditingKernel {
   undo(): KernelWriteResult {
     this.endUndoGroup();
     const step = this.undoSteps.pop();
-    if (!step) return { ok: false, code: 'COMMAND_REJECTED', message: NOTHING_TO_UNDO };
+    if (!step) return { ok: false, code: 'COMMAND_REJECTED', message: NO_LOCAL_CONTRIBUTION_TO_UNDO };
     step.after = this.toPortableReadonly();
     return this.replace(step.before, () => this.redoSteps.push(step));
   }
@@ -81,7 +81,7 @@ export class MemoryHistoryKernel implements EditingKernel {
   redo(): KernelWriteResult {
     this.endUndoGroup();
     const step = this.redoSteps.pop();
-    if (!step?.after) return { ok: false, code: 'COMMAND_REJECTED', message: NOTHING_TO_UNDO };
+    if (!step?.after) return { ok: false, code: 'COMMAND_REJECTED', message: NO_LOCAL_CONTRIBUTION_TO_UNDO };
     const after = step.after;
     step.before = this.toPortableReadonly();
     return this.replace(after, () => this.undoSteps.push(step));

@@ -1,0 +1,6 @@
+// Byte-for-byte comparison of binary blobs (snapshots, deltas, encoded version vectors).
+
+/** Whether two blobs hold the same bytes. */
+export function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
+  return a.length === b.length && a.every((byte, i) => byte === b[i]);
+}

@@ -2,8 +2,10 @@
 // character outside the unreserved URI set percent-encoded, so that any business id makes a valid,
 // unambiguous container name.
 
+/** The lineage map's schema: documents of another schema do not share history with these. */
 export const LINEAGE_SCHEMA = 'nodera-loro-v1';
 
+/** Names of the root containers. */
 export const ROOT = {
   lineage: 'nodera:lineage',
   document: 'nodera:document',
@@ -14,6 +16,7 @@ export const ROOT = {
   visibility: 'nodera:undo-visibility:v1',
 } as const;
 
+/** The kinds of per-entity containers. */
 export type EntityKind = 'sheet' | 'tree' | 'relations' | 'relation-order' | 'relation' | 'asset';
 
 const encoder = new TextEncoder();
@@ -31,7 +34,7 @@ function isUnreserved(byte: number): boolean {
 }
 
 /** Percent-encodes every UTF-8 byte outside A–Z, a–z, 0–9, "-", ".", "_" and "~". */
-export function encodeEntityId(id: string): string {
+function encodeEntityId(id: string): string {
   let out = '';
   for (const byte of encoder.encode(id)) {
     out += isUnreserved(byte) ? String.fromCharCode(byte) : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
@@ -39,6 +42,7 @@ export function encodeEntityId(id: string): string {
   return out;
 }
 
+/** The name of the `kind` container of the entity `id`. */
 export function entityContainer(kind: EntityKind, id: string): string {
   return `nodera:${kind}:${encodeEntityId(id)}`;
 }

@@ -55,6 +55,7 @@ export function writeField(map: LoroMap, key: string, value: JsonValue, fresh = 
   }
 }
 
+/** Sets a text container to `value`, as a character diff so that concurrent edits merge. */
 export function writeText(text: LoroText, value: string): void {
   if (text.toString() !== value) text.update(value);
 }

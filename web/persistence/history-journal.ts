@@ -1,16 +1,20 @@
 // The journal of local history: every command batch, projection write, undo group mark and import
 // since the last history reset, with the room rules that bound it.
 
-export const JOURNAL_BYTES = 67_108_864;
-export const JOURNAL_ENTRIES = 1000;
+const JOURNAL_BYTES = 67_108_864;
+const JOURNAL_ENTRIES = 1000;
+/** The deepest local undo: older entries are dropped. */
 export const UNDO_ENTRIES = 1000;
 /** Past these, an undo or redo rolls the history over. */
-export const UNDO_ROLL_ENTRIES = 1128;
-export const UNDO_ROLL_BYTES = 67_141_632;
+const UNDO_ROLL_ENTRIES = 1128;
+const UNDO_ROLL_BYTES = 67_141_632;
+/** Journal bytes counted for a mark without payload: group begin or end, undo, redo. */
 export const GROUP_MARK_BYTES = 128;
 
+/** What a journal entry records. */
 export type JournalKind = 'command' | 'projection' | 'group-begin' | 'group-end' | 'import' | 'undo' | 'redo';
 
+/** One journalled write or mark, with the room it takes. */
 export interface JournalEntry {
   kind: JournalKind;
   bytes: number;
@@ -26,6 +30,7 @@ export function writeEntrySize(payload: unknown): number {
   return JSON.stringify(payload).length * 16 + 1024;
 }
 
+/** The journal of local history with its room accounting. */
 export class HistoryJournal {
   private items: JournalEntry[] = [];
   private usedBytes = 0;

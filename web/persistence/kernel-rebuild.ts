@@ -4,7 +4,6 @@
 // (or a checkpoint's snapshot) are imported instead and local history is given up. A roll-over
 // rebuilds the document from its own snapshot and starts a new history.
 
-import type { Checkpoint, RollOverResult } from './kernel-types';
 import { NoderaError } from '../model/index';
 import { bytesEqual } from './bytes-equal';
 import type { Checkpoints } from './checkpoints';
@@ -12,6 +11,7 @@ import type { CrdtTarget } from './crdt-target';
 import type { JournalEntry } from './history-journal';
 import { ACTIVE_WRITE_MESSAGE } from './kernel-failures';
 import type { KernelState } from './kernel-state';
+import type { Checkpoint, RollOverResult } from './kernel-types';
 import { newLoroDoc } from './loro-runtime';
 import { readProjection } from './projection';
 import type { ImportRunner, ReplayLog, WriteMark, WriteRunner } from './replay-log';

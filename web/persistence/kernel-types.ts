@@ -3,8 +3,10 @@
 import type { Command, CommandFailure, Document, NoderaErrorCode, SheetLayout } from '../model/index';
 import type { Lineage } from './projection';
 
+/** A document's common history: its id and the id of the bootstrap every copy shares. */
 export type { Lineage };
 
+/** A write that went through. */
 export interface LoroSuccess {
   ok: true;
   appliedTo: 'loro';
@@ -12,8 +14,10 @@ export interface LoroSuccess {
   focusNodeId?: string;
 }
 
+/** What a write answers. */
 export type LoroOutcome = LoroSuccess | CommandFailure;
 
+/** An import that went through (or changed nothing). */
 export interface ImportSuccess {
   ok: true;
   /** Whether updates wait for missing dependencies. */
@@ -22,8 +26,10 @@ export interface ImportSuccess {
   applied: boolean;
 }
 
+/** What an import answers. */
 export type ImportOutcome = ImportSuccess | { ok: false; code: NoderaErrorCode; message: string };
 
+/** Sent to listeners after each write that went through. */
 export interface LoroKernelEvent {
   type: 'applied';
   version: number;
@@ -31,16 +37,20 @@ export interface LoroKernelEvent {
   outcome: LoroSuccess;
 }
 
+/** A kernel's change listener. */
 export type LoroKernelListener = (event: LoroKernelEvent) => void;
 
+/** The time source of timestamps the kernel writes. */
 export type Clock = () => Date | number;
 
+/** Options for converting a portable document. */
 export interface FromPortableOptions {
   peerId?: bigint | number | string;
   now?: Clock;
   trackUndo?: boolean;
 }
 
+/** What a new one-sheet document is made of. */
 export interface CreateEmptyOptions {
   documentId: string;
   title: string;
@@ -52,22 +62,26 @@ export interface CreateEmptyOptions {
   now?: Clock;
 }
 
+/** Options for opening a stored snapshot. */
 export interface FromSnapshotOptions {
   pendingUpdates?: readonly Uint8Array[];
   peerId?: bigint | number | string;
   trackUndo?: boolean;
 }
 
+/** Options for a fork. */
 export interface ForkOptions {
   peerId?: bigint | number | string;
   trackUndo?: boolean;
 }
 
+/** Options for applying commands: the clock, and whether listeners hear at once. */
 export interface ApplyOptions {
   now?: Clock;
   notify?: boolean;
 }
 
+/** Options for writing a whole portable document. */
 export interface ReconcileOptions {
   recordHistory?: boolean;
   notify?: boolean;
@@ -75,12 +89,14 @@ export interface ReconcileOptions {
   now?: Clock;
 }
 
+/** Options for an import: the expected lineage, notification, and refusing pending updates. */
 export interface ImportOptions {
   lineage?: Lineage;
   notify?: boolean;
   rejectPending?: boolean;
 }
 
+/** A state a kernel can roll back to. */
 export interface Checkpoint {
   readonly snapshot: Uint8Array;
   readonly versionVector: Uint8Array;
@@ -89,20 +105,24 @@ export interface Checkpoint {
   readonly hadLocalHistory: boolean;
 }
 
+/** What a roll-over gave up. */
 export type HistoryResetReason = 'local-undo-redo';
 
+/** What ending a save did to local history. */
 export interface SaveRelease {
   rolled: boolean;
   reason?: 'owner-checkpoint' | 'active-write' | 'open-undo-group' | 'not-needed' | 'save-failed';
   historyReset?: HistoryResetReason;
 }
 
+/** Whether local history rolled over, or why not. */
 export interface RollOverResult {
   rolled: boolean;
   reason?: 'owner-checkpoint' | 'active-write' | 'open-undo-group';
   historyReset?: HistoryResetReason;
 }
 
+/** Exclusive use of a kernel: only these methods write while it is held. */
 export interface OwnerLease {
   apply(command: Command): LoroOutcome;
   applyBatch(commands: readonly Command[], options?: ApplyOptions): LoroOutcome;

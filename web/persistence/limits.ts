@@ -4,6 +4,7 @@
 import type { LoroDoc } from 'loro-crdt';
 import { loro } from './loro-runtime';
 
+/** The most the kernel holds: snapshot bytes, operations, changes and peers. */
 export const LIMITS = {
   bytes: 33_554_432,
   operations: 4_000_000,
@@ -28,9 +29,11 @@ const COMBINED_MESSAGES = {
   peers: 'Loro 联合状态超过参与者上限',
 } as const;
 
+/** The refusal of a shallow snapshot. */
 export const SHALLOW_MESSAGE = '当前文档协议不接受截断共同历史的 shallow snapshot';
-export const INVALID_RANGE_MESSAGE = 'Loro 更新包含无效操作范围';
+const INVALID_RANGE_MESSAGE = 'Loro 更新包含无效操作范围';
 
+/** A blob's check: its mode, start version and peers, or why it is refused. */
 export type LimitCheck = { ok: true; mode: string; startVersion: Map<string, number>; peerIds: string[] } | { ok: false; message: string };
 
 /** Checks one blob before it is imported anywhere. */
@@ -60,7 +63,7 @@ export function checkBlob(blob: Uint8Array): LimitCheck {
 }
 
 /** Peers that wrote into the document. */
-export function peerCount(doc: LoroDoc): number {
+function peerCount(doc: LoroDoc): number {
   return doc.oplogVersion().length();
 }
 

@@ -5,6 +5,7 @@
 
 import type * as LoroTypes from 'loro-crdt';
 
+/** The parts of the Loro module the kernel uses. */
 export type LoroModule = Pick<
   typeof LoroTypes,
   'LoroDoc' | 'UndoManager' | 'VersionVector' | 'decodeImportBlobMeta' | 'isContainer' | 'LoroMap' | 'LoroMovableList'

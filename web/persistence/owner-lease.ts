@@ -4,11 +4,12 @@
 import { NoderaError } from '../model/index';
 import type { OwnerLease } from './kernel-types';
 
-export const LEASE_INACTIVE_MESSAGE = 'Loro owner lease is no longer active';
+const LEASE_INACTIVE_MESSAGE = 'Loro owner lease is no longer active';
 
 /** The writes a lease exposes, already bound to the kernel and the lease's token. */
 export type LeaseOperations = Omit<OwnerLease, 'invalidate' | 'release'>;
 
+/** What a lease needs from the kernel that granted it. */
 export interface LeaseHost {
   /** Whether this lease is still the kernel's current one. */
   isCurrent(): boolean;
@@ -18,6 +19,7 @@ export interface LeaseHost {
   end(): void;
 }
 
+/** A lease over `operations`, guarded so that none of them works once it ended. */
 export function createOwnerLease(operations: LeaseOperations, host: LeaseHost): OwnerLease {
   let active = true;
   let invalidated: unknown;

@@ -80,6 +80,7 @@ export function patchProjection(doc: LoroDoc, before: Projection, events: readon
   return { document, sheets: before.sheets };
 }
 
+/** A local write's check: the new projection, or whether the CRDT disagrees (`mismatch`). */
 export type LocalCheck = { ok: true; projection: Projection } | { ok: false; mismatch: boolean };
 
 /**

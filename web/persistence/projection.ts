@@ -6,6 +6,7 @@ import type { Asset, Document, JsonValue, Node, Relation, Sheet } from '../model
 import { NoderaError, isPlainObject, validateDocument } from '../model/index';
 import { LINEAGE_SCHEMA, ROOT, entityContainer } from './container-names';
 
+/** A document's common history: its id and the id of the bootstrap every copy shares. */
 export interface Lineage {
   documentId: string;
   bootstrapId: string;
@@ -17,6 +18,7 @@ export interface SheetIndex {
   byTree: Map<TreeID, string>;
 }
 
+/** The document read from the CRDT, with each sheet's id index. */
 export interface Projection {
   document: Document;
   sheets: Map<string, SheetIndex>;
@@ -65,7 +67,6 @@ function activeOrder(order: unknown, flags: Record<string, unknown>): string[] {
   return active;
 }
 
-/** A portable node from a tree node's data map and its children's business ids. */
 const nodeTables = new WeakMap<readonly Node[], ReadonlyMap<string, Node>>();
 
 /**
@@ -81,6 +82,7 @@ export function nodesById(nodes: readonly Node[]): ReadonlyMap<string, Node> {
   return table;
 }
 
+/** A portable node from a tree node's data map and its children's business ids. */
 export function nodeFromData(data: Record<string, unknown>, children: string[]): Node {
   const node: Record<string, unknown> = { id: data.id, title: data.title, children };
   for (const key of Object.keys(data).sort()) {
@@ -181,7 +183,7 @@ export function readProjection(doc: LoroDoc): Projection {
   return { document, sheets: indexes };
 }
 
-export function sheetFrom(fields: Record<string, unknown>, nodes: Node[], relations: Relation[]): Sheet {
+function sheetFrom(fields: Record<string, unknown>, nodes: Node[], relations: Relation[]): Sheet {
   const sheet: Record<string, unknown> = {};
   for (const key of Object.keys(fields).sort()) if (key !== 'nodes' && key !== 'relations') sheet[key] = fields[key];
   sheet.nodes = nodes;
@@ -189,7 +191,7 @@ export function sheetFrom(fields: Record<string, unknown>, nodes: Node[], relati
   return sheet as unknown as Sheet;
 }
 
-export function documentFrom(fields: Record<string, unknown>, sheets: Sheet[], assets: Asset[]): Document {
+function documentFrom(fields: Record<string, unknown>, sheets: Sheet[], assets: Asset[]): Document {
   const document: Record<string, unknown> = {};
   for (const key of Object.keys(fields).sort()) if (key !== 'sheets' && key !== 'assets') document[key] = fields[key];
   document.sheets = sheets;
@@ -203,6 +205,7 @@ export function documentFields(document: Document): Record<string, JsonValue> {
   return rest as unknown as Record<string, JsonValue>;
 }
 
+/** The sheet's own fields: everything but nodes and relations. */
 export function sheetFields(sheet: Sheet): Record<string, JsonValue> {
   const { nodes: _nodes, relations: _relations, ...rest } = sheet;
   return rest as unknown as Record<string, JsonValue>;

@@ -7,6 +7,7 @@ import { ROOT, entityContainer } from './container-names';
 import { loro } from './loro-runtime';
 import type { CapturedEvent } from './projection-patch';
 
+/** One local step the user undoes as a whole, with what it touched. */
 export interface UndoEntry {
   token: number;
   commands: Command[];
@@ -70,6 +71,7 @@ export function absorbEvents(entry: UndoEntry, events: readonly CapturedEvent[])
   }
 }
 
+/** The entry of a write just committed, from its events. */
 export function newEntry(
   doc: LoroDoc,
   token: number,

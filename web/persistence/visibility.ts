@@ -16,6 +16,7 @@ interface HiddenNode {
   move: string | null;
 }
 
+/** What was recorded about content when it became hidden. */
 export type VisibilityRecord =
   | { kind: 'container'; since: string; container: string; hash: string }
   | {

@@ -16,6 +16,7 @@ interface Step {
 /** Whole-document copies are kept per step, so the depth is bounded well below the CRDT's 1000. */
 export const MEMORY_HISTORY_STEPS = 200;
 
+/** An editing kernel over the plain document kernel with a whole-document undo history. */
 export class MemoryHistoryKernel implements EditingKernel {
   private readonly undoSteps: Step[] = [];
   private redoSteps: Step[] = [];

@@ -32,6 +32,7 @@ export type {
   Theme,
 } from './types';
 export { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
+export { FIRST_SHEET_TITLE, UNTITLED_DOCUMENT } from './default-titles';
 
 export { NODERA_ERROR_CODES, NoderaError, NoderaErrorCodes, isNoderaError, isNoderaErrorCode } from './errors';
 export type { NoderaErrorCode } from './errors';

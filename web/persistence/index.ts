@@ -2,6 +2,8 @@
 // store, the repository and sync.
 
 export { loadLoro } from './loro-runtime';
+export { NEW_DOCUMENT_ID, openDocument } from './open-document';
+export type { OpenOutcome } from './open-document';
 export {
   ACTIVE_WRITE_MESSAGE,
   COMMAND_NOT_COMMITTED,

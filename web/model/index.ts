@@ -1,4 +1,7 @@
-// Public surface of the document model.
+// Public surface of the document model: the portable document schema and its validation, the
+// commands and the plain kernel that applies them, styles and themes, errors and ids. Pure
+// computation that runs the same in a page, a worker and Node: never import the DOM, layout,
+// canvas, editing, persistence, app or host from here.
 
 export type {
   AttachSide,

@@ -4,7 +4,7 @@
 // and its parent only). Prints figures; never fails on a time.
 import { test } from 'vitest';
 import { TopicMeasureCache, buildCanvasModel } from '../web/canvas/index';
-import { generatedSample } from '../web/app/samples/index';
+import { generatedSample } from '../web/samples/index';
 import type { Document } from '../web/model/index';
 
 const ROUNDS = 30;

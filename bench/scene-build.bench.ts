@@ -4,7 +4,7 @@
 import { test } from 'vitest';
 import { buildSheetScene, layoutSheet, visibleLayoutNodes, estimateTopicSize } from '../web/layout/index';
 import { effectiveSheetLayout } from '../web/model/index';
-import { generatedSample } from '../web/app/samples/index';
+import { generatedSample } from '../web/samples/index';
 
 function median(runs: number, fn: () => void): number {
   const times: number[] = [];

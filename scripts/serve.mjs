@@ -25,6 +25,7 @@ const TYPES = {
   '.gz': 'application/gzip',
 };
 
+/** Serves the built front end (or `root`) on `host`:`port`; port 0 takes any free port. Answers the server and its address. */
 export function startStaticServer({ root = join(repo, 'build/web'), port = 0, host = '127.0.0.1' } = {}) {
   const policyFile = join(repo, 'build/host/generated/content-security-policy.txt');
   const policy = existsSync(policyFile) ? readFileSync(policyFile, 'utf8').trim() : null;
@@ -54,8 +55,20 @@ export function startStaticServer({ root = join(repo, 'build/web'), port = 0, ho
   });
 }
 
+/** Serves on the given port, or on a free one the system picks when that port is taken. */
+async function startOnPreferredPort(port) {
+  try {
+    return await startStaticServer({ port });
+  } catch (error) {
+    if (error?.code !== 'EADDRINUSE') throw error;
+    const started = await startStaticServer({ port: 0 });
+    console.log(`端口 ${port} 已被占用，改用端口 ${new URL(started.url).port}。`);
+    return started;
+  }
+}
+
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const { url } = await startStaticServer({ port: Number(process.env.NODERA_PORT ?? 4173) });
+  const { url } = await startOnPreferredPort(Number(process.env.NODERA_PORT ?? 4173));
   console.log('没有可用的显示器，请在浏览器中打开：');
   console.log(url);
 }

@@ -52,14 +52,6 @@ void registerHostCommands(CommandRegistry& registry, HostContext& host) {
                  reply(ordered_json());
                });
 
-  registry.add("handle_titlebar_double_click", {}, [&host](const CommandContext& context, const json&, Reply reply) {
-    postToCaller(host, context, [](platform::Window& window) {
-      if (window.isMaximized()) window.unmaximize();
-      else window.maximize();
-    });
-    reply(ordered_json());
-  });
-
   registry.add("open_external_url", {{"url", ArgType::String, true}}, [&host](const CommandContext&, const json& args, Reply reply) {
     const auto checked = checkExternalUrl(args.at("url").get<std::string>());
     if (const auto* rejected = std::get_if<UrlRejected>(&checked)) {

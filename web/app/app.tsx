@@ -5,6 +5,7 @@ import { windowTitle } from './window-title';
 import { useState } from 'preact/hooks';
 import { WorkspaceScreen } from './workspace/index';
 
+/** The page of a route: the application window, the settings window or a notice. */
 export function App({ route }: { route: PageRoute }) {
   switch (route.kind) {
     case 'settings':

@@ -1,4 +1,4 @@
-import { hostAvailable, setWindowTheme, syncWindowChromeTheme } from '../host';
+import { hostAvailable, setWindowTheme, syncWindowChromeTheme } from '../host/index';
 import { PAGE_BACKGROUND } from './ui-prefs';
 
 let lastApplied: string | null = null;

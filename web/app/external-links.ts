@@ -1,4 +1,4 @@
-import { openExternalUrl } from '../host';
+import { openExternalUrl } from '../host/index';
 
 /**
  * Links to other origins leave the application for the user's browser; the web view itself only

@@ -1,11 +1,10 @@
 import { render } from 'preact';
-import { hostAvailable, listen } from '../host';
+import { hostAvailable, listen, setWindowTitle } from '../host/index';
 import { App } from './app';
 import { syncChromeTheme } from './chrome-theme';
 import { installExternalLinkHandler } from './external-links';
 import { routeFromSearch } from './route';
 import { applyUiPrefs, loadUiPrefs, UI_PREFS_KEY } from './ui-prefs';
-import { setWindowTitle } from '../host';
 import { windowTitle } from './window-title';
 import './styles.css';
 

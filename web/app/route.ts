@@ -1,21 +1,22 @@
 // Which page an address shows. The same index.html serves every window; its query decides.
 
-export type SettingsSectionName = 'general' | 'shortcuts' | 'account' | 'storage' | 'updates';
+import { SETTINGS_SECTIONS, type SettingsSection } from '../host/index';
 
+/** The page an address shows, with what it names. */
 export type PageRoute =
-  | { kind: 'settings'; section: SettingsSectionName }
+  | { kind: 'settings'; section: SettingsSection }
   | { kind: 'presenter'; documentId: string }
   | { kind: 'audience'; publicationId: string }
   | { kind: 'remote'; publicationId: string; token: string }
   | { kind: 'application'; documentId: string | null };
 
-const SECTIONS: readonly SettingsSectionName[] = ['general', 'shortcuts', 'account', 'storage', 'updates'];
-
-export function settingsSectionFrom(value: string | null | undefined): SettingsSectionName {
+/** The settings section named by an address; anything unknown opens the general section. */
+export function settingsSectionFrom(value: string | null | undefined): SettingsSection {
   const trimmed = (value ?? '').trim();
-  return (SECTIONS as readonly string[]).includes(trimmed) ? (trimmed as SettingsSectionName) : 'general';
+  return (SETTINGS_SECTIONS as readonly string[]).includes(trimmed) ? (trimmed as SettingsSection) : 'general';
 }
 
+/** The page the query of an address shows; the application page when it names no other. */
 export function routeFromSearch(search: string): PageRoute {
   const query = new URLSearchParams(search);
   if (query.get('window') === 'settings') return { kind: 'settings', section: settingsSectionFrom(query.get('section')) };

@@ -1,16 +1,15 @@
 import { useEffect, useState } from 'preact/hooks';
-import { closeWindow, emitToWindows, hostAvailable, listen } from '../host';
-import { settingsSectionFrom, type SettingsSectionName } from './route';
+import { SETTINGS_SECTIONS, closeWindow, emitToWindows, hostAvailable, listen, type SettingsSection } from '../host/index';
+import { settingsSectionFrom } from './route';
 import { applyUiPrefs, loadUiPrefs, saveUiPrefs, type UiPrefs } from './ui-prefs';
 
-const SECTION_TITLES: Record<SettingsSectionName, { zh: string; en: string }> = {
+const SECTION_TITLES: Record<SettingsSection, { zh: string; en: string }> = {
   general: { zh: '通用', en: 'General' },
   shortcuts: { zh: '快捷键', en: 'Shortcuts' },
   account: { zh: '账户', en: 'Account' },
   storage: { zh: '存储', en: 'Storage' },
   updates: { zh: '更新', en: 'Updates' },
 };
-const SECTION_ORDER: readonly SettingsSectionName[] = ['general', 'shortcuts', 'account', 'storage', 'updates'];
 
 type Choice<K extends keyof UiPrefs> = { value: UiPrefs[K]; zh: string; en: string };
 const THEMES: readonly Choice<'theme'>[] = [
@@ -58,7 +57,8 @@ function ChoiceGroup<K extends keyof UiPrefs>(props: {
   );
 }
 
-export function SettingsPage({ initialSection }: { initialSection: SettingsSectionName }) {
+/** The settings window's page, opened on a section; changed preferences apply at once and reach the other windows. */
+export function SettingsPage({ initialSection }: { initialSection: SettingsSection }) {
   const [section, setSection] = useState(initialSection);
   const [prefs, setPrefs] = useState(loadUiPrefs);
   const english = prefs.language === 'en';
@@ -91,7 +91,7 @@ export function SettingsPage({ initialSection }: { initialSection: SettingsSecti
   return (
     <div class="settings-page" data-section={section}>
       <nav class="settings-nav" aria-label={english ? 'Sections' : '分区'}>
-        {SECTION_ORDER.map((name) => (
+        {SETTINGS_SECTIONS.map((name) => (
           <button
             key={name}
             type="button"

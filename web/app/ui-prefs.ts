@@ -1,17 +1,23 @@
 // The interface preferences every window applies: theme, motion and language. The inline start-up
 // script of index.html reads the same key before the first paint; this module owns later changes.
 
+/** Light, dark, or whatever the system uses. */
 export type ThemePreference = 'system' | 'light' | 'dark';
+/** Reduced or full motion, or whatever the system asks for. */
 export type MotionPreference = 'system' | 'reduced' | 'full';
+/** The language of the interface. */
 export type LanguagePreference = 'zh-CN' | 'en';
 
+/** The interface preferences every window applies. */
 export interface UiPrefs {
   theme: ThemePreference;
   motion: MotionPreference;
   language: LanguagePreference;
 }
 
+/** The local-storage key of the preferences, shared with the start-up script. */
 export const UI_PREFS_KEY = 'nodera.ui-prefs.v1';
+/** The preferences of a first start. */
 export const DEFAULT_UI_PREFS: UiPrefs = { theme: 'system', motion: 'system', language: 'zh-CN' };
 
 const pick = <T extends string>(value: unknown, allowed: readonly T[], fallback: T): T =>
@@ -33,6 +39,7 @@ export function parseUiPrefs(text: string | null): UiPrefs {
   };
 }
 
+/** The stored preferences, or the defaults when storage cannot be read. */
 export function loadUiPrefs(): UiPrefs {
   try {
     return parseUiPrefs(window.localStorage.getItem(UI_PREFS_KEY));
@@ -41,14 +48,17 @@ export function loadUiPrefs(): UiPrefs {
   }
 }
 
+/** Stores the preferences for every window. */
 export function saveUiPrefs(prefs: UiPrefs): void {
   window.localStorage.setItem(UI_PREFS_KEY, JSON.stringify(prefs));
 }
 
+/** Whether the preferences, on a system in this mode, make the interface dark. */
 export function effectiveDark(prefs: UiPrefs, systemDark: boolean): boolean {
   return prefs.theme === 'dark' || (prefs.theme === 'system' && systemDark);
 }
 
+/** The page background before anything is drawn, light and dark. */
 export const PAGE_BACKGROUND = { light: '#FAF7EE', dark: '#172114' } as const;
 
 /** Applies preferences to the document the way the start-up script does. */

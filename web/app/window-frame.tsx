@@ -2,7 +2,6 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import {
   closeWindow,
-  handleTitlebarDoubleClick,
   hostAvailable,
   isMaximized,
   minimizeWindow,
@@ -10,7 +9,7 @@ import {
   startResizeDragging,
   toggleMaximize,
   type ResizeEdge,
-} from '../host';
+} from '../host/index';
 
 const EDGES: readonly ResizeEdge[] = ['north', 'south', 'east', 'west', 'north-east', 'north-west', 'south-east', 'south-west'];
 // A press becomes a window drag only once the pointer moves, so that a double-click still arrives.
@@ -30,6 +29,7 @@ function CaptionIcon({ kind }: { kind: 'minimize' | 'maximize' | 'restore' | 'cl
   );
 }
 
+/** The window's own frame: resize edges, the title bar with its drag region and caption buttons, then the page. */
 export function WindowFrame({ title, children }: { title: string; children?: ComponentChildren }) {
   const host = hostAvailable();
   const [maximized, setMaximized] = useState(false);
@@ -80,7 +80,7 @@ export function WindowFrame({ title, children }: { title: string; children?: Com
         onPointerUp={() => (press.current = null)}
         onDblClick={(event) => {
           if (event.target === event.currentTarget || (event.target as Element).closest('.titlebar-title')) {
-            void handleTitlebarDoubleClick();
+            void toggleMaximize();
           }
         }}
       >

@@ -1,6 +1,5 @@
 // The document title made from the root topic's title while the document is still unnamed.
 
-export const UNTITLED_DOCUMENT = '未命名文档';
 export const AUTO_TITLE_LENGTH = 80;
 
 /**

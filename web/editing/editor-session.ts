@@ -28,6 +28,7 @@ import {
   CURVE_EXTENSION,
   LAYOUT_EXTENSION,
   UNPAIRED_SURROGATE_MESSAGE,
+  UNTITLED_DOCUMENT,
   defaultIdGenerator,
   effectiveSheetLayout,
   isWellFormedText,
@@ -37,7 +38,7 @@ import {
   readRelationCurve,
   reverseRelationCurve,
 } from '../model';
-import { AUTO_TITLE_LENGTH, UNTITLED_DOCUMENT, autoDocumentTitle } from './auto-title';
+import { AUTO_TITLE_LENGTH, autoDocumentTitle } from './auto-title';
 import { serialiseBranches } from './clipboard-format';
 import type { CreateSessions } from './create-sessions';
 import { NO_CREATE_SESSIONS, endCreateSession, markTyped, startCreateSession } from './create-sessions';

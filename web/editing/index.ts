@@ -50,7 +50,7 @@ export { focusPolicy } from './focus-policy';
 export type { EditingKernel, KernelWriteResult } from './editing-kernel';
 export type { ChangeKind, EditResult, EditSuccess, EditorSessionOptions, SessionEvent } from './editor-session';
 export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT } from './editor-session';
-export { AUTO_TITLE_LENGTH, UNTITLED_DOCUMENT, autoDocumentTitle } from './auto-title';
+export { AUTO_TITLE_LENGTH, autoDocumentTitle } from './auto-title';
 export type { BranchRecord, CopiedBranches, ParsedClipboard, TextTopic } from './clipboard-format';
 export {
   CLIPBOARD_PREFIX,

@@ -2,6 +2,7 @@
 // run; this module is the only code that touches it. In a plain browser there is no host and every
 // caller takes its own fallback.
 
+/** An event the host delivers: its name and payload. */
 export interface HostEvent<T> {
   event: string;
   payload: T;
@@ -22,6 +23,7 @@ function hostGlobal(): HostGlobal | undefined {
   return typeof window === 'undefined' ? undefined : window.__NODERA_HOST__;
 }
 
+/** Whether the page runs inside the desktop host. */
 export function hostAvailable(): boolean {
   return hostGlobal() !== undefined;
 }

@@ -2,6 +2,7 @@
 // browser page uses when there is no host.
 import { hostAvailable, invoke } from './bridge';
 
+/** What the host says about itself and the system it runs on. */
 export interface PlatformInfo {
   shell: string;
   product: string;
@@ -11,25 +12,34 @@ export interface PlatformInfo {
   signing: string;
 }
 
-export type SettingsSection = 'general' | 'shortcuts' | 'account' | 'storage' | 'updates';
+/** The sections of the settings window, in the order it lists them. */
+export const SETTINGS_SECTIONS = ['general', 'shortcuts', 'account', 'storage', 'updates'] as const;
+/** A section of the settings window. */
+export type SettingsSection = (typeof SETTINGS_SECTIONS)[number];
+/** The window edge or corner a resize drag starts from. */
 export type ResizeEdge = 'north' | 'south' | 'east' | 'west' | 'north-east' | 'north-west' | 'south-east' | 'south-west';
 
+/** Asks the host about itself and the system it runs on. */
 export function platformInfo(): Promise<PlatformInfo> {
   return invoke<PlatformInfo>('platform_info');
 }
 
+/** Gives the window's frame the light or dark look of the page. */
 export function syncWindowChromeTheme(dark: boolean): Promise<null> {
   return invoke<null>('sync_window_chrome_theme', { dark });
 }
 
+/** Opens the settings window on a section, in the page's theme and language (null: the host's choice). */
 export function openSettingsWindow(section: string | null, dark: boolean | null, language: string | null): Promise<null> {
   return invoke<null>('open_settings_window', { section, dark, language });
 }
 
+/** Marks the window as holding unsaved changes, where the system shows such a mark. */
 export function setDocumentEdited(edited: boolean): Promise<null> {
   return invoke<null>('set_document_edited', { edited });
 }
 
+/** Asks for trackpad feedback of the given kind, where the system has it. */
 export function triggerHaptic(kind: string): Promise<null> {
   return invoke<null>('trigger_haptic', { kind });
 }
@@ -52,15 +62,7 @@ export async function printWindow(): Promise<void> {
   }
 }
 
-/** Title-bar double-click: the host toggles maximise; without it the page goes full screen. */
-export async function handleTitlebarDoubleClick(): Promise<void> {
-  try {
-    await invoke<null>('handle_titlebar_double_click');
-  } catch {
-    await toggleMaximize();
-  }
-}
-
+/** Maximises or restores the window (caption button, title-bar double-click); without the host the page goes full screen or back. */
 export async function toggleMaximize(): Promise<void> {
   if (hostAvailable()) {
     await invoke<null>('window.toggle_maximize');
@@ -70,34 +72,41 @@ export async function toggleMaximize(): Promise<void> {
   else await document.documentElement.requestFullscreen?.().catch(() => undefined);
 }
 
+/** Whether the window is maximised; in a plain browser, whether the page is full screen. */
 export async function isMaximized(): Promise<boolean> {
   if (hostAvailable()) return invoke<boolean>('window.is_maximized');
   return document.fullscreenElement !== null;
 }
 
+/** Minimises the window. */
 export function minimizeWindow(): Promise<null> {
   return invoke<null>('window.minimize');
 }
 
+/** Closes the window (the tab in a plain browser). */
 export function closeWindow(): Promise<void> {
   if (hostAvailable()) return invoke<null>('window.close').then(() => undefined);
   window.close();
   return Promise.resolve();
 }
 
+/** Lets the system move the window with the pressed pointer. */
 export function startDragging(): Promise<null> {
   return invoke<null>('window.start_dragging');
 }
 
+/** Lets the system resize the window from this edge with the pressed pointer. */
 export function startResizeDragging(edge: ResizeEdge): Promise<null> {
   return invoke<null>('window.start_resize_dragging', { edge });
 }
 
+/** Sets the page title and, inside the host, the window title. */
 export async function setWindowTitle(title: string): Promise<void> {
   document.title = title;
   if (hostAvailable()) await invoke<null>('window.set_title', { title });
 }
 
+/** Gives the window the light or dark system theme. */
 export function setWindowTheme(dark: boolean): Promise<null> {
   return invoke<null>('window.set_theme', { dark });
 }

@@ -1,6 +1,12 @@
+// Public surface of the page side of the host bridge: typed commands and events, with a browser
+// fallback where one makes sense. The only module that touches the bridge global the host injects
+// (`window.__NODERA_HOST__`); everything else reaches the host through here. Imports nothing of the
+// front end's own.
+
 export { hostAvailable, invoke, listen, hostErrorText, HostUnavailableError } from './bridge';
 export type { HostEvent } from './bridge';
 export {
+  SETTINGS_SECTIONS,
   platformInfo,
   syncWindowChromeTheme,
   openSettingsWindow,
@@ -8,7 +14,6 @@ export {
   triggerHaptic,
   openExternalUrl,
   printWindow,
-  handleTitlebarDoubleClick,
   toggleMaximize,
   isMaximized,
   minimizeWindow,

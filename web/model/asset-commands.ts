@@ -7,6 +7,7 @@ import type { CommandOf, CommandOutcome } from './command-types';
 import { fail, isFailure } from './command-types';
 import { copyAsset } from './kernel-state';
 
+/** Applies `asset.attach`: attaches a file to a topic, adding the asset record once. */
 export function attachAsset(ctx: CommandContext, command: CommandOf<'asset.attach'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -24,6 +25,7 @@ export function attachAsset(ctx: CommandContext, command: CommandOf<'asset.attac
   return success([node.id], node.id);
 }
 
+/** Applies `asset.detach`: removes a file from a topic. */
 export function detachAsset(ctx: CommandContext, command: CommandOf<'asset.detach'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;

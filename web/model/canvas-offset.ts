@@ -4,6 +4,7 @@ import { CANVAS_EXTENSION } from './extension-keys';
 import { isPlainObject, ownValue } from './json-data';
 import type { CanvasOffset, Extensions } from './types';
 
+/** A topic's manual offset, or undefined when absent or malformed. */
 export function readCanvasOffset(extensions: Extensions | undefined): CanvasOffset | undefined {
   const value = extensions ? ownValue(extensions, CANVAS_EXTENSION) : undefined;
   if (!isPlainObject(value)) return undefined;

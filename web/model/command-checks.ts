@@ -6,10 +6,15 @@ import { hasOwn, isPlainObject, ownValue, setOwn } from './json-data';
 import { styleValueError } from './style-keys';
 import type { Asset, Link, NodeStyle, Note, SheetLayout, Theme } from './types';
 
+/** The most style values a theme may set. */
 export const MAX_THEME_TOKENS = 30;
+/** The form of a theme id. */
 export const THEME_ID_PATTERN = /^[A-Za-z0-9][A-Za-z0-9-]{0,63}$/;
+/** The colours a topic's own style accepts (#RGB, #RRGGBB or #RRGGBBAA). */
 export const NODE_COLOR_PATTERN = /^#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})$/;
+/** The addresses a topic link accepts: http, https and mailto. */
 export const LINK_PATTERN = /^(?:https?:\/\/\S+|mailto:\S+)$/;
+/** The file types a topic may have attached. */
 export const ATTACHMENT_MIME_TYPES: readonly string[] = [
   'image/png',
   'image/jpeg',
@@ -23,6 +28,7 @@ export const ATTACHMENT_MIME_TYPES: readonly string[] = [
 type Checked<T> = { ok: true; value: T } | { ok: false; message: string };
 const bad = <T>(message: string): Checked<T> => ({ ok: false, message });
 
+/** Checks a stored sheet layout and returns a copy of it. */
 export function checkSheetLayout(value: unknown): Checked<SheetLayout> {
   if (!isPlainObject(value) || Object.keys(value).some((key) => key !== 'type' && key !== 'direction')) {
     return bad('布局只能包含 type 与 direction');
@@ -35,6 +41,7 @@ export function checkSheetLayout(value: unknown): Checked<SheetLayout> {
   return { ok: true, value: { type: 'mindmap', direction } };
 }
 
+/** Checks a note and returns a copy of it. */
 export function checkNote(value: unknown): Checked<Note> {
   if (!isPlainObject(value) || Object.keys(value).some((key) => key !== 'format' && key !== 'text')) {
     return bad('备注只能包含 format 与 text');
@@ -48,6 +55,7 @@ export function checkNote(value: unknown): Checked<Note> {
 
 const STYLE_FIELDS = ['color', 'backgroundColor', 'fontWeight', 'shape'];
 
+/** Checks a topic's own style and returns a copy holding only the set fields. */
 export function checkNodeStyle(value: unknown): Checked<NodeStyle> {
   if (!isPlainObject(value)) return bad('不支持的样式字段 style');
   for (const key of Object.keys(value)) {
@@ -75,6 +83,7 @@ export function checkNodeStyle(value: unknown): Checked<NodeStyle> {
   return { ok: true, value: style };
 }
 
+/** Checks a topic's links and returns copies of them. */
 export function checkLinks(value: unknown): Checked<Link[]> {
   if (!Array.isArray(value)) return bad('链接只允许 http、https 与 mailto');
   const links: Link[] = [];
@@ -88,6 +97,7 @@ export function checkLinks(value: unknown): Checked<Link[]> {
   return { ok: true, value: links };
 }
 
+/** Checks a theme (id, style values, extensions) and returns a copy of it. */
 export function checkTheme(value: unknown): Checked<Theme> {
   if (!isPlainObject(value)) return bad('图面样式无效');
   if (Object.keys(value).some((key) => key !== 'id' && key !== 'tokens' && key !== 'extensions')) {
@@ -119,6 +129,7 @@ const ASSET_FIELDS = ['id', 'path', 'sha256', 'sizeBytes', 'mimeType', 'original
 const SHA256 = /^[0-9a-f]{64}$/;
 const ASSET_PATH = /^assets\/([0-9a-f]{64})\.[a-z0-9]+$/;
 
+/** Checks an asset record and returns a copy of it. */
 export function checkAsset(value: unknown): Checked<Asset> {
   if (!isPlainObject(value)) return bad('不支持的资源字段 asset');
   for (const key of Object.keys(value)) {
@@ -146,4 +157,5 @@ export function checkAsset(value: unknown): Checked<Asset> {
   return { ok: true, value: asset };
 }
 
+/** The refusal when AI data is not JSON data. */
 export const AI_DATA_MESSAGE = 'AI 扩展必须是 JSON 数据';

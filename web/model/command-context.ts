@@ -10,6 +10,7 @@ import type { Transaction } from './transaction';
 import type { Extensions, JsonValue } from './types';
 import { validateDocument } from './validate-document';
 
+/** What a command handler works with: the state, the running transaction and the shared lookups and writes. */
 export class CommandContext {
   constructor(
     readonly state: KernelState,
@@ -105,6 +106,7 @@ export function withExtension(
   return Object.keys(next).length > 0 ? next : undefined;
 }
 
+/** The outcome of an applied command: the changed topics, each once, and the one to focus. */
 export function success(affectedNodeIds: string[], focusNodeId?: string): CommandSuccess {
   const unique = affectedNodeIds.length > 1 ? [...new Set(affectedNodeIds)] : affectedNodeIds;
   const outcome: CommandSuccess = { ok: true, appliedTo: 'memory', affectedNodeIds: unique };
@@ -112,6 +114,7 @@ export function success(affectedNodeIds: string[], focusNodeId?: string): Comman
   return outcome;
 }
 
+/** A refusal naming the field when the value is not a string, else null. */
 export function textError(value: unknown, field: string): CommandFailure | null {
   return typeof value === 'string' ? null : fail('COMMAND_REJECTED', `${field} 必须是字符串`);
 }

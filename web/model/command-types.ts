@@ -27,8 +27,10 @@ interface NodeScoped extends SheetScoped {
   nodeId: string;
 }
 
+/** Where a topic goes: after a sibling (null for first) or at an index under its parent. */
 export type NodePlacement = { parentId: string; afterSiblingId: string | null } | { parentId: string; index: number };
 
+/** Every change to a document, as a plain record the kernel applies whole or refuses. */
 export type Command =
   | { type: 'document.rename'; title: string }
   | { type: 'document.setTheme'; theme: Theme | null }
@@ -92,7 +94,9 @@ export type Command =
   | ({ type: 'asset.attach'; asset: Asset } & NodeScoped)
   | ({ type: 'asset.detach'; assetId: string } & NodeScoped);
 
+/** The name of a command. */
 export type CommandType = Command['type'];
+/** The command record of one command name. */
 export type CommandOf<T extends CommandType> = Extract<Command, { type: T }>;
 
 /** Commands whose whole effect is on the document's own fields. */
@@ -110,6 +114,7 @@ export const NODE_FIELD_COMMAND_TYPES: readonly CommandType[] = [
   'node.setAIData',
 ];
 
+/** Every command name, in the order of the command list. */
 export const COMMAND_TYPES: readonly CommandType[] = [
   ...DOCUMENT_FIELD_COMMAND_TYPES,
   'sheet.create',
@@ -139,6 +144,7 @@ export const COMMAND_TYPES: readonly CommandType[] = [
   'asset.detach',
 ];
 
+/** A command applied: the topics it changed and the one to focus. */
 export interface CommandSuccess {
   ok: true;
   /** "memory" when only the plain kernel changed, "loro" when the CRDT kernel recorded it. */
@@ -147,18 +153,22 @@ export interface CommandSuccess {
   focusNodeId?: string;
 }
 
+/** A command refused: the error code and the message shown to the user. */
 export interface CommandFailure {
   ok: false;
   code: NoderaErrorCode;
   message: string;
 }
 
+/** What applying a command answers. */
 export type CommandOutcome = CommandSuccess | CommandFailure;
 
+/** A refusal with this code and message. */
 export function fail(code: NoderaErrorCode, message: string): CommandFailure {
   return { ok: false, code, message };
 }
 
+/** Whether a value is a refusal. */
 export function isFailure(value: unknown): value is CommandFailure {
   return typeof value === 'object' && value !== null && (value as { ok?: unknown }).ok === false;
 }

@@ -9,6 +9,7 @@ import { AI_EXTENSION } from './extension-keys';
 import { cloneJson, isJsonData } from './json-data';
 import { copyTheme } from './kernel-state';
 
+/** Applies `document.rename`: replaces the document's title. */
 export function renameDocument(ctx: CommandContext, command: CommandOf<'document.rename'>): CommandOutcome {
   const error = textError(command.title, 'title');
   if (error) return error;
@@ -16,6 +17,7 @@ export function renameDocument(ctx: CommandContext, command: CommandOf<'document
   return success([]);
 }
 
+/** Applies `document.setTheme`: sets or removes the document's map style. */
 export function setTheme(ctx: CommandContext, command: CommandOf<'document.setTheme'>): CommandOutcome {
   if (command.theme === null) {
     ctx.tx.set(ctx.state, 'theme', undefined);
@@ -27,6 +29,7 @@ export function setTheme(ctx: CommandContext, command: CommandOf<'document.setTh
   return success([]);
 }
 
+/** Applies `document.setAIData`: sets or removes the AI data of the document. */
 export function setDocumentAIData(ctx: CommandContext, command: CommandOf<'document.setAIData'>): CommandOutcome {
   if (command.data !== null && !isJsonData(command.data)) return fail('COMMAND_REJECTED', AI_DATA_MESSAGE);
   ctx.setDocumentExtension(AI_EXTENSION, command.data === null ? undefined : cloneJson(command.data));

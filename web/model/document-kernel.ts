@@ -18,10 +18,12 @@ import { assertValidDocument } from './validate-document';
 /** The time source for `updatedAt`; injectable so that tests and replays are deterministic. */
 export type Clock = () => Date | number;
 
+/** How a kernel is made: the clock that stamps `updatedAt`. */
 export interface KernelOptions {
   now?: Clock;
 }
 
+/** Sent to listeners after each applied command or batch. */
 export interface KernelEvent {
   type: 'applied';
   version: number;
@@ -32,8 +34,10 @@ export interface KernelEvent {
   commands?: readonly Command[];
 }
 
+/** Hears every applied command or batch. */
 export type KernelListener = (event: KernelEvent) => void;
 
+/** A sheet's id, title and root, without its topics. */
 export interface SheetSummary {
   id: string;
   title: string;
@@ -43,18 +47,22 @@ export interface SheetSummary {
 /** A node as the kernel holds it: the portable record plus its parent (null for the root). */
 export type KernelNode = NodeState;
 
+/** A batch applied: the outcome of each command, and whether anything changed. */
 export interface BatchSuccess extends CommandSuccess {
   /** False when the batch left the document as it was: nothing was recorded. */
   changed: boolean;
   outcomes: CommandSuccess[];
 }
 
+/** What applying a batch answers: all applied, or the first refusal with nothing applied. */
 export type BatchOutcome = BatchSuccess | CommandFailure;
 
+/** The refusal of text holding a lone UTF-16 surrogate, which no file format can store. */
 export const UNPAIRED_SURROGATE_MESSAGE = '文本或字段名含未配对的 UTF-16 代理字符；请保留原文件并修复后再导入';
 
 const systemClock: Clock = () => Date.now();
 
+/** The plain document kernel: holds a document in memory and applies commands to it whole or not at all. */
 export class DocumentKernel {
   private state: KernelState;
   private readonly clock: Clock;

@@ -1,6 +1,7 @@
 // The error value thrown across the front end. Ordinary refusals are result objects instead;
 // only storage, I/O and programming failures are thrown.
 
+/** Every code a NoderaError or a refusal may carry. */
 export const NODERA_ERROR_CODES = [
   'FORMAT_INVALID',
   'FORMAT_VERSION_UNSUPPORTED',
@@ -29,6 +30,7 @@ export const NODERA_ERROR_CODES = [
   'PRIVATE_SCOPE',
 ] as const;
 
+/** One of the error codes. */
 export type NoderaErrorCode = (typeof NODERA_ERROR_CODES)[number];
 
 /** Each code as a constant whose value equals its name. */
@@ -38,10 +40,12 @@ export const NoderaErrorCodes: { readonly [C in NoderaErrorCode]: C } = Object.f
 
 const codeSet: ReadonlySet<string> = new Set(NODERA_ERROR_CODES);
 
+/** Whether the value is one of the error codes. */
 export function isNoderaErrorCode(value: unknown): value is NoderaErrorCode {
   return typeof value === 'string' && codeSet.has(value);
 }
 
+/** A thrown failure: its code, the message shown to the user and optional details. */
 export class NoderaError extends Error {
   override readonly name = 'NoderaError';
   readonly code: NoderaErrorCode;
@@ -54,6 +58,7 @@ export class NoderaError extends Error {
   }
 }
 
+/** Whether the value is a NoderaError. */
 export function isNoderaError(value: unknown): value is NoderaError {
   return value instanceof NoderaError;
 }

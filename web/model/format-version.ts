@@ -5,6 +5,7 @@ import type { NoderaErrorCode } from './errors';
 import { ownValue } from './json-data';
 import { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
 
+/** The format versions this build reads. */
 export const SUPPORTED_FORMAT_VERSIONS: readonly string[] = Object.freeze([DOCUMENT_FORMAT_VERSION]);
 
 /** Report entry added when a document was migrated to the current version. */
@@ -19,12 +20,14 @@ export const FORMAT_VERSION_POLICY_ENTRY = Object.freeze({
   message: 'O16：0.1.x 仅向 extensions 扩展；核心字段变更须升至 0.2 并经迁移。未知核心字段已由 Schema 拒绝。',
 });
 
+/** The version of a document that can be read, or why it cannot. */
 export type FormatVersionCheck =
   | { ok: true; version: string }
   | { ok: false; code: Extract<NoderaErrorCode, 'FORMAT_INVALID' | 'FORMAT_VERSION_UNSUPPORTED'>; message: string };
 
 const describe = (value: unknown): string => String(JSON.stringify(value));
 
+/** Checks the format and version fields of a raw value before it is validated. */
 export function checkFormatVersion(value: unknown): FormatVersionCheck {
   const record = typeof value === 'object' && value !== null && !Array.isArray(value) ? value : undefined;
   const format = record ? ownValue(record, 'format') : undefined;

@@ -43,6 +43,7 @@ function colourError(value: unknown, message: string): CommandFailure | null {
   return typeof value === 'string' && GROUP_COLOR_PATTERN.test(value) ? null : rejected(message);
 }
 
+/** Applies `boundary.create`: frames a run of sibling topics. */
 export function createBoundary(ctx: CommandContext, command: CommandOf<'boundary.create'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -73,6 +74,7 @@ export function createBoundary(ctx: CommandContext, command: CommandOf<'boundary
   return success([boundary.startNodeId, boundary.endNodeId]);
 }
 
+/** Applies `summary.create`: adds a summary over a run of sibling topics. */
 export function createSummary(ctx: CommandContext, command: CommandOf<'summary.create'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -96,6 +98,7 @@ export function createSummary(ctx: CommandContext, command: CommandOf<'summary.c
   return success([summary.startNodeId, summary.endNodeId]);
 }
 
+/** Applies `boundary.update`: changes a boundary's range, title, colour or shape. */
 export function updateBoundary(ctx: CommandContext, command: CommandOf<'boundary.update'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -130,6 +133,7 @@ export function updateBoundary(ctx: CommandContext, command: CommandOf<'boundary
   return success([old.startNodeId, old.endNodeId, next.startNodeId, next.endNodeId]);
 }
 
+/** Applies `summary.update`: changes a summary's range, title or colour. */
 export function updateSummary(ctx: CommandContext, command: CommandOf<'summary.update'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -159,6 +163,7 @@ export function updateSummary(ctx: CommandContext, command: CommandOf<'summary.u
   return success([old.startNodeId, old.endNodeId, next.startNodeId, next.endNodeId]);
 }
 
+/** Applies `boundary.delete`: removes a boundary. */
 export function deleteBoundary(ctx: CommandContext, command: CommandOf<'boundary.delete'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -169,6 +174,7 @@ export function deleteBoundary(ctx: CommandContext, command: CommandOf<'boundary
   return success([old.startNodeId, old.endNodeId]);
 }
 
+/** Applies `summary.delete`: removes a summary. */
 export function deleteSummary(ctx: CommandContext, command: CommandOf<'summary.delete'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;

@@ -6,6 +6,7 @@ import { readGroups } from './groups';
 import type { SheetState } from './kernel-state';
 import type { Boundary, JsonValue, SheetGroups, Summary } from './types';
 
+/** What a deletion or move changed, for mending the groups of a sheet. */
 export interface GroupRepair {
   /** Topics that left the sheet (or, for a move, the parent). */
   removed: ReadonlySet<string>;
@@ -15,12 +16,14 @@ export interface GroupRepair {
   onlyParentId?: string;
 }
 
+/** Stores a sheet's groups, removing the payload when there are none. */
 export function writeGroups(ctx: CommandContext, sheet: SheetState, groups: SheetGroups): void {
   const empty = groups.boundaries.length === 0 && groups.summaries.length === 0;
   const payload = { boundaries: groups.boundaries, summaries: groups.summaries };
   ctx.setSheetExtension(sheet, GROUPS_EXTENSION, empty ? undefined : (payload as unknown as JsonValue));
 }
 
+/** Narrows or drops the boundaries and summaries whose topics left their parent. */
 export function repairGroups(ctx: CommandContext, sheet: SheetState, repair: GroupRepair): void {
   const groups = readGroups(sheet.extensions);
   if (groups.boundaries.length === 0 && groups.summaries.length === 0) return;

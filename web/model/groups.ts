@@ -5,7 +5,9 @@ import { GROUPS_EXTENSION } from './extension-keys';
 import { isPlainObject, ownValue } from './json-data';
 import type { Boundary, BoundaryShape, Extensions, SheetGroups, Summary } from './types';
 
+/** The form of a boundary or summary colour. */
 export const GROUP_COLOR_PATTERN = /^#[0-9a-fA-F]{6}$/;
+/** How a boundary may be drawn. */
 export const BOUNDARY_SHAPES: readonly BoundaryShape[] = ['rounded', 'dashed', 'brackets'];
 
 function nonEmpty(value: unknown): value is string {

@@ -2,12 +2,15 @@
 
 import { NoderaError } from './errors';
 
+/** The prefixes of the ids the system makes, by kind of record. */
 export type IdPrefix = 'doc' | 'sheet' | 'node' | 'relation' | 'bnd' | 'sum' | 'batch' | 'application';
 
+/** Makes new ids; injectable so that tests get predictable ones. */
 export interface IdGenerator {
   next(prefix: IdPrefix | string): string;
 }
 
+/** The error when the platform has no random UUIDs and no generator was given. */
 export const MISSING_UUID_SOURCE_MESSAGE = '当前运行环境没有 crypto.randomUUID，请注入 IdGenerator';
 
 interface UuidSource {
@@ -36,6 +39,7 @@ export function createCryptoIdGenerator(source: UuidSource | null = findUuidSour
   };
 }
 
+/** Makes ids from the platform's random UUIDs, finding the source on each call. */
 export const defaultIdGenerator: IdGenerator = {
   next(prefix: string): string {
     return createCryptoIdGenerator().next(prefix);

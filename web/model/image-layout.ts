@@ -4,11 +4,17 @@ import { IMAGE_LAYOUT_EXTENSION } from './extension-keys';
 import { hasOwn, isPlainObject, ownValue, setOwn } from './json-data';
 import type { Extensions, ImageInsets, ImageLayout, ImagePosition, Point } from './types';
 
+/** Where pictures may sit relative to the title. */
 export const IMAGE_POSITIONS: readonly ImagePosition[] = ['top', 'bottom', 'left', 'right'];
+/** The smallest picture size, in canvas units. */
 export const IMAGE_SIZE_MIN = 48;
+/** The largest picture size, in canvas units. */
 export const IMAGE_SIZE_MAX = 200;
+/** The largest picture offset or inset on either axis, in canvas units. */
 export const IMAGE_OFFSET_LIMIT = 2000;
+/** The most pictures with their own offset on one topic. */
 export const IMAGE_ITEMS_MAX = 100;
+/** The longest key of a picture's own offset. */
 export const IMAGE_ITEM_KEY_MAX = 128;
 
 function isIntegerWithin(value: unknown, min: number, max: number): value is number {
@@ -19,6 +25,7 @@ function isOffset(value: unknown): boolean {
   return isIntegerWithin(value, -IMAGE_OFFSET_LIMIT, IMAGE_OFFSET_LIMIT);
 }
 
+/** A checked picture layout, or why it was refused. */
 export type ImageLayoutCheck = { ok: true; layout: ImageLayout } | { ok: false; message: string };
 
 /** Checks a picture layout and returns a copy holding only the known fields. */

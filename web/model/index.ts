@@ -1,4 +1,7 @@
-// Public surface of the document model.
+// Public surface of the document model: the portable document schema and its validation, the
+// commands and the plain kernel that applies them, styles and themes, errors and ids. Pure
+// computation that runs the same in a page, a worker and Node: never import the DOM, layout,
+// canvas, editing, persistence, app or host from here.
 
 export type {
   AttachSide,
@@ -32,6 +35,7 @@ export type {
   Theme,
 } from './types';
 export { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
+export { FIRST_SHEET_TITLE, UNTITLED_DOCUMENT } from './default-titles';
 
 export { NODERA_ERROR_CODES, NoderaError, NoderaErrorCodes, isNoderaError, isNoderaErrorCode } from './errors';
 export type { NoderaErrorCode } from './errors';

@@ -4,14 +4,17 @@
 
 import type { JsonValue } from './types';
 
+/** The deepest nesting JSON data may have. */
 export const MAX_JSON_DEPTH = 64;
 
+/** Whether the value is an object made by a literal or JSON.parse (not an array, class instance or null). */
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return false;
   const proto: unknown = Object.getPrototypeOf(value);
   return proto === Object.prototype || proto === null;
 }
 
+/** Whether the object has the key as its own property. */
 export function hasOwn(object: object, key: string): boolean {
   return Object.prototype.hasOwnProperty.call(object, key);
 }

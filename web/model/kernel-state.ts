@@ -6,11 +6,13 @@ import { cloneJson, setOwn } from './json-data';
 import type { Asset, Document, Extensions, Link, Node, Relation, Sheet, SheetLayout, Theme } from './types';
 import { DOCUMENT_FORMAT, DOCUMENT_FORMAT_VERSION } from './types';
 
+/** A topic as the kernel holds it: the portable record plus its parent. */
 export interface NodeState extends Node {
   /** Null for the root; derived from the children lists. */
   parentId: string | null;
 }
 
+/** A sheet as the kernel holds it: topics by id instead of a list. */
 export interface SheetState {
   id: string;
   title: string;
@@ -21,6 +23,7 @@ export interface SheetState {
   extensions?: Extensions;
 }
 
+/** The document as the kernel holds it, with the register of every id in use. */
 export interface KernelState {
   documentId: string;
   title: string;
@@ -35,10 +38,12 @@ export interface KernelState {
   ids: Set<string>;
 }
 
+/** Copies of the links, holding only their known fields. */
 export function copyLinks(links: readonly Link[]): Link[] {
   return links.map((link) => (link.label === undefined ? { href: link.href } : { href: link.href, label: link.label }));
 }
 
+/** A copy of the theme, holding only its known fields. */
 export function copyTheme(theme: Theme): Theme {
   const tokens: Record<string, string> = {};
   for (const key of Object.keys(theme.tokens)) setOwn(tokens, key, theme.tokens[key]);
@@ -47,6 +52,7 @@ export function copyTheme(theme: Theme): Theme {
   return out;
 }
 
+/** A copy of the asset record, holding only its known fields. */
 export function copyAsset(asset: Asset): Asset {
   const out: Asset = {
     id: asset.id,
@@ -60,6 +66,7 @@ export function copyAsset(asset: Asset): Asset {
   return out;
 }
 
+/** A copy of the relation, holding only its known fields. */
 export function copyRelation(relation: Relation): Relation {
   const out: Relation = { id: relation.id, from: relation.from, to: relation.to };
   if (relation.label !== undefined) out.label = relation.label;
@@ -85,6 +92,7 @@ export function copyNode(node: Node): Node {
   return out;
 }
 
+/** The kernel's copy of a portable topic under the given parent. */
 export function toNodeState(node: Node, parentId: string | null): NodeState {
   const state = copyNode(node) as NodeState;
   state.parentId = parentId;
@@ -154,6 +162,7 @@ export function mapPreOrder<T>(sheet: SheetState, visit: (node: NodeState) => T)
   return out;
 }
 
+/** The portable sheet, topics in pre-order, keys in the order the format writes them. */
 export function projectSheet(sheet: SheetState): Sheet {
   // Key order matters: documents round-trip byte for byte.
   const { relations, extensions, ...head } = projectSheetHeader(sheet);

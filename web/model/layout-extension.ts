@@ -4,12 +4,14 @@ import { LAYOUT_EXTENSION } from './extension-keys';
 import { isPlainObject, ownValue } from './json-data';
 import type { BasicDirection, Extensions, LayoutDirection, LayoutSpec, LayoutStructure, SheetLayout } from './types';
 
+/** A map structure and the directions it can grow in. */
 export interface StructureDescription {
   structure: LayoutStructure;
   /** Valid directions; the first one is the default. */
   directions: readonly LayoutDirection[];
 }
 
+/** Every map structure with its directions, in menu order. */
 export const LAYOUT_STRUCTURES: readonly StructureDescription[] = Object.freeze([
   { structure: 'mindmap', directions: ['both'] },
   { structure: 'logic', directions: ['right', 'left'] },
@@ -30,10 +32,12 @@ export function describeStructure(structure: string): StructureDescription {
   return byStructure.get(structure) ?? byStructure.get('logic')!;
 }
 
+/** Whether the value names a map structure. */
 export function isLayoutStructure(value: unknown): value is LayoutStructure {
   return typeof value === 'string' && byStructure.has(value);
 }
 
+/** Whether the value is a structure with one of its own directions. */
 export function isValidLayoutSpec(value: unknown): value is LayoutSpec {
   if (!isPlainObject(value)) return false;
   const structure = ownValue(value, 'structure');

@@ -12,8 +12,10 @@ import { cloneJson, isJsonData, isPlainObject, ownValue } from './json-data';
 import { isValidLayoutSpec } from './layout-extension';
 import type { JsonValue } from './types';
 
+/** The largest manual offset of a topic on either axis, in canvas units. */
 export const CANVAS_OFFSET_LIMIT = 100000;
 
+/** Applies `node.setTitle`: replaces a topic's title. */
 export function setTitle(ctx: CommandContext, command: CommandOf<'node.setTitle'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -23,6 +25,7 @@ export function setTitle(ctx: CommandContext, command: CommandOf<'node.setTitle'
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setNote`: sets or removes a topic's note. */
 export function setNote(ctx: CommandContext, command: CommandOf<'node.setNote'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -36,6 +39,7 @@ export function setNote(ctx: CommandContext, command: CommandOf<'node.setNote'>)
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setStyle`: sets or removes a topic's own style. */
 export function setStyle(ctx: CommandContext, command: CommandOf<'node.setStyle'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -49,6 +53,7 @@ export function setStyle(ctx: CommandContext, command: CommandOf<'node.setStyle'
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setLinks`: replaces a topic's links. */
 export function setLinks(ctx: CommandContext, command: CommandOf<'node.setLinks'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -58,6 +63,7 @@ export function setLinks(ctx: CommandContext, command: CommandOf<'node.setLinks'
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setLayoutOverride`: gives a branch its own structure, or returns it to the sheet's. */
 export function setLayoutOverride(ctx: CommandContext, command: CommandOf<'node.setLayoutOverride'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -69,6 +75,7 @@ export function setLayoutOverride(ctx: CommandContext, command: CommandOf<'node.
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setImageLayout`: sets or removes how a topic's pictures are placed. */
 export function setImageLayout(ctx: CommandContext, command: CommandOf<'node.setImageLayout'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -82,6 +89,7 @@ export function setImageLayout(ctx: CommandContext, command: CommandOf<'node.set
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setCanvasOffset`: sets or removes a topic's manual offset. */
 export function setCanvasOffset(ctx: CommandContext, command: CommandOf<'node.setCanvasOffset'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -103,6 +111,7 @@ export function setCanvasOffset(ctx: CommandContext, command: CommandOf<'node.se
   return success([found.node.id], found.node.id);
 }
 
+/** Applies `node.setAIData`: sets or removes the AI data of a topic. */
 export function setNodeAIData(ctx: CommandContext, command: CommandOf<'node.setAIData'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;

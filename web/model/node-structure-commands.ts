@@ -24,6 +24,7 @@ function insertAt(list: readonly string[], index: number, id: string): string[] 
   return [...list.slice(0, at), id, ...list.slice(at)];
 }
 
+/** Applies `node.createChild`: adds a new topic under a parent, at an index or last. */
 export function createChild(ctx: CommandContext, command: CommandOf<'node.createChild'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.parentId);
   if (isFailure(found)) return found;
@@ -37,6 +38,7 @@ export function createChild(ctx: CommandContext, command: CommandOf<'node.create
   return addLeaf(ctx, sheet, parent, index, command.newNodeId, command.title);
 }
 
+/** Applies `node.createSibling`: adds a new topic before or after a topic under the same parent. */
 export function createSibling(ctx: CommandContext, command: CommandOf<'node.createSibling'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.referenceNodeId);
   if (isFailure(found)) return found;
@@ -67,6 +69,7 @@ function addLeaf(
   return success([id, parent.id], id);
 }
 
+/** Applies `node.move`: moves a topic with its branch to another place in the same sheet. */
 export function moveNode(ctx: CommandContext, command: CommandOf<'node.move'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.nodeId);
   if (isFailure(found)) return found;
@@ -113,6 +116,7 @@ export function moveNode(ctx: CommandContext, command: CommandOf<'node.move'>): 
   return success([node.id, oldParent.id, target.id], node.id);
 }
 
+/** Applies `node.delete`: removes topics with their branches, and the relations and groups that pointed at them. */
 export function deleteNodes(ctx: CommandContext, command: CommandOf<'node.delete'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -197,6 +201,7 @@ export function removeSubtrees(ctx: CommandContext, sheet: SheetState, listed: r
 const RESTORE_PLACEMENT = '恢复子树需要有效位置和节点';
 const WHOLE_SUBTREE = '只能恢复一棵完整子树';
 
+/** Applies `node.restoreSubtree`: puts a removed branch back whole under its parent. */
 export function restoreSubtree(ctx: CommandContext, command: CommandOf<'node.restoreSubtree'>): CommandOutcome {
   const found = ctx.node(command.sheetId, command.parentId);
   if (isFailure(found)) return found;
@@ -300,6 +305,7 @@ function findSubtreeTop(list: readonly Node[], byId: ReadonlyMap<string, Node>):
 
 const isBlank = (text: string | undefined): boolean => text === undefined || text.trim() === '';
 
+/** Applies `node.cancelLocalCreate`: takes back a topic just created here, only when it never left this window and nothing was typed into it. */
 export function cancelLocalCreate(ctx: CommandContext, command: CommandOf<'node.cancelLocalCreate'>): CommandOutcome {
   if (command.outbound !== 'never_outbound') {
     return fail(

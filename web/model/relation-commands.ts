@@ -12,6 +12,7 @@ import type { JsonValue, Relation } from './types';
 
 const SELF_RELATION = '关系不能指向节点自身';
 
+/** Applies `relation.create`: draws a relation between two topics of a sheet. */
 export function createRelation(ctx: CommandContext, command: CommandOf<'relation.create'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -35,6 +36,7 @@ export function createRelation(ctx: CommandContext, command: CommandOf<'relation
 
 const RELATION_FIELDS = ['id', 'from', 'to', 'label', 'extensions'];
 
+/** Applies `relation.restore`: puts a removed relation back as it was. */
 export function restoreRelation(ctx: CommandContext, command: CommandOf<'relation.restore'>): CommandOutcome {
   const sheet = typeof command.sheetId === 'string' ? ctx.state.sheets.get(command.sheetId) : undefined;
   if (!sheet) return fail('SHEET_NOT_FOUND', '恢复关联的图页不存在');
@@ -73,6 +75,7 @@ function replaceRelation(ctx: CommandContext, sheet: SheetState, index: number, 
   ctx.tx.set(sheet, 'relations', next);
 }
 
+/** Applies `relation.delete`: removes a relation. */
 export function deleteRelation(ctx: CommandContext, command: CommandOf<'relation.delete'>): CommandOutcome {
   const found = findRelation(ctx, command.sheetId, command.relationId);
   if (isFailure(found)) return found;
@@ -81,6 +84,7 @@ export function deleteRelation(ctx: CommandContext, command: CommandOf<'relation
   return success([found.relation.from, found.relation.to]);
 }
 
+/** Applies `relation.setLabel`: sets or removes a relation's label. */
 export function setRelationLabel(ctx: CommandContext, command: CommandOf<'relation.setLabel'>): CommandOutcome {
   const found = findRelation(ctx, command.sheetId, command.relationId);
   if (isFailure(found)) return found;
@@ -93,6 +97,7 @@ export function setRelationLabel(ctx: CommandContext, command: CommandOf<'relati
   return success([found.relation.from, found.relation.to]);
 }
 
+/** Applies `relation.setCurve`: sets or removes a relation's hand-shaped curve. */
 export function setRelationCurve(ctx: CommandContext, command: CommandOf<'relation.setCurve'>): CommandOutcome {
   const found = findRelation(ctx, command.sheetId, command.relationId);
   if (isFailure(found)) return found;

@@ -4,9 +4,12 @@ import { CURVE_EXTENSION } from './extension-keys';
 import { isPlainObject, ownValue } from './json-data';
 import type { AttachSide, Extensions, Point, RelationCurve } from './types';
 
+/** The sides a relation may attach to. */
 export const ATTACH_SIDES: readonly AttachSide[] = ['top', 'right', 'bottom', 'left'];
+/** The largest control point coordinate on either axis, in canvas units. */
 export const CURVE_COORDINATE_LIMIT = 10000;
 
+/** A checked relation curve, or why it was refused. */
 export type RelationCurveCheck = { ok: true; curve: RelationCurve } | { ok: false; message: string };
 
 function roundCoordinate(value: number): number {

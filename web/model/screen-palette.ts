@@ -6,6 +6,7 @@ import { readColour, readEnum, readWidth } from './style-keys';
 import { DASH_PATTERNS, RELATION_LABEL_STYLES } from './style-tables';
 import { DEFAULT_BRANCH, DEFAULT_CANVAS, DEFAULT_NODE_SURFACE, DEFAULT_NODE_TEXT, DEFAULT_RELATION } from './style-resolution';
 
+/** CSS custom properties to values. */
 export type ScreenPalette = { [slot: string]: string };
 
 const COPIED_COLOURS: readonly [ColourKey, string][] = [
@@ -41,6 +42,7 @@ export function contrastingText(colour: string): '#000000' | '#ffffff' {
 
 const dashText = (pattern: readonly number[]): string => (pattern.length === 0 ? 'none' : pattern.join(' '));
 
+/** The theme as the custom properties of the canvas's style sheet; empty without a theme. */
 export function screenPalette(theme: Pick<Theme, 'tokens'> | null | undefined): ScreenPalette {
   if (!theme) return {};
   const tokens = theme.tokens;

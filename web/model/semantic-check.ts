@@ -50,6 +50,7 @@ class IdRegister {
   }
 }
 
+/** The problems a schema cannot see: unique ids, one tree per sheet, references that resolve. */
 export function checkDocumentSemantics(document: Document): ValidationIssue[] {
   const issues: ValidationIssue[] = [];
   const ids = new IdRegister();

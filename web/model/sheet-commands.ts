@@ -12,6 +12,7 @@ import type { SheetLayout } from './types';
 
 const DEFAULT_LAYOUT: SheetLayout = { type: 'mindmap', direction: 'right' };
 
+/** Applies `sheet.create`: adds a sheet with a single root topic. */
 export function createSheet(ctx: CommandContext, command: CommandOf<'sheet.create'>): CommandOutcome {
   const sheetIdError = ctx.newIdError(command.sheetId);
   if (sheetIdError) return sheetIdError;
@@ -40,6 +41,7 @@ export function createSheet(ctx: CommandContext, command: CommandOf<'sheet.creat
   return success([root], root);
 }
 
+/** Applies `sheet.rename`: replaces a sheet's title. */
 export function renameSheet(ctx: CommandContext, command: CommandOf<'sheet.rename'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -49,6 +51,7 @@ export function renameSheet(ctx: CommandContext, command: CommandOf<'sheet.renam
   return success([]);
 }
 
+/** Applies `sheet.setLayout`: replaces the stored core layout of a sheet. */
 export function setSheetLayout(ctx: CommandContext, command: CommandOf<'sheet.setLayout'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -60,6 +63,7 @@ export function setSheetLayout(ctx: CommandContext, command: CommandOf<'sheet.se
   return success([]);
 }
 
+/** Applies `sheet.setStructure`: draws the sheet in another structure and direction. */
 export function setSheetStructure(ctx: CommandContext, command: CommandOf<'sheet.setStructure'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;
@@ -70,6 +74,7 @@ export function setSheetStructure(ctx: CommandContext, command: CommandOf<'sheet
   return success([]);
 }
 
+/** Applies `sheet.delete`: removes a sheet unless it is the last. */
 export function deleteSheet(ctx: CommandContext, command: CommandOf<'sheet.delete'>): CommandOutcome {
   const sheet = ctx.sheet(command.sheetId);
   if (isFailure(sheet)) return sheet;

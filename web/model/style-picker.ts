@@ -37,6 +37,7 @@ export function themeWithLineShape(current: Theme | null | undefined, shape: Lin
   return { id: current?.id ?? 'custom', tokens };
 }
 
+/** The colours and line looks a style picker swatch shows for a theme. */
 export interface PresetSwatch {
   canvas: string | undefined;
   surface: string | undefined;
@@ -51,6 +52,7 @@ export interface PresetSwatch {
   labelBorderWidth: string;
 }
 
+/** The swatch of a theme: its canvas, root topic, connector and relation label. */
 export function presetSwatch(tokens: ThemeTokens): PresetSwatch {
   const labelStyle = readEnum(tokens, 'relation.label.style') ?? 'pill';
   const look = RELATION_LABEL_STYLES[labelStyle];

@@ -6,17 +6,25 @@ import type { LineShape, RelationLabelStyle, ThemeTokens } from './style-keys';
 import { readColour, readEnum, readWidth } from './style-keys';
 import type { NodeStyle, Theme } from './types';
 
+/** The canvas colour when the theme sets none. */
 export const DEFAULT_CANVAS = '#FAFBF8';
+/** A topic's fill when neither its style nor the theme sets one. */
 export const DEFAULT_NODE_SURFACE = '#E8F2ED';
+/** A topic's text colour when neither its style nor the theme sets one. */
 export const DEFAULT_NODE_TEXT = '#173F32';
+/** The connector colour when the theme sets none. */
 export const DEFAULT_BRANCH = '#71947F';
+/** The relation line colour when the theme sets none. */
 export const DEFAULT_RELATION = '#5F6F67';
+/** The connector and relation width when the theme sets none. */
 export const DEFAULT_LINE_WIDTH = 1.5;
+/** The dash pattern of a relation line when the theme sets no line style. */
 export const DEFAULT_RELATION_DASH: readonly number[] = [4, 3];
 
 type ThemeLike = Pick<Theme, 'tokens'> | null | undefined;
 const tokensOf = (theme: ThemeLike): ThemeTokens | undefined => theme?.tokens;
 
+/** The frame drawn round a topic. */
 export interface TopicFrame {
   colour: string;
   /** 0 when no frame is drawn. */
@@ -26,6 +34,7 @@ export interface TopicFrame {
   doubleInset?: number;
 }
 
+/** What is drawn for a topic: fill, text colour, weight and frame. */
 export interface TopicLook {
   background: string;
   text: string;
@@ -33,10 +42,12 @@ export interface TopicLook {
   frame: TopicFrame;
 }
 
+/** The canvas background of the theme. */
 export function canvasColour(theme: ThemeLike): string {
   return readColour(tokensOf(theme), 'canvas.background') ?? DEFAULT_CANVAS;
 }
 
+/** How a topic is drawn: its own style, then the theme's root or topic tokens, then the defaults. */
 export function resolveTopicLook(theme: ThemeLike, style: NodeStyle | undefined, isRoot: boolean): TopicLook {
   const tokens = tokensOf(theme);
   const text =
@@ -76,6 +87,7 @@ export function topicCornerRadius(style: NodeStyle | undefined, width: number, h
   return 8;
 }
 
+/** How the connectors of a branch are drawn. */
 export interface ConnectorLook {
   colour: string;
   width: number;
@@ -94,6 +106,7 @@ export function resolveConnectorLook(theme: ThemeLike, slot: number): ConnectorL
   };
 }
 
+/** How relation lines and their labels are drawn. */
 export interface RelationLook {
   colour: string;
   width: number;
@@ -109,6 +122,7 @@ export interface RelationLook {
   };
 }
 
+/** How the theme draws relation lines and labels, with the defaults for what it leaves unset. */
 export function resolveRelationLook(theme: ThemeLike): RelationLook {
   const tokens = tokensOf(theme);
   const colour = readColour(tokens, 'relation.color') ?? DEFAULT_RELATION;

@@ -9,6 +9,7 @@ export const DASH_PATTERNS: Readonly<Record<LineStyle, readonly number[]>> = {
   dotted: [1, 5],
 };
 
+/** How a topic frame style is drawn. */
 export interface NodeBorderLook {
   dash: readonly number[];
   double: boolean;
@@ -16,6 +17,7 @@ export interface NodeBorderLook {
   drawn: boolean;
 }
 
+/** How each topic frame style is drawn. */
 export const NODE_BORDER_STYLES: Readonly<Record<NodeBorderStyle, NodeBorderLook>> = {
   solid: { dash: [], double: false, drawn: true },
   dashed: { dash: [6, 4], double: false, drawn: true },
@@ -23,6 +25,7 @@ export const NODE_BORDER_STYLES: Readonly<Record<NodeBorderStyle, NodeBorderLook
   none: { dash: [], double: false, drawn: false },
 };
 
+/** How a relation label style is framed. */
 export interface RelationLabelLook {
   /** -1 means fully rounded (drawn with a radius of 999). */
   radius: number;
@@ -30,6 +33,7 @@ export interface RelationLabelLook {
   underline: boolean;
 }
 
+/** How each relation label style is framed. */
 export const RELATION_LABEL_STYLES: Readonly<Record<RelationLabelStyle, RelationLabelLook>> = {
   pill: { radius: -1, stroke: 1, underline: false },
   plain: { radius: 2, stroke: 0, underline: false },
@@ -37,6 +41,7 @@ export const RELATION_LABEL_STYLES: Readonly<Record<RelationLabelStyle, Relation
   underline: { radius: 0, stroke: 0, underline: true },
 };
 
+/** The radius that draws a label as a pill. */
 export const FULLY_ROUNDED_RADIUS = 999;
 
 /** The corner radius to draw a label with. */

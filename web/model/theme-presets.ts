@@ -1,6 +1,7 @@
 // The twelve built-in map styles the style picker offers. Each sets every style key except the
 // older `node.color`, and every one is accepted by the theme check of `document.setTheme`.
 
+/** A built-in map style: its id, names, description and style values. */
 export interface ThemePreset {
   id: string;
   name: { zh: string; en: string };
@@ -8,6 +9,7 @@ export interface ThemePreset {
   tokens: { readonly [styleKey: string]: string };
 }
 
+/** The built-in map styles, in the order the picker shows them. */
 export const THEME_PRESETS: readonly ThemePreset[] = Object.freeze(
   [
     {
@@ -483,6 +485,7 @@ export const THEME_PRESETS: readonly ThemePreset[] = Object.freeze(
 
 const byId: ReadonlyMap<string, ThemePreset> = new Map(THEME_PRESETS.map((preset) => [preset.id, preset]));
 
+/** The built-in map style with this id, or undefined. */
 export function findThemePreset(id: string): ThemePreset | undefined {
   return byId.get(id);
 }

@@ -9,6 +9,7 @@ type Slot =
   | { kind: 'map'; target: Map<string, unknown>; key: string; had: boolean; value: unknown }
   | { kind: 'set'; target: Set<string>; key: string; had: boolean; value: undefined };
 
+/** The journal of the writes of one command or batch: undoes them on refusal and tells whether anything changed. */
 export class Transaction {
   private readonly journal: Slot[] = [];
   /**

@@ -4,4 +4,5 @@ export interface ValidationIssue {
   message: string;
 }
 
+/** A valid document, or every problem found in it. */
 export type ValidationResult<T> = { ok: true; document: T } | { ok: false; issues: ValidationIssue[] };

@@ -7,3 +7,6 @@
 export { loadLoro } from './loro-runtime';
 export { LoroKernel } from './loro-kernel';
 export { NO_LOCAL_CONTRIBUTION_TO_UNDO } from './undo-history';
+export { NEW_DOCUMENT_ID, openDocument } from './open-document';
+/** What opening a document by id answers. */
+export type { OpenOutcome } from './open-document';

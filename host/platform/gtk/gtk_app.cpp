@@ -239,7 +239,7 @@ gboolean GtkApp::onScriptMessage(WebKitUserContentManager*, JSCValue* value, Web
 void GtkApp::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "nodera");
-  webkit_application_info_set_version(info, 0, 8, 2);
+  webkit_application_info_set_version(info, NODERA_VERSION_MAJOR, NODERA_VERSION_MINOR, NODERA_VERSION_PATCH);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApp::onAutomationCreateWebView), self);

@@ -11,6 +11,7 @@ function matches(command: CommandSpec, query: string): boolean {
   return command.title.toLowerCase().includes(q) || command.id.toLowerCase().includes(q);
 }
 
+/** The command palette: filters the palette's commands as the user types and runs the chosen one. */
 export function CommandPalette({ controller }: { controller: EditorController }) {
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);

@@ -12,7 +12,7 @@ import { MenuBar } from './menu-bar';
 import { OutlineView } from './outline-view';
 import { ShortcutSheet } from './shortcut-sheet';
 import { TitleEditor } from './title-editor';
-import { platformName } from './use-editing-kernel';
+import { platformName } from './platform-name';
 import './editing.css';
 
 export interface EditingViewState {

@@ -31,8 +31,10 @@ import {
   type OutlineRow,
 } from '../../editing/index';
 
+/** The views of a sheet: the mind map or the outline. */
 export type EditorViewName = 'mindmap' | 'outline';
 
+/** How the controller reads and changes the view's selection and collapsed topics. */
 export interface ViewStateAccess {
   collapsed(): ReadonlySet<string>;
   selection(): readonly string[];
@@ -49,6 +51,7 @@ export interface CanvasAccess {
   reveal(id: string): void;
 }
 
+/** What the controller is given: view state, canvas, clipboard, platform, key preset and focus moves. */
 export interface ControllerDeps {
   view: ViewStateAccess;
   canvas(): CanvasAccess | null;
@@ -65,6 +68,7 @@ const NOT_IN_THIS_BUILD = '此版本尚未提供：';
 /** How long typing must pause before the map shows the new title. */
 export const TITLE_PAUSE_MS = 250;
 
+/** Runs the editor's commands and keys against the session, the view state and the canvas. */
 export class EditorController {
   readonly view = signal<EditorViewName>('mindmap');
   readonly editingNodeId = signal<string | null>(null);

@@ -4,6 +4,7 @@ import { useState } from 'preact/hooks';
 import { buildMenus, catalogueForPreset, formatBinding } from '../../editing/index';
 import type { EditorController } from './editor-controller';
 
+/** The editor's menu bar; each item runs its command through the controller. */
 export function MenuBar({ controller }: { controller: EditorController }) {
   const [open, setOpen] = useState<string | null>(null);
   const menus = buildMenus(catalogueForPreset(controller.preset));

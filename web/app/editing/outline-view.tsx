@@ -6,6 +6,7 @@ import { renderTitle } from '../../canvas/index';
 import type { OutlineRow } from '../../editing/index';
 import type { EditorController } from './editor-controller';
 
+/** The height of an outline row in pixels; the visible band is counted in rows. */
 export const OUTLINE_ROW_HEIGHT = 30;
 const OVERSCAN = 12;
 
@@ -19,6 +20,7 @@ function RowTitle({ title }: { title: string }) {
   return <span class="outline-title" ref={host} />;
 }
 
+/** The outline of the current sheet: its rows, virtualised, driven by the controller. */
 export function OutlineView({ controller, rows }: { controller: EditorController; rows: OutlineRow[] }) {
   const frame = useRef<HTMLDivElement>(null);
   const [band, setBand] = useState({ top: 0, height: 600 });

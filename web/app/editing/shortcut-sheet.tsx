@@ -20,6 +20,7 @@ function storage(): Storage | undefined {
   }
 }
 
+/** The shortcuts of the current view and key preset; closing it hands focus back to the view. */
 export function ShortcutSheet({ controller }: { controller: EditorController }) {
   const dialog = useRef<HTMLDivElement>(null);
   const entries = shortcutsFor(controller.view.value, controller.preset);

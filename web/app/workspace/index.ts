@@ -1,3 +1,5 @@
+// Public surface of the document workspace: the screen that opens the document named in the address
+// and shows it. The app uses every other folder and nothing imports the app: no folder outside
+// `web/app/` may import from here.
+
 export { WorkspaceScreen, DEFAULT_DOCUMENT_ID } from './workspace-screen';
-export { openWorkspaceDocument, NEW_DOCUMENT_ID, UNTITLED_DOCUMENT } from './workspace-kernel';
-export type { WorkspaceKernel } from './workspace-kernel';

@@ -12,7 +12,7 @@ import {
 } from '../../canvas/index';
 import type { Document, Sheet } from '../../model/index';
 import { openExternalUrl, hostAvailable } from '../../host/index';
-import { samplePictureUrl } from '../samples/index';
+import { samplePictureUrl } from '../../samples/index';
 import type { SheetViewState } from './view-state';
 
 export interface MapCanvasProps {

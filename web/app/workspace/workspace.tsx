@@ -7,22 +7,21 @@ import { zoomReadout, type CanvasView } from '../../canvas/index';
 import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EMPTY_SHEET_VIEW, toggleCollapsed, type SheetViewState } from './view-state';
-import type { WorkspaceKernel } from './workspace-kernel';
 import { EditingSurface } from '../editing/editing-surface';
-import { useEditingKernel } from '../editing/use-editing-kernel';
+import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession } from '../../editing/index';
+import type { LoroKernel } from '../../persistence/index';
 
+/** What a workspace shows: an opened document's kernel, and who hears of its title. */
 export interface WorkspaceProps {
-  kernel: WorkspaceKernel;
+  kernel: LoroKernel;
   onTitleChange?: (title: string) => void;
 }
 
-/** Opens the document in the CRDT kernel, which editing and undo go through. */
+/** The workspace of an opened document; editing and undo go through its CRDT kernel. */
 export function Workspace({ kernel, onTitleChange }: WorkspaceProps) {
-  const editing = useEditingKernel(kernel);
-  if (editing.state === 'loading') return <p class="page-notice" role="status">正在打开青藤思维图…</p>;
-  if (editing.state === 'failed') return <p class="page-notice" role="alert">{editing.message}</p>;
-  return <WorkspaceBody kernel={editing.kernel} session={editing.session} onTitleChange={onTitleChange} />;
+  const session = useMemo(() => createEditorSession(kernel), [kernel]);
+  return <WorkspaceBody kernel={kernel} session={session} onTitleChange={onTitleChange} />;
 }
 
 function WorkspaceBody({
@@ -31,7 +30,7 @@ function WorkspaceBody({
   onTitleChange,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
-  kernel: Pick<WorkspaceKernel, 'apply' | 'subscribe'> & { toPortableReadonly(): Document };
+  kernel: Pick<LoroKernel, 'apply' | 'subscribe' | 'toPortableReadonly'>;
   session: EditorSession;
   onTitleChange?: (title: string) => void;
 }) {

@@ -1,7 +1,7 @@
 // "sample-directions": every structure in each of its other directions.
 
-import { LAYOUT_STRUCTURES, type Document, type Sheet } from '../../model/index';
-import { layoutSpecLabel } from '../../layout/index';
+import { LAYOUT_STRUCTURES, type Document, type Sheet } from '../model/index';
+import { layoutSpecLabel } from '../layout/index';
 import { outlineSheet, sampleDocument, type OutlineTopic } from './outline';
 
 const trip: OutlineTopic = {
@@ -13,6 +13,7 @@ const trip: OutlineTopic = {
   ],
 };
 
+/** The "sample-directions" document: one sheet per structure and non-default direction. */
 export function directionsSample(): Document {
   const sheets: Sheet[] = [];
   for (const { structure, directions } of LAYOUT_STRUCTURES) {

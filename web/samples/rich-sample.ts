@@ -1,10 +1,11 @@
 // "sample-notes": rich titles, notes with math and links, pictures, styles, relations, boundaries
 // and summaries under a theme preset.
 
-import { findThemePreset, type Asset, type Document } from '../../model/index';
+import { findThemePreset, type Asset, type Document } from '../model/index';
 import { outlineSheet, sampleDocument } from './outline';
 import { SAMPLE_PICTURES } from './sample-pictures';
 
+/** The "sample-notes" document: rich text, notes, pictures, styles, relations and groups. */
 export function richSample(): Document {
   const assets: Asset[] = SAMPLE_PICTURES.map((p) => ({
     id: p.id,

@@ -1,7 +1,7 @@
 // Builds sample sheets from compact outlines so that the sample maps read as text.
 
-import type { Document, LayoutSpec, Node, Relation, Sheet, SheetGroups } from '../../model/index';
-import { basicDirectionOf } from '../../model/index';
+import type { Document, LayoutSpec, Node, Relation, Sheet, SheetGroups } from '../model/index';
+import { basicDirectionOf } from '../model/index';
 
 /** A topic: its title, optional extra fields, and its children. */
 export interface OutlineTopic {
@@ -15,6 +15,7 @@ export interface OutlineTopic {
   c?: OutlineTopic[];
 }
 
+/** Relations and groups a sample sheet carries besides its topics. */
 export interface SheetExtras {
   relations?: Relation[];
   groups?: SheetGroups;
@@ -66,6 +67,7 @@ export function outlineSheet(prefix: string, title: string, layout: LayoutSpec, 
 
 const SAMPLE_TIME = '2026-01-05T08:00:00.000Z';
 
+/** A portable document around these sheets, stamped with the samples' fixed time. */
 export function sampleDocument(documentId: string, title: string, sheets: Sheet[], extra: Partial<Document> = {}): Document {
   return {
     format: 'nodera',

@@ -1,6 +1,6 @@
 // "sample-overview": one sheet per map structure, each with content that suits it.
 
-import type { Document, LayoutStructure, Sheet } from '../../model/index';
+import type { Document, LayoutStructure, Sheet } from '../model/index';
 import { outlineSheet, sampleDocument, type OutlineTopic } from './outline';
 
 const plan: OutlineTopic = {
@@ -107,6 +107,7 @@ const DEFAULT_DIRECTION: Record<LayoutStructure, 'both' | 'right' | 'down'> = {
   treetable: 'right',
 };
 
+/** The "sample-overview" document: one sheet per map structure. */
 export function overviewSample(): Document {
   const sheets: Sheet[] = SHEETS.map(([structure, title, root]) => {
     const prefix = `ov-${structure}`;

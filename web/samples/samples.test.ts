@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LAYOUT_STRUCTURES, effectiveSheetLayout, validateDocument } from '../../model/index';
+import { LAYOUT_STRUCTURES, effectiveSheetLayout, validateDocument } from '../model/index';
 import { SAMPLES, sampleDocument } from './index';
 import { generatedSampleSize } from './generated-sample';
 

@@ -1,5 +1,6 @@
 // Two small pictures used by the sample documents, with their content hashes.
 
+/** A sample picture: its asset id (the content hash), file name, size and data address. */
 export interface SamplePicture {
   id: string;
   name: string;
@@ -7,6 +8,7 @@ export interface SamplePicture {
   dataUrl: string;
 }
 
+/** The pictures the samples show. */
 export const SAMPLE_PICTURES: readonly SamplePicture[] = [
   {
     id: 'sha256:8d93dc5f15a222c8545ff13d3e7f277fcfdeb3d316198e9def8f5fff6752007f',
@@ -24,6 +26,7 @@ export const SAMPLE_PICTURES: readonly SamplePicture[] = [
   },
 ];
 
+/** The data address of a sample picture by asset id, or undefined for any other asset. */
 export function samplePictureUrl(assetId: string): string | undefined {
   return SAMPLE_PICTURES.find((p) => p.id === assetId)?.dataUrl;
 }

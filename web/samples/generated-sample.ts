@@ -1,8 +1,9 @@
 // "sample-generated-<n>": a generated map of n topics for large-map reading (and benchmarks).
 
-import type { Document, Node } from '../../model/index';
+import { FIRST_SHEET_TITLE, type Document, type Node } from '../model/index';
 import { sampleDocument } from './outline';
 
+/** The largest map a generated sample id may ask for. */
 export const MAX_GENERATED_TOPICS = 50000;
 const PREFIX = 'sample-generated-';
 
@@ -31,7 +32,7 @@ export function generatedSample(n: number): Document {
   return sampleDocument(`${PREFIX}${n}`, `生成的导图 ${n}`, [
     {
       id: 'g-sheet',
-      title: '图页 1',
+      title: FIRST_SHEET_TITLE,
       rootNodeId: 'g-0',
       layout: { type: 'mindmap', direction: 'both' },
       nodes,

@@ -36,3 +36,5 @@ export { updateDigest, versionVectorIncludes, versionVectorsEqual } from './vers
 export { LIMITS } from './limits';
 export { JOURNAL_BYTES, JOURNAL_ENTRIES, UNDO_ENTRIES } from './history-journal';
 export { encodeEntityId } from './container-names';
+/** The local document store: its interface, records, backends, loader and the attachment store. */
+export * from './store/index';

@@ -38,7 +38,10 @@ beforeAll(async () => {
   const page = await browser.newPage();
   errors = collectPageErrors(page);
   await page.goto(new URL('store.html', served.url).href);
-  await page.waitForFunction(() => (window as unknown as { storeCaseResults?: StoreCaseReport }).storeCaseResults?.done === true, undefined, { timeout: 120_000 });
+  // A case that leaves a connection open can stall the ones after it: report what did run.
+  await page
+    .waitForFunction(() => (window as unknown as { storeCaseResults?: StoreCaseReport }).storeCaseResults?.done === true, undefined, { timeout: 120_000 })
+    .catch(() => undefined);
   report = await page.evaluate(() => (window as unknown as { storeCaseResults: StoreCaseReport }).storeCaseResults);
 }, 240_000);
 

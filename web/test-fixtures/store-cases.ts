@@ -2,7 +2,7 @@
 // memory backend and in a browser page against the real browser database. Each case gets a
 // factory of empty stores; cases that load documents need `loadLoro()` to have finished.
 
-import type { AIApplicationReceipt, DocumentStore, UpdateToAppend } from '../persistence/index';
+import type { AIApplicationReceipt, DocumentStore, LoadedDocument, UpdateToAppend } from '../persistence/index';
 import { ENCODINGS, LoroKernel, loadStoredDocument } from '../persistence/index';
 import { check, checkEqual, checkRejects } from './plain-checks';
 import { documentWithTopics } from './topic-documents';
@@ -68,10 +68,20 @@ async function sequencesOf(store: DocumentStore, documentId: string): Promise<nu
   return (await store.listUpdatesAfter(documentId, 0)).map((record) => record.sequence);
 }
 
-async function loadOrFail(store: DocumentStore, documentId: string) {
+/** What a loaded document shows: its topic titles and its legacy and rebase flags. */
+function stateOf(loaded: LoadedDocument): unknown[] {
+  return [titlesOf(loaded.kernel), loaded.legacy, loaded.allowLegacyRebase];
+}
+
+/** Loads the document, compares what `view` reads from it with `expected`, and disposes the kernel. */
+async function checkLoaded(store: DocumentStore, documentId: string, expected: unknown, label: string, view = stateOf): Promise<void> {
   const loaded = await loadStoredDocument(store, documentId);
-  if (!loaded) throw new Error(`${documentId} did not load`);
-  return loaded;
+  if (!loaded) throw new Error(`${label}: ${documentId} did not load`);
+  try {
+    checkEqual(view(loaded), expected, label);
+  } finally {
+    loaded.kernel.dispose();
+  }
 }
 
 /** The shared cases. */
@@ -406,13 +416,9 @@ export const storeCases: StoreCase[] = [
       const three = retitle(writer, 'n2', 'three');
       // `three` arrives before `two`, its predecessor: it waits in the record's pending updates.
       await store.appendUpdate(update('doc-l', one, { pendingUpdates: [three] }));
-      const partial = await loadOrFail(store, 'doc-l');
-      checkEqual(titlesOf(partial.kernel), ['one', 'Topic 1', 'Topic 2'], 'titles before the predecessor arrives');
-      partial.kernel.dispose();
+      await checkLoaded(store, 'doc-l', [['one', 'Topic 1', 'Topic 2'], false, false], 'before the predecessor arrives');
       await store.appendUpdate(update('doc-l', two));
-      const loaded = await loadOrFail(store, 'doc-l');
-      checkEqual([titlesOf(loaded.kernel), loaded.legacy, loaded.allowLegacyRebase], [['one', 'two', 'three'], false, false], 'loaded document');
-      loaded.kernel.dispose();
+      await checkLoaded(store, 'doc-l', [['one', 'two', 'three'], false, false], 'after the predecessor');
       writer.dispose();
     },
   },
@@ -422,25 +428,17 @@ export const storeCases: StoreCase[] = [
       const store = open();
       const source = documentWithTopics(3, 5, 'doc-m');
       await store.appendUpdate({ documentId: 'doc-m', bytes: encoder.encode(JSON.stringify(source)), createdAt: T0, encoding: ENCODINGS.portableJson });
-      const legacy = await loadOrFail(store, 'doc-m');
-      checkEqual([titlesOf(legacy.kernel), legacy.legacy, legacy.allowLegacyRebase], [['Topic 0', 'Topic 1', 'Topic 2'], true, true], 'legacy document');
-      legacy.kernel.dispose();
+      await checkLoaded(store, 'doc-m', [['Topic 0', 'Topic 1', 'Topic 2'], true, true], 'legacy document');
       const writer = LoroKernel.fromPortable(source);
       retitle(writer, 'n0', 'migrated');
       await store.appendUpdate({ documentId: 'doc-m', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.migrated });
-      const migrated = await loadOrFail(store, 'doc-m');
-      checkEqual([titlesOf(migrated.kernel)[0], migrated.legacy, migrated.allowLegacyRebase], ['migrated', false, true], 'migrated document');
-      migrated.kernel.dispose();
+      await checkLoaded(store, 'doc-m', [['migrated', 'Topic 1', 'Topic 2'], false, true], 'migrated document');
       await store.writeCheckpoint({ documentId: 'doc-m', upToSequence: 2, snapshot: writer.exportSnapshot(), pendingUpdates: [], createdAt: T0, encoding: ENCODINGS.migrated });
       await store.appendUpdate(update('doc-m', retitle(writer, 'n1', 'after checkpoint')));
-      const fromCheckpoint = await loadOrFail(store, 'doc-m');
-      checkEqual([titlesOf(fromCheckpoint.kernel), fromCheckpoint.allowLegacyRebase], [['migrated', 'after checkpoint', 'Topic 2'], true], 'from the checkpoint');
-      fromCheckpoint.kernel.dispose();
+      await checkLoaded(store, 'doc-m', [['migrated', 'after checkpoint', 'Topic 2'], false, true], 'from the checkpoint');
       retitle(writer, 'n2', 'reset');
       await store.appendUpdate({ documentId: 'doc-m', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.reset });
-      const reset = await loadOrFail(store, 'doc-m');
-      checkEqual([titlesOf(reset.kernel), reset.legacy, reset.allowLegacyRebase], [['migrated', 'after checkpoint', 'reset'], false, false], 'after a reset');
-      reset.kernel.dispose();
+      await checkLoaded(store, 'doc-m', [['migrated', 'after checkpoint', 'reset'], false, false], 'after a reset');
       writer.dispose();
     },
   },
@@ -457,9 +455,7 @@ export const storeCases: StoreCase[] = [
       ];
       for (const { snapshot, encoding } of unreadable) {
         await store.writeCheckpoint({ documentId: 'doc-f', upToSequence: 2, snapshot, pendingUpdates: [], createdAt: T0, encoding });
-        const loaded = await loadOrFail(store, 'doc-f');
-        checkEqual(titlesOf(loaded.kernel)[0], 'logged', `loaded past a ${encoding} checkpoint`);
-        loaded.kernel.dispose();
+        await checkLoaded(store, 'doc-f', [['logged', 'Topic 1', 'Topic 2'], false, false], `past an unreadable ${encoding} checkpoint`);
       }
       await store.writeCheckpoint({ documentId: 'doc-f', upToSequence: 5, snapshot: bytesOf(1, 2, 3), pendingUpdates: [], createdAt: T0, encoding: ENCODINGS.snapshot });
       await checkRejects(loadStoredDocument(store, 'doc-f'), 'UPDATE_INVALID', undefined, 'checkpoint beyond the log');
@@ -476,9 +472,7 @@ export const storeCases: StoreCase[] = [
       await store.appendUpdate(jsonUpdate('doc-j', JSON.stringify(newer)));
       const writer = LoroKernel.fromPortable(source);
       await store.writeCheckpoint({ documentId: 'doc-j', upToSequence: 1, snapshot: writer.exportSnapshot(), pendingUpdates: [], createdAt: T0, encoding: ENCODINGS.snapshot });
-      const loaded = await loadOrFail(store, 'doc-j');
-      checkEqual([loaded.kernel.toPortableReadonly().title, loaded.legacy], ['newer', true], 'loaded from the JSON log');
-      loaded.kernel.dispose();
+      await checkLoaded(store, 'doc-j', ['newer', true], 'loaded from the JSON log', (loaded) => [loaded.kernel.toPortableReadonly().title, loaded.legacy]);
       writer.dispose();
     },
   },

@@ -410,7 +410,7 @@ export const storeCases: StoreCase[] = [
       const store = open();
       checkEqual(await loadStoredDocument(store, 'doc-l'), null, 'nothing stored');
       const writer = kernelFor('doc-l');
-      await store.appendUpdate({ documentId: 'doc-l', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.snapshot });
+      await store.appendUpdate(update('doc-l', writer.exportSnapshot(), { encoding: ENCODINGS.snapshot }));
       const one = retitle(writer, 'n0', 'one');
       const two = retitle(writer, 'n1', 'two');
       const three = retitle(writer, 'n2', 'three');
@@ -427,17 +427,17 @@ export const storeCases: StoreCase[] = [
     async run(open) {
       const store = open();
       const source = documentWithTopics(3, 5, 'doc-m');
-      await store.appendUpdate({ documentId: 'doc-m', bytes: encoder.encode(JSON.stringify(source)), createdAt: T0, encoding: ENCODINGS.portableJson });
+      await store.appendUpdate(update('doc-m', encoder.encode(JSON.stringify(source)), { encoding: ENCODINGS.portableJson }));
       await checkLoaded(store, 'doc-m', [['Topic 0', 'Topic 1', 'Topic 2'], true, true], 'legacy document');
       const writer = LoroKernel.fromPortable(source);
       retitle(writer, 'n0', 'migrated');
-      await store.appendUpdate({ documentId: 'doc-m', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.migrated });
+      await store.appendUpdate(update('doc-m', writer.exportSnapshot(), { encoding: ENCODINGS.migrated }));
       await checkLoaded(store, 'doc-m', [['migrated', 'Topic 1', 'Topic 2'], false, true], 'migrated document');
       await store.writeCheckpoint({ documentId: 'doc-m', upToSequence: 2, snapshot: writer.exportSnapshot(), pendingUpdates: [], createdAt: T0, encoding: ENCODINGS.migrated });
       await store.appendUpdate(update('doc-m', retitle(writer, 'n1', 'after checkpoint')));
       await checkLoaded(store, 'doc-m', [['migrated', 'after checkpoint', 'Topic 2'], false, true], 'from the checkpoint');
       retitle(writer, 'n2', 'reset');
-      await store.appendUpdate({ documentId: 'doc-m', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.reset });
+      await store.appendUpdate(update('doc-m', writer.exportSnapshot(), { encoding: ENCODINGS.reset }));
       await checkLoaded(store, 'doc-m', [['migrated', 'after checkpoint', 'reset'], false, false], 'after a reset');
       writer.dispose();
     },
@@ -447,7 +447,7 @@ export const storeCases: StoreCase[] = [
     async run(open) {
       const store = open();
       const writer = kernelFor('doc-f');
-      await store.appendUpdate({ documentId: 'doc-f', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.snapshot });
+      await store.appendUpdate(update('doc-f', writer.exportSnapshot(), { encoding: ENCODINGS.snapshot }));
       await store.appendUpdate(update('doc-f', retitle(writer, 'n0', 'logged')));
       const unreadable = [
         { snapshot: bytesOf(1, 2, 3), encoding: ENCODINGS.snapshot },
@@ -481,7 +481,7 @@ export const storeCases: StoreCase[] = [
     async run(open) {
       const store = open();
       const writer = kernelFor('doc-real');
-      await store.appendUpdate({ documentId: 'doc-listed', bytes: writer.exportSnapshot(), createdAt: T0, encoding: ENCODINGS.snapshot });
+      await store.appendUpdate(update('doc-listed', writer.exportSnapshot(), { encoding: ENCODINGS.snapshot }));
       await checkRejects(loadStoredDocument(store, 'doc-listed'), 'FORMAT_INVALID', '本地 Loro 文档身份与目录不一致', 'identity mismatch');
       writer.dispose();
     },

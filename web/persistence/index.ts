@@ -10,3 +10,40 @@ export { NO_LOCAL_CONTRIBUTION_TO_UNDO } from './undo-history';
 export { NEW_DOCUMENT_ID, openDocument } from './open-document';
 /** What opening a document by id answers. */
 export type { OpenOutcome } from './open-document';
+/** The local document store: its interface, records, backends, loader and the attachment store. */
+export {
+  ATTACHMENT_CHANNEL,
+  ATTACHMENT_DATABASE,
+  DOCUMENT_DATABASE,
+  DOCUMENT_DATABASE_VERSION,
+  ENCODINGS,
+  createAttachmentStore,
+  createDocumentStore,
+  createIndexedDBDocumentStore,
+  createMemoryDocumentStore,
+  isLegacyPayload,
+  isNativeEncoding,
+  isValidAIReceipt,
+  loadStoredDocument,
+} from './store/index';
+export type {
+  AIApplicationCommit,
+  AIApplicationReceipt,
+  AIApplicationRecord,
+  AIApplicationResult,
+  AttachmentStore,
+  AttachmentStoreOptions,
+  AttachmentWriteTracker,
+  CheckpointRecord,
+  DocumentStore,
+  DocumentStoreBackend,
+  DocumentStoreOptions,
+  LoadedDocument,
+  MemoryDocumentStore,
+  OutboxEntry,
+  OutboxPromotion,
+  StoredAttachment,
+  UpdateRecord,
+  UpdateToAppend,
+  Watermarks,
+} from './store/index';

@@ -1,7 +1,7 @@
 // Small documents and sessions for the editing tests.
 
-import type { Document, IdGenerator, Node } from '../model';
-import { EditorSession } from '../editing/editor-session';
+import type { Document, IdGenerator, Node } from '../model/index';
+import { EditorSession } from '../editing/index';
 import { MemoryHistoryKernel } from './memory-history-kernel';
 
 /** Ids "prefix-1", "prefix-2" … in call order. */

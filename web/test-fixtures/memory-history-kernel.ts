@@ -2,10 +2,8 @@
 // CRDT kernel (and for tests). An undo step restores the document as it was before the step;
 // only the state before each step is copied, the state after is taken when the step is undone.
 
-import type { Command, Document, KernelListener, SheetSummary } from '../model';
-import { DocumentKernel, NoderaError } from '../model';
-import type { KernelNode } from '../model';
-import type { EditingKernel, KernelWriteResult } from '../editing/editing-kernel';
+import { DocumentKernel, NoderaError, type Command, type Document, type KernelListener, type KernelNode, type SheetSummary } from '../model/index';
+import type { EditingKernel, KernelWriteResult } from '../editing/index';
 import { NO_LOCAL_CONTRIBUTION_TO_UNDO } from '../persistence/index';
 
 interface Step {

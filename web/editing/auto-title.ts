@@ -1,6 +1,8 @@
 // The document title made from the root topic's title while the document is still unnamed.
 
+/** The title of a document the user has not named. */
 export const UNTITLED_DOCUMENT = '未命名文档';
+/** At most this many characters of the root title name the document. */
 export const AUTO_TITLE_LENGTH = 80;
 
 /**

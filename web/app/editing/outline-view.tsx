@@ -24,7 +24,7 @@ export function OutlineView({ controller, rows }: { controller: EditorController
   const [band, setBand] = useState({ top: 0, height: 600 });
   const selection = new Set(controller.selection());
   const primary = controller.primary();
-  const editing = controller.editingNodeId.value;
+  const editing = controller.editingNodeId;
 
   useEffect(() => {
     const element = frame.current;
@@ -74,10 +74,8 @@ export function OutlineView({ controller, rows }: { controller: EditorController
               if ((event.target as Element).closest('.outline-toggle')) return;
               event.preventDefault();
               frame.current?.focus({ preventScroll: true });
-              if (event.shiftKey || event.ctrlKey || event.metaKey) {
-                const ids = controller.selection().filter((id) => id !== row.id);
-                controller.select(selection.has(row.id) ? ids : [...ids, row.id], false);
-              } else controller.select([row.id], false);
+              if (event.shiftKey || event.ctrlKey || event.metaKey) controller.toggleSelected(row.id);
+              else controller.select([row.id], false);
             }}
             onDblClick={() => controller.startEditing(row.id)}
           >

@@ -7,7 +7,7 @@ import type { EditorController } from './editor-controller';
 
 export function TitleEditor({ controller, container }: { controller: EditorController; container: () => HTMLElement | null }) {
   const input = useRef<HTMLInputElement>(null);
-  const editing = controller.editingNodeId.value;
+  const editing = controller.editingNodeId;
   const draft = controller.draft.value;
   void controller.revision.value;
 
@@ -65,7 +65,7 @@ export function TitleEditor({ controller, container }: { controller: EditorContr
       }}
       onBlur={() => {
         // Leaving the field ends its undo group; focus moving to a dialog of the editor keeps it.
-        if (controller.editingNodeId.value && !controller.paletteOpen.value && !controller.sheetOpen.value) {
+        if (controller.editingNodeId && !controller.paletteOpen.value && !controller.sheetOpen.value) {
           setTimeout(() => {
             if (document.activeElement !== input.current) controller.commitEditing();
           }, 0);

@@ -8,21 +8,23 @@ import {
   TopicMeasureCache,
   buildCanvasModel,
   minimapAutoVisible,
+  type CanvasIntent,
   type CanvasView as CanvasViewType,
 } from '../../canvas/index';
+import type { SheetViewState } from '../../editing/index';
 import type { Document, Sheet } from '../../model/index';
 import { openExternalUrl, hostAvailable } from '../../host/index';
 import { samplePictureUrl } from '../samples/index';
-import type { SheetViewState } from './view-state';
 
 export interface MapCanvasProps {
   document: Document;
   sheet: Sheet;
+  /** What the editor's view state says to draw: selection and collapsed topics. */
   view: SheetViewState;
   /** null: the minimap follows the automatic rule. */
   minimapChoice: boolean | null;
-  onSelectionChange: (ids: readonly string[]) => void;
-  onToggleCollapse: (id: string) => void;
+  /** Clicks on the map, as what the user asked for; the editor decides and hands back `view`. */
+  onIntent: (intent: CanvasIntent) => void;
   onZoomChange: (zoom: number) => void;
   onMinimapChoice: (visible: boolean) => void;
   /** Receives the view so that toolbar buttons can drive it. */
@@ -49,8 +51,7 @@ export function MapCanvas(props: MapCanvasProps) {
     const view = new CanvasView(document, {
       openLink,
       assetUrl: samplePictureUrl,
-      onSelectionChange: (ids) => propsRef.current.onSelectionChange(ids),
-      onToggleCollapse: (id) => propsRef.current.onToggleCollapse(id),
+      onIntent: (intent) => propsRef.current.onIntent(intent),
       onZoomChange: (z) => {
         propsRef.current.onZoomChange(z);
         minimapRef.current?.updateLens();

@@ -3,27 +3,37 @@
 // the palette, the shortcut sheet, the menus and the conflict report are all derived from it, so
 // a new command is one entry here.
 
-import type { CanvasActions, CommandRun, CommandRunContext, EditorDialog } from './command-run-context';
+import type { CommandRun } from './command-run-context';
 import {
   collapseOrParent,
   commitAndCreateSibling,
+  commitTitle,
   copyBranches,
   createChild,
   createSibling,
+  deleteSelection,
+  duplicate,
+  editTitle,
   escapeEditing,
+  exitNavigation,
   expandOrChild,
+  focusBranch,
   historyStep,
+  leaveEditor,
+  link,
   moveCursor,
   moveTopic,
   navigate,
+  notInThisBuild,
+  onCanvas,
+  openDialog,
   pasteBranches,
-  showResult,
+  switchView,
   toggleCollapse,
+  unfocusBranch,
 } from './command-runs';
 import type { KeyBinding } from './key-binding';
 import { binding } from './key-binding';
-import { primaryTopic } from './sheet-view-state';
-import { requestFocusRoot, unfocusOneLevel } from './selection-rules';
 
 /** `node`: a topic is selected and not edited; `text`: a title is edited; `ui`: elsewhere; `modal`: a dialog. */
 export type CommandContext = 'ui' | 'node' | 'text' | 'modal';
@@ -51,9 +61,6 @@ export const DEFAULT_PRESET = 'nodera-default';
 /** The name the help sheet uses for the preset in which Tab leaves the editor. */
 export const STANDARD_PRESET = 'standard-tab';
 
-/** Shown for commands that this build lists but does not carry out yet. */
-export const NOT_IN_THIS_BUILD = '此版本尚未提供：';
-
 const ALL: readonly CommandContext[] = ['ui', 'node', 'text', 'modal'];
 const NODE: readonly CommandContext[] = ['node'];
 const TEXT: readonly CommandContext[] = ['text'];
@@ -78,79 +85,12 @@ function entry(
   alternatives: readonly CommandAlternative[] = PM,
   extra: { risk?: CommandRisk; intercept?: boolean } = {},
 ): CommandSpec {
-  const notYet: CommandRun = (c) => {
-    c.say(NOT_IN_THIS_BUILD + title);
-    return true;
-  };
-  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives, run: run ?? notYet };
+  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives, run: run ?? notInThisBuild(title) };
   if (extra.intercept) entry.browserInterceptRequired = true;
   return entry;
 }
 
 const INTERCEPT = { intercept: true };
-
-// The one-line commands; longer ones live in command-runs.
-
-function openDialog(dialog: EditorDialog): CommandRun {
-  return (c) => {
-    c.commitEditing();
-    c.openDialog(dialog);
-    return true;
-  };
-}
-
-function onPrimary(run: (c: CommandRunContext, id: string) => boolean): CommandRun {
-  return (c) => {
-    const id = primaryTopic(c.state);
-    return id !== null && run(c, id);
-  };
-}
-
-function onCanvas(act: (canvas: CanvasActions) => void): CommandRun {
-  return (c) => {
-    if (c.canvas) act(c.canvas);
-    return true;
-  };
-}
-
-function focusOut(backwards: boolean): CommandRun {
-  return (c) => {
-    c.commitEditing();
-    c.focusOut(backwards);
-    return true;
-  };
-}
-
-const commitTitle: CommandRun = (c) => {
-  if (!c.state.editingNodeId) return false;
-  c.commitEditing();
-  c.focusView();
-  return true;
-};
-
-const exitNavigation: CommandRun = (c) => {
-  if (c.session.disarmLink()) c.say(null);
-  else c.focusOut(false);
-  return true;
-};
-
-const deleteSelection: CommandRun = (c) => c.state.selection.length > 0 && showResult(c, c.session.deleteNodes(c.state.selection));
-
-const focusBranch: CommandRun = (c) => {
-  c.setState({ ...c.state, focusRootId: requestFocusRoot(c.session.sheet, c.state.focusRootId, primaryTopic(c.state)) });
-  return true;
-};
-
-const unfocusBranch: CommandRun = (c) => {
-  c.setState({ ...c.state, focusRootId: unfocusOneLevel(c.session.sheet, c.state.focusRootId) });
-  return true;
-};
-
-const switchView: CommandRun = (c) => {
-  c.commitEditing();
-  c.switchView();
-  return true;
-};
 
 /** Every command of the editor, in the order the dispatcher tries them. */
 export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
@@ -164,11 +104,11 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('node.outdent', '升级到父节点之后', NODE_TEXT, [binding('Alt+Shift+Left'), binding('Shift+Tab', 'outline')], moveTopic((s, id, focus) => s.outdent(id, focus)), PMT),
   entry('node.moveUp', '上移', NODE_TEXT, [binding('Alt+Shift+Up')], moveTopic((s, id) => s.moveUp(id))),
   entry('node.moveDown', '下移', NODE_TEXT, [binding('Alt+Shift+Down')], moveTopic((s, id) => s.moveDown(id))),
-  entry('node.duplicate', '创建分支副本', NODE, [binding('Mod+D')], onPrimary((c, id) => showResult(c, c.session.duplicate(id))), PMT, INTERCEPT),
-  entry('node.editTitle', '编辑标题', NODE, [binding('F2')], onPrimary((c, id) => (c.startEditing(id), true))),
+  entry('node.duplicate', '创建分支副本', NODE, [binding('Mod+D')], duplicate, PMT, INTERCEPT),
+  entry('node.editTitle', '编辑标题', NODE, [binding('F2')], editTitle),
   entry('text.cancelOrCommit', '结束编辑并返回选中态', TEXT, [binding('Esc')], escapeEditing),
   entry('node.openNote', '打开或聚焦备注', NODE_TEXT, [binding('Shift+Enter')], NOT_YET),
-  entry('relation.link', '建立关系', NODE, [binding('Mod+Shift+L')], onPrimary((c, id) => showResult(c, c.session.link(id, c.state.selection.slice(0, -1))))),
+  entry('relation.link', '建立关系', NODE, [binding('Mod+Shift+L')], link),
   entry('node.exitNavigation', '退出节点导航模式', NODE, [binding('Esc')], exitNavigation),
   entry('history.undo', '撤销', NODE_UI, [binding('Mod+Z')], historyStep('undo')),
   entry('history.redo', '重做', NODE_UI, [binding('Mod+Shift+Z'), binding('Mod+Y')], historyStep('redo')),
@@ -204,8 +144,8 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
 
 /** Only in the standard preset: Tab and Shift+Tab leave the editor like in any other form. */
 export const STANDARD_PRESET_EXTRAS: readonly CommandSpec[] = [
-  entry('focus.moveOut', '移出编辑器到下一个界面组件（标准预设）', NODE_TEXT, [binding('Tab')], focusOut(false), []),
-  entry('focus.moveOutBackward', '移出编辑器到上一个界面组件（标准预设）', NODE_TEXT, [binding('Shift+Tab')], focusOut(true), []),
+  entry('focus.moveOut', '移出编辑器到下一个界面组件（标准预设）', NODE_TEXT, [binding('Tab')], leaveEditor(false), []),
+  entry('focus.moveOutBackward', '移出编辑器到上一个界面组件（标准预设）', NODE_TEXT, [binding('Shift+Tab')], leaveEditor(true), []),
 ];
 
 let standardCatalogue: readonly CommandSpec[] | undefined;

@@ -1,14 +1,25 @@
-// What the catalogue's commands do, for those that take more than a line: the catalogue names
-// these next to each command's keys. Every one reads the current state from the run context and
-// changes it only through it.
+// What the catalogue's commands do: the catalogue names one of these next to each command's
+// keys. Every one reads the current state from the run context and changes it only through it.
 
-import type { CommandRun, CommandRunContext, MapDirection } from './command-run-context';
+import type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, MapDirection } from './command-run-context';
 import type { EditResult, EditorSession } from './editor-session';
 import { titleUndoGroup } from './editor-session';
 import { applyEscape, escapeAction } from './escape-action';
 import type { OutlineRow } from './outline-rows';
 import { outlineRows } from './outline-rows';
+import { requestFocusRoot, unfocusOneLevel } from './selection-rules';
 import { expandTopics, primaryTopic, toggleCollapsed } from './sheet-view-state';
+
+/** Shown for commands that this build lists but does not carry out yet. */
+export const NOT_IN_THIS_BUILD = '此版本尚未提供：';
+
+/** A command this build lists but does not carry out yet: it says so on the status line. */
+export function notInThisBuild(title: string): CommandRun {
+  return (c) => {
+    c.say(NOT_IN_THIS_BUILD + title);
+    return true;
+  };
+}
 
 /** Shows an edit's outcome: its message, the topics to expand, and the topic to select or edit. */
 export function showResult(c: CommandRunContext, result: EditResult, edit = false): boolean {
@@ -213,3 +224,85 @@ export function pasteBranches(from: 'clipboard' | 'recovery'): CommandRun {
     return true;
   };
 }
+
+/** Opens a dialog of the editor, ending title editing first. */
+export function openDialog(dialog: EditorDialog): CommandRun {
+  return (c) => {
+    c.commitEditing();
+    c.openDialog(dialog);
+    return true;
+  };
+}
+
+function onPrimary(run: (c: CommandRunContext, id: string) => boolean): CommandRun {
+  return (c) => {
+    const id = primaryTopic(c.state);
+    return id !== null && run(c, id);
+  };
+}
+
+/** A canvas action; it does nothing while the outline is shown. */
+export function onCanvas(act: (canvas: CanvasActions) => void): CommandRun {
+  return (c) => {
+    if (c.canvas) act(c.canvas);
+    return true;
+  };
+}
+
+/** The standard preset's Tab: focus leaves the editor, forwards or backwards. */
+export function leaveEditor(backwards: boolean): CommandRun {
+  return (c) => {
+    c.commitEditing();
+    c.focusOut(backwards);
+    return true;
+  };
+}
+
+/** A copy of the primary topic's branch after it, selected. */
+export const duplicate: CommandRun = onPrimary((c, id) => showResult(c, c.session.duplicate(id)));
+
+/** Opens the title editor on the primary topic. */
+export const editTitle: CommandRun = onPrimary((c, id) => {
+  c.startEditing(id);
+  return true;
+});
+
+/** Links the primary topic with the other selected ones, or arms it as a relation's source. */
+export const link: CommandRun = onPrimary((c, id) => showResult(c, c.session.link(id, c.state.selection.slice(0, -1))));
+
+/** Enter while editing in the map: commits the title and goes back to the selected topic. */
+export const commitTitle: CommandRun = (c) => {
+  if (!c.state.editingNodeId) return false;
+  c.commitEditing();
+  c.focusView();
+  return true;
+};
+
+/** Esc on a topic: drops an armed relation source, else leaves node navigation. */
+export const exitNavigation: CommandRun = (c) => {
+  if (c.session.disarmLink()) c.say(null);
+  else c.focusOut(false);
+  return true;
+};
+
+/** Deletes the selected branches; the selection goes to the nearest survivor. */
+export const deleteSelection: CommandRun = (c) => c.state.selection.length > 0 && showResult(c, c.session.deleteNodes(c.state.selection));
+
+/** Narrows both views to the primary topic's branch. */
+export const focusBranch: CommandRun = (c) => {
+  c.setState({ ...c.state, focusRootId: requestFocusRoot(c.session.sheet, c.state.focusRootId, primaryTopic(c.state)) });
+  return true;
+};
+
+/** Widens the focused branch by one level. */
+export const unfocusBranch: CommandRun = (c) => {
+  c.setState({ ...c.state, focusRootId: unfocusOneLevel(c.session.sheet, c.state.focusRootId) });
+  return true;
+};
+
+/** Switches between the map and the outline, ending title editing first. */
+export const switchView: CommandRun = (c) => {
+  c.commitEditing();
+  c.switchView();
+  return true;
+};

@@ -13,7 +13,6 @@ export type { CommandAlternative, CommandContext, CommandRisk, CommandSpec } fro
 export {
   COMMAND_CATALOGUE,
   DEFAULT_PRESET,
-  NOT_IN_THIS_BUILD,
   STANDARD_PRESET,
   STANDARD_PRESET_EXTRAS,
   catalogueForPreset,

@@ -48,6 +48,7 @@ interface Gesture {
   lastY: number;
 }
 
+/** The interactive map of one sheet; see the file comment. */
 export class CanvasView {
   readonly element: HTMLDivElement;
   private readonly sizer: HTMLDivElement;

@@ -15,6 +15,7 @@ import { TitleEditor } from './title-editor';
 import { platformName } from './use-editing-kernel';
 import './editing.css';
 
+/** What the workspace hands the editing surface. */
 export interface EditingSurfaceProps {
   session: EditorSession;
   /** The sheet shown; the editor's view state follows it. */
@@ -43,6 +44,7 @@ function localStore() {
 
 const TYPING_KEY = /^.$/u;
 
+/** The editor of one document window around the map or the outline; see the file comment. */
 export function EditingSurface(props: EditingSurfaceProps) {
   const latest = useRef(props);
   latest.current = props;

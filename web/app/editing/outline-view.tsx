@@ -19,6 +19,7 @@ function RowTitle({ title }: { title: string }) {
   return <span class="outline-title" ref={host} />;
 }
 
+/** The outline of the current sheet, drawing the controller's view state. */
 export function OutlineView({ controller, rows }: { controller: EditorController; rows: OutlineRow[] }) {
   const frame = useRef<HTMLDivElement>(null);
   const [band, setBand] = useState({ top: 0, height: 600 });

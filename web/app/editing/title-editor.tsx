@@ -5,6 +5,7 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import type { EditorController } from './editor-controller';
 
+/** The one title editor, placed over the topic being edited. */
 export function TitleEditor({ controller, container }: { controller: EditorController; container: () => HTMLElement | null }) {
   const input = useRef<HTMLInputElement>(null);
   const editing = controller.editingNodeId;

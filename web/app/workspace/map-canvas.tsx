@@ -16,6 +16,7 @@ import type { Document, Sheet } from '../../model/index';
 import { openExternalUrl, hostAvailable } from '../../host/index';
 import { samplePictureUrl } from '../samples/index';
 
+/** What the workspace hands the map: the document, the view state to draw and the callbacks. */
 export interface MapCanvasProps {
   document: Document;
   sheet: Sheet;
@@ -36,6 +37,7 @@ function openLink(href: string): void {
   else window.open(href, '_blank', 'noopener,noreferrer');
 }
 
+/** The canvas view and its minimap, drawing the editor's view state and reporting clicks as intents. */
 export function MapCanvas(props: MapCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const viewRef = useRef<CanvasView | null>(null);

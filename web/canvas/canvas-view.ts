@@ -1,9 +1,10 @@
 // The interactive canvas: topic boxes as HTML elements over one SVG layer inside a scrolling
-// frame, with zoom, fitting, centring, keyboard navigation and culling for large maps.
+// frame, with zoom, fitting, centring, spatial navigation and culling for large maps. It draws
+// the selection it is given and reports clicks as intents; keys are the editor's commands, which
+// call the actions here.
 
 import type { Rect } from '../layout/index';
 import type { CanvasModel, CanvasTopic } from './canvas-model';
-import { canvasCommandForKey, type CanvasCommand } from './canvas-keys';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
@@ -16,15 +17,21 @@ let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
 
+/** What a click or double-click on the map asks the editor to do. */
+export type CanvasIntent =
+  | { kind: 'select'; id: string }
+  | { kind: 'toggleSelected'; id: string }
+  | { kind: 'toggleCollapse'; id: string }
+  | { kind: 'edit'; id: string };
+
+/** Callbacks and drawing options of a canvas view. */
 export interface CanvasViewOptions extends TopicElementOptions {
-  onSelectionChange?: (ids: readonly string[]) => void;
-  onToggleCollapse?: (id: string) => void;
+  /** Told what the user asked for; the selection drawn changes only through `setSelection`. */
+  onIntent?: (intent: CanvasIntent) => void;
   /** Told after every committed zoom. */
   onZoomChange?: (zoom: number) => void;
   /** Told when the view settles after scrolling or zooming (culling and overview refresh). */
   onSettle?: () => void;
-  /** Commands the canvas does not handle itself. */
-  onCommand?: (command: CanvasCommand) => boolean;
 }
 
 interface Gesture {
@@ -41,6 +48,7 @@ interface Gesture {
   lastY: number;
 }
 
+/** The interactive map of one sheet; see the file comment. */
 export class CanvasView {
   readonly element: HTMLDivElement;
   private readonly sizer: HTMLDivElement;
@@ -107,8 +115,8 @@ export class CanvasView {
 
     frame.addEventListener('wheel', this.onWheel, { passive: false });
     frame.addEventListener('scroll', this.onScroll, { passive: true });
-    frame.addEventListener('keydown', this.onKeyDown);
     this.topicLayer.addEventListener('click', this.onClick);
+    this.topicLayer.addEventListener('dblclick', this.onDoubleClick);
     const RO = doc.defaultView?.ResizeObserver;
     this.resizeObserver = RO
       ? new RO(() => {
@@ -205,7 +213,8 @@ export class CanvasView {
     }
   }
 
-  setSelection(ids: readonly string[], notify = false): void {
+  /** Marks the given topics as selected (drawing them when culled); the editor's view state decides which. */
+  setSelection(ids: readonly string[]): void {
     const known = this.model ? ids.filter((id) => this.model!.byId.has(id)) : [...ids];
     // Connector widths follow the selection; an unchanged one keeps the connectors just drawn.
     const changed = known.length !== this.selected.length || known.some((id, i) => id !== this.selected[i]);
@@ -217,7 +226,6 @@ export class CanvasView {
     }
     this.element.classList.toggle('map-frame--multi', this.selected.length > 1);
     if (changed) this.drawConnectors();
-    if (notify) this.options.onSelectionChange?.(this.selected);
   }
 
   // ---- zoom ----
@@ -242,6 +250,11 @@ export class CanvasView {
 
   zoomOut(): void {
     this.setZoom(zoomOut(this.zoomValue));
+  }
+
+  /** Back to 100%. */
+  zoomReset(): void {
+    this.setZoom(1);
   }
 
   /** Shows the whole stage, never above 100%, centred in the free part of the frame. */
@@ -315,70 +328,27 @@ export class CanvasView {
     this.refreshCulling(false);
   }
 
-  // ---- commands ----
-
-  runCommand(command: CanvasCommand): boolean {
-    switch (command) {
-      case 'mindmap.navigateRight':
-        return this.navigate('right');
-      case 'mindmap.navigateLeft':
-        return this.navigate('left');
-      case 'mindmap.navigateDown':
-        return this.navigate('down');
-      case 'mindmap.navigateUp':
-        return this.navigate('up');
-      case 'view.zoomIn':
-        this.zoomIn();
-        return true;
-      case 'view.zoomOut':
-        this.zoomOut();
-        return true;
-      case 'view.zoomReset':
-        this.setZoom(1);
-        return true;
-      case 'view.fit':
-        this.fit();
-        return true;
-      case 'view.centerSelection':
-        this.centreOnSelection();
-        return true;
-    }
-  }
-
-  private navigate(direction: NavigationDirection): boolean {
+  /**
+   * The topic to select when moving from `fromId` in a direction: the nearest one that way, the
+   * root when `fromId` has no box (nothing selected, or hidden), null when nothing lies that way.
+   */
+  neighbour(direction: NavigationDirection, fromId: string | null): string | null {
     const model = this.model;
-    if (!model) return false;
-    const currentId = this.selected[this.selected.length - 1];
-    const current = currentId !== undefined ? model.byId.get(currentId) : undefined;
-    if (!current) {
-      // Nothing selected, or the selection is hidden: start from the root.
-      this.setSelection([model.rootId], true);
-      this.revealTopic(model.rootId);
-      return true;
-    }
+    if (!model) return null;
+    const current = fromId !== null ? model.byId.get(fromId) : undefined;
+    if (!current) return model.rootId;
     const entries = model.topics.map((t): [string, Rect] => [t.id, t.rect]);
-    const next = neighbourInDirection(entries, current.id, current.rect, direction);
-    if (next === null) return false;
-    this.setSelection([next], true);
-    this.revealTopic(next);
-    return true;
+    return neighbourInDirection(entries, current.id, current.rect, direction);
   }
 
   // ---- events ----
-
-  private readonly onKeyDown = (event: KeyboardEvent): void => {
-    const command = canvasCommandForKey(event);
-    if (command === null) return;
-    const handled = this.options.onCommand?.(command) || this.runCommand(command);
-    if (handled) event.preventDefault();
-  };
 
   private readonly onClick = (event: MouseEvent): void => {
     const target = event.target as Element | null;
     const button = target?.closest('.map-collapse');
     if (button) {
       const id = button.getAttribute('data-collapse-for');
-      if (id) this.options.onToggleCollapse?.(id);
+      if (id) this.options.onIntent?.({ kind: 'toggleCollapse', id });
       event.stopPropagation();
       return;
     }
@@ -386,13 +356,13 @@ export class CanvasView {
     const box = target?.closest('[data-node-id]');
     const id = box?.getAttribute('data-node-id');
     if (!id) return;
-    if (event.ctrlKey || event.metaKey) {
-      const next = this.selected.includes(id) ? this.selected.filter((s) => s !== id) : [...this.selected, id];
-      this.setSelection(next, true);
-    } else {
-      this.setSelection([id], true);
-    }
+    this.options.onIntent?.({ kind: event.ctrlKey || event.metaKey ? 'toggleSelected' : 'select', id });
     this.element.focus({ preventScroll: true });
+  };
+
+  private readonly onDoubleClick = (event: MouseEvent): void => {
+    const id = (event.target as Element | null)?.closest('[data-node-id]')?.getAttribute('data-node-id');
+    if (id) this.options.onIntent?.({ kind: 'edit', id });
   };
 
   private readonly onWheel = (event: WheelEvent): void => {

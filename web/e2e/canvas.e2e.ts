@@ -71,6 +71,21 @@ describe('zoom', () => {
     expect(Math.abs(after.x + after.width / 2 - px)).toBeLessThan(2);
     expect(after.width / before.width).toBeCloseTo(Math.round(z * 1000) / 1000, 2);
   });
+
+  it('answers the zoom keys of the command catalogue: Ctrl+= and Ctrl+- step by 10%, Ctrl+0 fits', async () => {
+    await open('sample-generated-400');
+    const fitted = (await readout())!;
+    expect(fitted).not.toBe('100%');
+    await page.locator('[data-view="mindmap"]').focus();
+    await page.keyboard.press('Control+Equal');
+    expect(await readout()).toBe(`${parseInt(fitted, 10) + 10}%`);
+    await page.keyboard.press('Control+Minus');
+    expect(await readout()).toBe(fitted);
+    await page.keyboard.press('Control+Equal');
+    await page.keyboard.press('Control+Equal');
+    await page.keyboard.press('Control+0');
+    expect(await readout()).toBe(fitted);
+  });
 });
 
 describe('reading a map', () => {
@@ -88,6 +103,22 @@ describe('reading a map', () => {
     await page.getByLabel('结构').selectOption('logic/left');
     await page.waitForTimeout(100);
     expect((await firstChild()).x + (await firstChild()).width).toBeLessThan((await root()).x);
+  });
+
+  it('undoes and redoes a structure change like any other edit', async () => {
+    await open('sample-overview');
+    await page.getByRole('tab', { name: '逻辑图' }).click();
+    const picker = page.getByLabel('结构');
+    const before = await picker.inputValue();
+    await picker.selectOption('orgchart/down');
+    await page.locator('[data-node-id="ov-logic-0"]').click();
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => picker.inputValue()).toBe(before);
+    // One step only: nothing else is left to undo.
+    await page.keyboard.press('Control+z');
+    await expect.poll(() => page.locator('[role="status"]').textContent()).toBe('没有可撤销的操作');
+    await page.keyboard.press('Control+Shift+Z');
+    await expect.poll(() => picker.inputValue()).toBe('orgchart/down');
   });
 
   it('collapses and expands a branch, showing the hidden count', async () => {

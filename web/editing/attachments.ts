@@ -4,6 +4,7 @@
 import type { Asset, Command } from '../model';
 import type { EditorSession } from './editor-session';
 
+/** The largest file a topic may carry, in bytes. */
 export const MAX_ATTACHMENT_BYTES = 5000000;
 /** What the file picker offers. */
 export const ATTACHMENT_PICKER_TYPES = ['image/png', 'image/jpeg', 'image/gif', 'image/webp', 'application/pdf', 'text/plain'];
@@ -18,8 +19,10 @@ const STORED_TYPES: ReadonlyMap<string, string> = new Map([
 ]);
 const PASTABLE_IMAGES = new Set(['image/png', 'image/jpeg', 'image/gif', 'image/webp']);
 
+/** Shown when a file is over the size limit. */
 export const TOO_LARGE = '单个附件不能超过 5 MB（5,000,000 字节）';
 
+/** A file chosen by the user or pasted, read only when it is stored. */
 export interface PickedFile {
   name: string;
   type: string;
@@ -36,6 +39,7 @@ export interface AttachmentDeps {
   status(message: string): void;
 }
 
+/** The type an asset is stored under: the file's own when known, else a generic binary type. */
 export function storedMimeType(type: string): string {
   return STORED_TYPES.has(type) ? type : 'application/octet-stream';
 }
@@ -45,6 +49,7 @@ async function sha256Hex(bytes: Uint8Array): Promise<string> {
   return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+/** The asset record of a file: named by the SHA-256 of its bytes, so that equal files share one asset. */
 export async function assetFor(name: string, type: string, bytes: Uint8Array): Promise<Asset> {
   const mimeType = storedMimeType(type);
   const sha256 = await sha256Hex(bytes);
@@ -82,6 +87,7 @@ const IMAGE_TEXTS: FlowTexts = {
   failed: '图片保存失败，请重试',
 };
 
+/** How an attachment went, with the message for the status line. */
 export type AttachOutcome = { ok: true; message: string } | { ok: false; message: string };
 
 async function runFlow(
@@ -116,6 +122,7 @@ async function runFlow(
   }
 }
 
+/** Stores files and attaches them to a topic in one undo step, then waits for the local save. */
 export function attachFiles(session: EditorSession, nodeId: string, files: readonly PickedFile[], deps: AttachmentDeps): Promise<AttachOutcome> {
   return runFlow(session, nodeId, files, deps, FILE_TEXTS, false);
 }

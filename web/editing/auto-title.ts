@@ -1,5 +1,6 @@
 // The document title made from the root topic's title while the document is still unnamed.
 
+/** At most this many characters of the root title name the document. */
 export const AUTO_TITLE_LENGTH = 80;
 
 /**

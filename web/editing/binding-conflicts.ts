@@ -4,6 +4,7 @@ import type { CommandContext, CommandSpec } from './command-catalogue';
 import type { BindingView } from './key-binding';
 import { bindingSignature } from './key-binding';
 
+/** Two commands that answer the same keys in the same context, where their views can meet. */
 export interface BindingConflict {
   signature: string;
   context: CommandContext;
@@ -18,7 +19,8 @@ interface Use {
   view: BindingView | undefined;
 }
 
-export function findConflicts(commands: readonly CommandSpec[]): BindingConflict[] {
+/** Every pair of commands, in list order, whose bindings clash in a context and view. */
+export function findConflicts(commands: readonly Pick<CommandSpec, 'id' | 'contexts' | 'bindings'>[]): BindingConflict[] {
   const uses: Use[] = [];
   for (const command of commands) {
     for (const context of command.contexts) {

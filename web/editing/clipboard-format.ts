@@ -5,18 +5,29 @@ import type { Asset, Document, Node, Note, Relation } from '../model';
 import { isPlainObject } from '../model';
 import { indexSheet } from './sheet-index';
 
+/** Starts the clipboard text of copied branches, before their JSON. */
 export const CLIPBOARD_PREFIX = 'nodera-nodes:v1:';
+/** At most this many topics are pasted at once. */
 export const MAX_CLIPBOARD_NODES = 10000;
+/** At most this many levels are pasted. */
 export const MAX_CLIPBOARD_DEPTH = 256;
+/** Longer clipboard texts are refused before they are read. */
 export const MAX_CLIPBOARD_CHARS = 8000000;
 
+/** Shown when copied branches exceed the limits. */
 export const BRANCHES_TOO_LARGE = '剪贴板分支过大或结构无效';
+/** Shown when a copy would be too long for the clipboard. */
 export const CLIPBOARD_TOO_LARGE = '剪贴板内容过大，请使用导出文件迁移';
+/** Shown when pasted branches are malformed or over the limits. */
 export const CLIPBOARD_INVALID = '剪贴板结构无效或超限，未粘贴任何内容';
+/** Shown when pasted text has too many lines. */
 export const TOO_MANY_LINES = '粘贴节点过多';
+/** Shown when pasted text is too long. */
 export const TEXT_TOO_LARGE = '粘贴内容过大';
+/** Shown when there is nothing to paste. */
 export const CLIPBOARD_EMPTY = '剪贴板是空的';
 
+/** One copied topic with its branch, as the clipboard carries it. */
 export interface BranchRecord {
   title: string;
   note?: Note;
@@ -28,8 +39,10 @@ export interface BranchRecord {
   sourceDocumentId?: string;
 }
 
+/** A refused copy or paste, with the message to show. */
 export type ClipboardFailure = { ok: false; message: string };
 
+/** A successful copy: both clipboard texts and what they hold. */
 export interface CopiedBranches {
   ok: true;
   text: string;
@@ -124,11 +137,13 @@ export interface TextTopic {
   children: TextTopic[];
 }
 
+/** Clipboard text read back: copied branches, plain-text topics, or a refusal. */
 export type ParsedClipboard =
   | { ok: true; kind: 'branches'; records: BranchRecord[] }
   | { ok: true; kind: 'text'; topics: TextTopic[] }
   | ClipboardFailure;
 
+/** Reads clipboard text as copied branches when it carries the prefix, else as indented lines. */
 export function parseClipboardText(text: string): ParsedClipboard {
   if (text.startsWith(CLIPBOARD_PREFIX)) return parseBranches(text);
   if (text.length > MAX_CLIPBOARD_CHARS) return { ok: false, message: TEXT_TOO_LARGE };

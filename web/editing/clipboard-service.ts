@@ -8,14 +8,17 @@ import type { EditorSession, EditResult } from './editor-session';
 import type { KeyValueStore } from './keymap-preference';
 import { planBranchPaste, planTextPaste } from './paste-plan';
 
+/** The storage key of the copy that survives restarts. */
 export const CLIPBOARD_RECOVERY_KEY = 'nodera.clipboard-recovery.v1';
 
+/** The system clipboard calls used; the page hands in the browser's. */
 export interface SystemClipboard {
   /** `plainText` is the one-topic-per-line form, for clipboards that can carry both. */
   writeText(text: string, plainText?: string): Promise<void>;
   readText(): Promise<string>;
 }
 
+/** How a copy, cut or paste went: the status message and the topics to select. */
 export type ClipboardOutcome = { ok: true; message: string; selectIds?: string[] } | { ok: false; message: string };
 
 /** Where a copy landed. */
@@ -24,6 +27,7 @@ interface Stored {
   recovery: boolean;
 }
 
+/** Where copies go and how a lossy paste is confirmed. */
 export interface ClipboardServiceOptions {
   system?: SystemClipboard;
   store?: KeyValueStore;
@@ -31,6 +35,7 @@ export interface ClipboardServiceOptions {
   confirmOmittedRelations?: (count: number) => Promise<boolean>;
 }
 
+/** Copy, cut and paste of branches for one window, with its two fall-backs. */
 export class ClipboardService {
   private memory: string | null = null;
   private lastSystemWriteFailed = false;

@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { findConflicts } from './binding-conflicts';
 import type { CommandSpec } from './command-catalogue';
 import { COMMAND_CATALOGUE, DEFAULT_PRESET, STANDARD_PRESET, catalogueForPreset } from './command-catalogue';
-import { binding } from './key-binding';
-import type { KeyEventLike } from './key-binding';
+import { binding, formatBinding, matchesEvent } from './key-binding';
+import type { BindingView, KeyBinding, KeyEventLike, Platform } from './key-binding';
 import { buildMenus } from './menus';
 import { paletteGroups } from './palette-groups';
 import { resolveKeyCommand } from './resolve-key-command';
@@ -45,15 +45,43 @@ describe('presets', () => {
   });
 });
 
-describe('findConflicts', () => {
-  const spec = (id: string, contexts: CommandSpec['contexts'], ...bindings: CommandSpec['bindings']): CommandSpec => ({
-    id,
-    title: id,
-    contexts,
-    risk: 'low',
-    bindings,
-    alternatives: [],
+describe('default bindings', () => {
+  // A press as a US keyboard sends it: a shifted symbol arrives as its shifted character.
+  const SHIFTED: Readonly<Record<string, [string, string]>> = { '/': ['?', 'Slash'], '.': ['>', 'Period'], '=': ['+', 'Equal'] };
+  function press(b: KeyBinding, platform: Platform): KeyEventLike {
+    const shifted = b.shift ? SHIFTED[b.key] : undefined;
+    const key = shifted ? shifted[0] : b.shift && /^[a-z]$/.test(b.key) ? b.key.toUpperCase() : b.key;
+    const mac = platform === 'mac';
+    return { key, code: shifted?.[1], ctrlKey: b.mod && !mac, metaKey: b.mod && mac, shiftKey: b.shift, altKey: b.alt };
+  }
+  const VIEWS: readonly BindingView[] = ['mindmap', 'outline'];
+  const uses = [DEFAULT_PRESET, STANDARD_PRESET].flatMap((preset) =>
+    catalogueForPreset(preset).flatMap((command) =>
+      command.contexts.flatMap((context) =>
+        command.bindings.flatMap((b) => (b.view ? [b.view] : VIEWS).map((view) => ({ preset, command, context, b, view }))),
+      ),
+    ),
+  );
+
+  it.each(['windows', 'mac'])('in every preset, context and view each binding reaches its own command and no other (%s)', (platform) => {
+    expect(uses.length).toBeGreaterThan(COMMAND_CATALOGUE.length);
+    const wrong: string[] = [];
+    for (const { preset, command, context, b, view } of uses) {
+      const event = press(b, platform);
+      const answering = catalogueForPreset(preset).filter(
+        (c) => c.contexts.includes(context) && c.bindings.some((x) => (x.view === undefined || x.view === view) && matchesEvent(event, x, platform)),
+      );
+      const resolved = resolveKeyCommand(event, context, view, preset, platform)?.id;
+      if (resolved !== command.id || answering.length !== 1) {
+        wrong.push(`${preset} ${context} ${view} ${formatBinding(b, platform)}: ${command.id} → ${answering.map((c) => c.id).join(', ') || 'nothing'}`);
+      }
+    }
+    expect(wrong).toEqual([]);
   });
+});
+
+describe('findConflicts', () => {
+  const spec = (id: string, contexts: CommandSpec['contexts'], ...bindings: CommandSpec['bindings']) => ({ id, contexts, bindings });
 
   it('reports same keys in the same context when the views can meet', () => {
     const commands = [

@@ -1,15 +1,48 @@
 // The command catalogue: every action of the editor with its title, the contexts it applies in,
-// its default keys, its risk and the other ways to reach it. The dispatcher, the palette, the
-// shortcut sheet, the menus and the conflict report are all derived from it.
+// its default keys, its risk, the other ways to reach it, and what it does. The key dispatcher,
+// the palette, the shortcut sheet, the menus and the conflict report are all derived from it, so
+// a new command is one entry here.
 
+import type { CommandRun } from './command-run-context';
+import {
+  collapseOrParent,
+  commitAndCreateSibling,
+  commitTitle,
+  copyBranches,
+  createChild,
+  createSibling,
+  deleteSelection,
+  duplicate,
+  editTitle,
+  escapeEditing,
+  exitNavigation,
+  expandOrChild,
+  focusBranch,
+  historyStep,
+  leaveEditor,
+  link,
+  moveCursor,
+  moveTopic,
+  navigate,
+  notInThisBuild,
+  onCanvas,
+  openDialog,
+  pasteBranches,
+  switchView,
+  toggleCollapse,
+  unfocusBranch,
+} from './command-runs';
 import type { KeyBinding } from './key-binding';
 import { binding } from './key-binding';
 
 /** `node`: a topic is selected and not edited; `text`: a title is edited; `ui`: elsewhere; `modal`: a dialog. */
 export type CommandContext = 'ui' | 'node' | 'text' | 'modal';
+/** `medium`: the command removes or replaces content. */
 export type CommandRisk = 'low' | 'medium';
+/** Ways other than keys to reach a command. */
 export type CommandAlternative = 'palette' | 'menu' | 'touch' | 'breadcrumb';
 
+/** One command of the catalogue. */
 export interface CommandSpec {
   id: string;
   title: string;
@@ -19,8 +52,11 @@ export interface CommandSpec {
   alternatives: readonly CommandAlternative[];
   /** Keys the embedded web view would otherwise handle itself; the dispatcher claims them first. */
   browserInterceptRequired?: true;
+  /** What the command does; false when it does not apply in the current state. */
+  run: CommandRun;
 }
 
+/** The preset in which Tab creates a child in the map and indents in the outline. */
 export const DEFAULT_PRESET = 'nodera-default';
 /** The name the help sheet uses for the preset in which Tab leaves the editor. */
 export const STANDARD_PRESET = 'standard-tab';
@@ -37,74 +73,79 @@ const PMT: readonly CommandAlternative[] = ['palette', 'menu', 'touch'];
 const PMB: readonly CommandAlternative[] = ['palette', 'menu', 'breadcrumb'];
 const T: readonly CommandAlternative[] = ['touch'];
 
+/** Marks a command this build does not carry out yet: running it says so on the status line. */
+const NOT_YET = null;
+
 function entry(
   id: string,
   title: string,
   contexts: readonly CommandContext[],
   bindings: readonly KeyBinding[],
+  run: CommandRun | typeof NOT_YET,
   alternatives: readonly CommandAlternative[] = PM,
   extra: { risk?: CommandRisk; intercept?: boolean } = {},
 ): CommandSpec {
-  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives };
+  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives, run: run ?? notInThisBuild(title) };
   if (extra.intercept) entry.browserInterceptRequired = true;
   return entry;
 }
 
 const INTERCEPT = { intercept: true };
 
+/** Every command of the editor, in the order the dispatcher tries them. */
 export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
-  entry('palette.open', '打开命令面板', ALL, [binding('Mod+K')], PM, INTERCEPT),
-  entry('help.shortcuts', '快捷键速查', ALL, [binding('Mod+Shift+/')]),
-  entry('node.createSibling', '新建同级节点', NODE, [binding('Enter')], PMT),
-  entry('outline.commitAndCreateSibling', '提交并新建同级（大纲）', TEXT, [binding('Enter', 'outline')], T),
-  entry('mindmap.commitTitle', '提交标题并返回选中态（脑图）', TEXT, [binding('Enter', 'mindmap')], T),
-  entry('node.createChild', '新建子节点', NODE_TEXT, [binding('Mod+Enter'), binding('Tab', 'mindmap')], PMT),
-  entry('node.indent', '降级为前一兄弟的子节点', NODE_TEXT, [binding('Alt+Shift+Right'), binding('Tab', 'outline')], PMT),
-  entry('node.outdent', '升级到父节点之后', NODE_TEXT, [binding('Alt+Shift+Left'), binding('Shift+Tab', 'outline')], PMT),
-  entry('node.moveUp', '上移', NODE_TEXT, [binding('Alt+Shift+Up')]),
-  entry('node.moveDown', '下移', NODE_TEXT, [binding('Alt+Shift+Down')]),
-  entry('node.duplicate', '创建分支副本', NODE, [binding('Mod+D')], PMT, INTERCEPT),
-  entry('node.editTitle', '编辑标题', NODE, [binding('F2')]),
-  entry('text.cancelOrCommit', '结束编辑并返回选中态', TEXT, [binding('Esc')]),
-  entry('node.openNote', '打开或聚焦备注', NODE_TEXT, [binding('Shift+Enter')]),
-  entry('relation.link', '建立关系', NODE, [binding('Mod+Shift+L')]),
-  entry('node.exitNavigation', '退出节点导航模式', NODE, [binding('Esc')]),
-  entry('history.undo', '撤销', NODE_UI, [binding('Mod+Z')]),
-  entry('history.redo', '重做', NODE_UI, [binding('Mod+Shift+Z'), binding('Mod+Y')]),
-  entry('node.delete', '删除所选节点', NODE, [binding('Delete'), binding('Backspace')], PMT, { risk: 'medium' }),
-  entry('node.toggleCollapse', '折叠或展开', NODE, [binding('Mod+/')]),
-  entry('outline.collapseOrParent', '折叠或回到父节点（大纲）', NODE, [binding('Left', 'outline')]),
-  entry('outline.expandOrChild', '展开或进入子节点（大纲）', NODE, [binding('Right', 'outline')]),
-  entry('view.focusBranch', '聚焦当前分支', NODE_TEXT_UI, [binding('Mod+.')], PMB),
-  entry('view.unfocusBranch', '退出一级聚焦', NODE_TEXT_UI, [binding('Mod+Shift+.')], PMB),
-  entry('view.toggleOutline', '切换脑图与大纲', NODE_TEXT_UI, [binding('Mod+\\')]),
-  entry('search.inDocument', '文档内查找', NODE_TEXT_UI, [binding('Mod+F')], PM, INTERCEPT),
-  entry('selection.extendUp', '向上扩展选择（大纲）', NODE, [binding('Shift+Up', 'outline')]),
-  entry('selection.extendDown', '向下扩展选择（大纲）', NODE, [binding('Shift+Down', 'outline')]),
-  entry('outline.focusPrevious', '上一行（大纲）', NODE, [binding('Up', 'outline')]),
-  entry('outline.focusNext', '下一行（大纲）', NODE, [binding('Down', 'outline')]),
-  entry('outline.focusFirst', '首行（大纲）', NODE, [binding('Home', 'outline')]),
-  entry('outline.focusLast', '末行（大纲）', NODE, [binding('End', 'outline')]),
-  entry('mindmap.navigateUp', '空间导航 上（脑图）', NODE, [binding('Up', 'mindmap')]),
-  entry('mindmap.navigateDown', '空间导航 下（脑图）', NODE, [binding('Down', 'mindmap')]),
-  entry('mindmap.navigateLeft', '空间导航 左（脑图）', NODE, [binding('Left', 'mindmap')]),
-  entry('mindmap.navigateRight', '空间导航 右（脑图）', NODE, [binding('Right', 'mindmap')]),
-  entry('clipboard.copy', '复制', NODE, [binding('Mod+C')]),
-  entry('clipboard.cut', '剪切', NODE, [binding('Mod+X')], PM, { risk: 'medium' }),
-  entry('clipboard.paste', '粘贴', NODE, [binding('Mod+V')], PM, { risk: 'medium' }),
+  entry('palette.open', '打开命令面板', ALL, [binding('Mod+K')], openDialog('palette'), PM, INTERCEPT),
+  entry('help.shortcuts', '快捷键速查', ALL, [binding('Mod+Shift+/')], openDialog('shortcuts')),
+  entry('node.createSibling', '新建同级节点', NODE, [binding('Enter')], createSibling, PMT),
+  entry('outline.commitAndCreateSibling', '提交并新建同级（大纲）', TEXT, [binding('Enter', 'outline')], commitAndCreateSibling, T),
+  entry('mindmap.commitTitle', '提交标题并返回选中态（脑图）', TEXT, [binding('Enter', 'mindmap')], commitTitle, T),
+  entry('node.createChild', '新建子节点', NODE_TEXT, [binding('Mod+Enter'), binding('Tab', 'mindmap')], createChild, PMT),
+  entry('node.indent', '降级为前一兄弟的子节点', NODE_TEXT, [binding('Alt+Shift+Right'), binding('Tab', 'outline')], moveTopic((s, id) => s.indent(id)), PMT),
+  entry('node.outdent', '升级到父节点之后', NODE_TEXT, [binding('Alt+Shift+Left'), binding('Shift+Tab', 'outline')], moveTopic((s, id, focus) => s.outdent(id, focus)), PMT),
+  entry('node.moveUp', '上移', NODE_TEXT, [binding('Alt+Shift+Up')], moveTopic((s, id) => s.moveUp(id))),
+  entry('node.moveDown', '下移', NODE_TEXT, [binding('Alt+Shift+Down')], moveTopic((s, id) => s.moveDown(id))),
+  entry('node.duplicate', '创建分支副本', NODE, [binding('Mod+D')], duplicate, PMT, INTERCEPT),
+  entry('node.editTitle', '编辑标题', NODE, [binding('F2')], editTitle),
+  entry('text.cancelOrCommit', '结束编辑并返回选中态', TEXT, [binding('Esc')], escapeEditing),
+  entry('node.openNote', '打开或聚焦备注', NODE_TEXT, [binding('Shift+Enter')], NOT_YET),
+  entry('relation.link', '建立关系', NODE, [binding('Mod+Shift+L')], link),
+  entry('node.exitNavigation', '退出节点导航模式', NODE, [binding('Esc')], exitNavigation),
+  entry('history.undo', '撤销', NODE_UI, [binding('Mod+Z')], historyStep('undo')),
+  entry('history.redo', '重做', NODE_UI, [binding('Mod+Shift+Z'), binding('Mod+Y')], historyStep('redo')),
+  entry('node.delete', '删除所选节点', NODE, [binding('Delete'), binding('Backspace')], deleteSelection, PMT, { risk: 'medium' }),
+  entry('node.toggleCollapse', '折叠或展开', NODE, [binding('Mod+/')], toggleCollapse),
+  entry('outline.collapseOrParent', '折叠或回到父节点（大纲）', NODE, [binding('Left', 'outline')], collapseOrParent),
+  entry('outline.expandOrChild', '展开或进入子节点（大纲）', NODE, [binding('Right', 'outline')], expandOrChild),
+  entry('view.focusBranch', '聚焦当前分支', NODE_TEXT_UI, [binding('Mod+.')], focusBranch, PMB),
+  entry('view.unfocusBranch', '退出一级聚焦', NODE_TEXT_UI, [binding('Mod+Shift+.')], unfocusBranch, PMB),
+  entry('view.toggleOutline', '切换脑图与大纲', NODE_TEXT_UI, [binding('Mod+\\')], switchView),
+  entry('search.inDocument', '文档内查找', NODE_TEXT_UI, [binding('Mod+F')], NOT_YET, PM, INTERCEPT),
+  entry('selection.extendUp', '向上扩展选择（大纲）', NODE, [binding('Shift+Up', 'outline')], moveCursor('previous', true)),
+  entry('selection.extendDown', '向下扩展选择（大纲）', NODE, [binding('Shift+Down', 'outline')], moveCursor('next', true)),
+  entry('outline.focusPrevious', '上一行（大纲）', NODE, [binding('Up', 'outline')], moveCursor('previous')),
+  entry('outline.focusNext', '下一行（大纲）', NODE, [binding('Down', 'outline')], moveCursor('next')),
+  entry('outline.focusFirst', '首行（大纲）', NODE, [binding('Home', 'outline')], moveCursor('first')),
+  entry('outline.focusLast', '末行（大纲）', NODE, [binding('End', 'outline')], moveCursor('last')),
+  entry('mindmap.navigateUp', '空间导航 上（脑图）', NODE, [binding('Up', 'mindmap')], navigate('up')),
+  entry('mindmap.navigateDown', '空间导航 下（脑图）', NODE, [binding('Down', 'mindmap')], navigate('down')),
+  entry('mindmap.navigateLeft', '空间导航 左（脑图）', NODE, [binding('Left', 'mindmap')], navigate('left')),
+  entry('mindmap.navigateRight', '空间导航 右（脑图）', NODE, [binding('Right', 'mindmap')], navigate('right')),
+  entry('clipboard.copy', '复制', NODE, [binding('Mod+C')], copyBranches(false)),
+  entry('clipboard.cut', '剪切', NODE, [binding('Mod+X')], copyBranches(true), PM, { risk: 'medium' }),
+  entry('clipboard.paste', '粘贴', NODE, [binding('Mod+V')], pasteBranches('clipboard'), PM, { risk: 'medium' }),
   // Named by the document menu: pastes what the last copy kept in local storage, across restarts.
-  entry('clipboard.pasteRecovery', '粘贴本机恢复剪贴板', NODE, [], PM, { risk: 'medium' }),
-  entry('document.saveNow', '立即保存并显示状态', NODE_TEXT_UI, [binding('Mod+S')], PM, INTERCEPT),
-  entry('document.export', '导出', NODE_TEXT_UI, [binding('Mod+Shift+E')]),
-  entry('canvas.zoomIn', '放大画布', NODE_UI, [binding('Mod+='), binding('Mod+Shift+='), binding('Mod+Plus')], PM, INTERCEPT),
-  entry('canvas.zoomOut', '缩小画布', NODE_UI, [binding('Mod+-')], PM, INTERCEPT),
-  entry('canvas.fit', '适应全图或聚焦范围', NODE_UI, [binding('Mod+0')], PM, INTERCEPT),
+  entry('clipboard.pasteRecovery', '粘贴本机恢复剪贴板', NODE, [], pasteBranches('recovery'), PM, { risk: 'medium' }),
+  entry('document.saveNow', '立即保存并显示状态', NODE_TEXT_UI, [binding('Mod+S')], NOT_YET, PM, INTERCEPT),
+  entry('document.export', '导出', NODE_TEXT_UI, [binding('Mod+Shift+E')], NOT_YET),
+  entry('canvas.zoomIn', '放大画布', NODE_UI, [binding('Mod+='), binding('Mod+Shift+='), binding('Mod+Plus')], onCanvas((v) => v.zoomIn()), PM, INTERCEPT),
+  entry('canvas.zoomOut', '缩小画布', NODE_UI, [binding('Mod+-')], onCanvas((v) => v.zoomOut()), PM, INTERCEPT),
+  entry('canvas.fit', '适应全图或聚焦范围', NODE_UI, [binding('Mod+0')], onCanvas((v) => v.fit()), PM, INTERCEPT),
 ];
 
 /** Only in the standard preset: Tab and Shift+Tab leave the editor like in any other form. */
 export const STANDARD_PRESET_EXTRAS: readonly CommandSpec[] = [
-  entry('focus.moveOut', '移出编辑器到下一个界面组件（标准预设）', NODE_TEXT, [binding('Tab')], []),
-  entry('focus.moveOutBackward', '移出编辑器到上一个界面组件（标准预设）', NODE_TEXT, [binding('Shift+Tab')], []),
+  entry('focus.moveOut', '移出编辑器到下一个界面组件（标准预设）', NODE_TEXT, [binding('Tab')], leaveEditor(false), []),
+  entry('focus.moveOutBackward', '移出编辑器到上一个界面组件（标准预设）', NODE_TEXT, [binding('Shift+Tab')], leaveEditor(true), []),
 ];
 
 let standardCatalogue: readonly CommandSpec[] | undefined;
@@ -123,6 +164,7 @@ const BY_ID: ReadonlyMap<string, CommandSpec> = new Map(
   [...COMMAND_CATALOGUE, ...STANDARD_PRESET_EXTRAS].map((spec) => [spec.id, spec]),
 );
 
+/** The command with this id in either preset, or undefined. */
 export function findCommand(id: string): CommandSpec | undefined {
   return BY_ID.get(id);
 }

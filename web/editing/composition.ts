@@ -4,15 +4,18 @@
 import type { BindingView } from './key-binding';
 import { isComposingEvent } from './key-binding';
 
+/** Whether an input-method composition runs, and on which topic. */
 export type CompositionState =
   | { phase: 'idle' }
   | { phase: 'composing'; view: BindingView; nodeId: string; text: string };
 
+/** The composition events of the title editor and the views. */
 export type CompositionEvent =
   | { type: 'compositionstart'; view: BindingView; nodeId: string; text?: string }
   | { type: 'compositionupdate'; text: string }
   | { type: 'compositionend'; text?: string };
 
+/** The state after a composition event, and what the editor must do. */
 export interface CompositionStep {
   state: CompositionState;
   /** The final text to commit, when a composition ended. */
@@ -22,6 +25,7 @@ export interface CompositionStep {
   startEditing?: boolean;
 }
 
+/** No composition running. */
 export const IDLE: CompositionState = { phase: 'idle' };
 
 /** `editing`: whether a title editor is already open (context `text`). */

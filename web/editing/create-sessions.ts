@@ -1,8 +1,10 @@
 // Topics created in this window that Esc may still take back, and what is known about whether
 // their change already left the window. Every update returns a new map; none is changed in place.
 
+/** Whether a created topic's change has left this window. */
 export type OutboundState = 'never_outbound' | 'outbound' | 'unknown';
 
+/** A topic created in this window and not yet settled. */
 export interface CreateSession {
   nodeId: string;
   sheetId: string;
@@ -10,10 +12,13 @@ export interface CreateSession {
   outbound: OutboundState;
 }
 
+/** Create sessions by topic id; never changed in place. */
 export type CreateSessions = ReadonlyMap<string, CreateSession>;
 
+/** The empty set of create sessions. */
 export const NO_CREATE_SESSIONS: CreateSessions = new Map();
 
+/** Starts the session of a topic just created: untyped, never sent. */
 export function startCreateSession(sessions: CreateSessions, sheetId: string, nodeId: string): CreateSessions {
   const next = new Map(sessions);
   next.set(nodeId, { nodeId, sheetId, hasTypedInCreateSession: false, outbound: 'never_outbound' });
@@ -50,6 +55,7 @@ export function markAllUnknown(sessions: CreateSessions): CreateSessions {
   return next ?? sessions;
 }
 
+/** Ends a topic's session; the same map when it had none. */
 export function endCreateSession(sessions: CreateSessions, nodeId: string): CreateSessions {
   if (!sessions.has(nodeId)) return sessions;
   const next = new Map(sessions);

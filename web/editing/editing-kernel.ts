@@ -5,8 +5,10 @@
 import type { Command, CommandFailure, CommandSuccess, Document, KernelListener, SheetSummary } from '../model';
 import type { KernelNode } from '../model';
 
+/** What a kernel write answers: the change applied, or why not. */
 export type KernelWriteResult = CommandSuccess | CommandFailure;
 
+/** The kernel surface the editor session edits through. */
 export interface EditingKernel {
   readonly documentId: string;
   /** Counts applied changes; a change of it means the document changed. */

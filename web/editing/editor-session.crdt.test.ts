@@ -1,5 +1,6 @@
 // The editor session over the CRDT kernel that holds documents in the application.
 import { beforeAll, describe, expect, it } from 'vitest';
+import { effectiveSheetLayout } from '../model';
 import { LoroKernel, loadLoro } from '../persistence';
 import { ClipboardService } from './clipboard-service';
 import { EditorSession } from './editor-session';
@@ -39,5 +40,28 @@ describe('editor session on the CRDT kernel', () => {
     const s = session('r: a');
     expect(s.setTitle('a', 'a').ok).toBe(true);
     expect(s.undo()).toMatchObject({ ok: false, message: '没有可撤销的操作' });
+  });
+
+  it('counts a structure change as one undo step among the edits around it', () => {
+    const s = session('r: a');
+    const states = () => `${s.sheet.nodes.length} ${JSON.stringify(effectiveSheetLayout(s.sheet))}`;
+    const seen = [states()];
+    s.createChild('r');
+    seen.push(states());
+    expect(s.setStructure({ structure: 'orgchart', direction: 'down' }).ok).toBe(true);
+    seen.push(states());
+    s.createChild('a');
+    seen.push(states());
+    expect(new Set(seen).size).toBe(4);
+    for (let i = seen.length - 2; i >= 0; i -= 1) {
+      expect(s.undo().ok).toBe(true);
+      expect(states()).toBe(seen[i]);
+    }
+    expect(s.undo()).toMatchObject({ ok: false, message: '没有可撤销的操作' });
+    for (let i = 1; i < seen.length; i += 1) {
+      expect(s.redo().ok).toBe(true);
+      expect(states()).toBe(seen[i]);
+    }
+    expect(s.canRedo()).toBe(false);
   });
 });

@@ -55,15 +55,24 @@ export const UNDO_STEP_LIMIT = 80;
 /** Appended last: 2^53 - 1, "at the end". */
 export const AT_END = Number.MAX_SAFE_INTEGER;
 
+/** Shown for edits after a history conflict, until the document is reopened. */
 export const CONFLICT_BLOCKED = '历史操作遇到版本冲突，请重新打开文档后继续编辑';
+/** Shown for edits while an adoption or import is being saved. */
 export const ADOPTION_SAVING = '正在保存 AI 采纳，请稍后继续编辑';
+/** Shown when undo has no step left. */
 export const NOTHING_TO_UNDO = '没有可撤销的操作';
+/** Shown when redo has no step left. */
 export const NOTHING_TO_REDO = '没有可重做的操作';
+/** Shown for edits without permission to edit. */
 export const READ_ONLY = '只读：没有编辑权限';
+/** Shown when a relation source is armed by key. */
 export const LINK_HINT = '点另一个节点完成连接，或移过去后再按一次。Esc 取消';
+/** Shown when a relation source is armed by touch. */
 export const LINK_HINT_TOUCH = '点另一个节点完成连接';
+/** Shown when the only topic chosen is the armed source itself. */
 export const LINK_SOURCE_ONLY = '点另一个节点完成连接，Esc 取消';
 
+/** An applied edit, with what the views should show of it. */
 export type EditSuccess = CommandSuccess & {
   /** The status line to show, when the operation has one. */
   message?: string;
@@ -72,15 +81,19 @@ export type EditSuccess = CommandSuccess & {
   /** Topics to select afterwards, when more than the focus topic. */
   selectIds?: string[];
 };
+/** An edit's outcome: applied, or refused with a message. */
 export type EditResult = EditSuccess | CommandFailure;
 
+/** Whether a change touched only text or the tree. */
 export type ChangeKind = 'text' | 'structural';
 
+/** Told to session listeners after every applied change and history step. */
 export interface SessionEvent {
   kind: ChangeKind | 'history';
   affectedNodeIds: readonly string[];
 }
 
+/** Ids, starting sheet and key display for a new session. */
 export interface EditorSessionOptions {
   ids?: IdGenerator;
   sheetId?: string;
@@ -104,6 +117,11 @@ function refuse(message: string, code: CommandFailure['code'] = 'COMMAND_REJECTE
   return { ok: false, code, message };
 }
 
+/** The key of the undo group that typing into a topic's title makes one step of. */
+export function titleUndoGroup(nodeId: string): string {
+  return `title:${nodeId}`;
+}
+
 /** Field groups ("title:<id>") stay open while each batch edits only that field. */
 function batchFitsGroup(key: string, commands: readonly Command[], autoNaming: boolean): boolean {
   const [first, second] = commands;
@@ -118,6 +136,7 @@ function batchFitsGroup(key: string, commands: readonly Command[], autoNaming: b
   return autoNaming && commands.length === 2 && second?.type === 'document.rename';
 }
 
+/** Turns the user's operations into document commands and keeps the undo history they see. */
 export class EditorSession {
   readonly kernel: EditingKernel;
   private readonly ids: IdGenerator;
@@ -274,7 +293,7 @@ export class EditorSession {
       return;
     }
     const sheet = this.sheet;
-    const autoNaming = key === `title:${sheet.rootNodeId}` && this.document.title === UNTITLED_DOCUMENT;
+    const autoNaming = key === titleUndoGroup(sheet.rootNodeId) && this.document.title === UNTITLED_DOCUMENT;
     this.openGroup = { key, counted: false, autoNaming };
   }
 
@@ -336,7 +355,7 @@ export class EditorSession {
   /** Sets a topic's title; while the document is still unnamed, the root's title names it too. */
   setTitle(nodeId: string, title: string): EditResult {
     const commands: Command[] = [{ type: 'node.setTitle', sheetId: this.currentSheetId, nodeId, title }];
-    if (this.openGroup?.autoNaming && this.openGroup.key === `title:${nodeId}`) {
+    if (this.openGroup?.autoNaming && this.openGroup.key === titleUndoGroup(nodeId)) {
       commands.push({ type: 'document.rename', title: autoDocumentTitle(title) || UNTITLED_DOCUMENT });
     }
     const result = this.applyBatch(commands);

@@ -4,20 +4,24 @@ import type { CommandOf, CommandOutcome } from '../model';
 import type { CreateSessions } from './create-sessions';
 import { endCreateSession } from './create-sessions';
 
+/** What the editor is doing when Esc is pressed. */
 export type EditorMode = 'node' | 'text' | 'ui';
 
+/** What Esc looks at. */
 export interface EscapeState {
   mode: EditorMode | string;
   editingNodeId: string | null;
   createSessions: CreateSessions;
 }
 
+/** What Esc does in a state. */
 export type EscapeAction =
   | { kind: 'exitNavigation' }
   | { kind: 'none' }
   | { kind: 'endEditingOnly' }
   | { kind: 'cancelLocalCreate'; command: CommandOf<'node.cancelLocalCreate'> };
 
+/** The action of Esc: leave navigation, end editing, or take back a just-created topic. */
 export function escapeAction(state: EscapeState): EscapeAction {
   if (state.mode === 'node') return { kind: 'exitNavigation' };
   if (state.mode !== 'text') return { kind: 'none' };
@@ -41,6 +45,7 @@ export interface EscapeRunner {
   apply(command: CommandOf<'node.cancelLocalCreate'>): CommandOutcome;
 }
 
+/** What applying Esc did, and the create sessions afterwards. */
 export interface EscapeOutcome {
   outcome: 'exitNavigation' | 'none' | 'endEditing' | 'cancelled' | 'refused';
   selectNodeId: string | null;
@@ -52,6 +57,7 @@ export interface EscapeOutcome {
   message?: string;
 }
 
+/** Carries out an Esc action; a refused take-back keeps the topic and its session. */
 export function applyEscape(
   runner: EscapeRunner,
   action: EscapeAction,

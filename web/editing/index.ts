@@ -1,5 +1,11 @@
-// Public surface of the editing surface: commands and keys, palette and menus, outline and
-// selection rules, and the editor session with its clipboard and history.
+// Public surface of the editing surface: the command catalogue with what each command does, keys,
+// palette and menus, outline and selection rules, the per-sheet view state and its store, and the
+// editor session with its clipboard and history.
+//
+// This folder owns editing logic only. It imports the document model and its own kernel
+// interface (`EditingKernel`, which the app fills with the CRDT kernel), and never the app, the
+// canvas, persistence, the host bridge or the DOM: commands reach the views through
+// `CommandRunContext` and `CanvasActions`, which the app provides.
 
 export type { BindingParse, BindingView, KeyBinding, KeyEventLike, Platform } from './key-binding';
 export { binding, bindingSignature, formatBinding, isComposingEvent, matchesEvent, normaliseKey, parseBinding } from './key-binding';
@@ -25,12 +31,16 @@ export { IDLE as COMPOSITION_IDLE, stepComposition, structureCommandAllowed } fr
 export type { KeymapPreference, KeyValueStore } from './keymap-preference';
 export { KEYMAP_KEY, readKeymapPreset, writeKeymapPreset } from './keymap-preference';
 export { resolveKeyCommand } from './resolve-key-command';
+export type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, MapDirection } from './command-run-context';
 
 export type { SheetIndex } from './sheet-index';
 export { indexSheet } from './sheet-index';
 export type { BreadcrumbItem, OutlineRow } from './outline-rows';
 export { breadcrumb, outlineRows, pathToNode, subtreeIds } from './outline-rows';
 export { fallbackSelection, focusRootAfterRemoval, requestFocusRoot, unfocusOneLevel } from './selection-rules';
+export type { SheetViewState } from './sheet-view-state';
+export { primaryTopic, repairViewState, toggleCollapsed, toggleInSelection, withSelection } from './sheet-view-state';
+export { ViewStateStore } from './view-state-store';
 export type { CreateSession, CreateSessions, OutboundState } from './create-sessions';
 export {
   NO_CREATE_SESSIONS,
@@ -49,7 +59,7 @@ export { focusPolicy } from './focus-policy';
 
 export type { EditingKernel, KernelWriteResult } from './editing-kernel';
 export type { ChangeKind, EditResult, EditSuccess, EditorSessionOptions, SessionEvent } from './editor-session';
-export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT } from './editor-session';
+export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT, titleUndoGroup } from './editor-session';
 export { AUTO_TITLE_LENGTH, autoDocumentTitle } from './auto-title';
 export type { BranchRecord, CopiedBranches, ParsedClipboard, TextTopic } from './clipboard-format';
 export {

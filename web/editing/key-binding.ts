@@ -1,8 +1,10 @@
 // Key bindings: the text grammar ("Mod+Shift+/"), their display, their signature, and how a
 // keyboard event is matched against one.
 
+/** The views a binding can be limited to. */
 export type BindingView = 'mindmap' | 'outline';
 
+/** One key combination of a command. */
 export interface KeyBinding {
   /** The normalised key name ("ArrowUp", "Enter", "k", "/", "F2"). */
   key: string;
@@ -29,6 +31,7 @@ export interface KeyEventLike {
   isComposing?: boolean;
 }
 
+/** A parsed binding text, or the reason it is refused. */
 export type BindingParse = { ok: true; binding: KeyBinding } | { ok: false; message: string };
 
 const KEY_ALIASES: ReadonlyMap<string, string> = new Map([
@@ -164,6 +167,7 @@ export function isComposingEvent(event: Pick<KeyEventLike, 'isComposing' | 'keyC
   return event.isComposing === true || event.keyCode === 229;
 }
 
+/** Whether a key event presses the binding on this platform. */
 export function matchesEvent(event: KeyEventLike, value: KeyBinding, platform: Platform): boolean {
   if (isComposingEvent(event)) return false;
   const mac = platform === 'mac';

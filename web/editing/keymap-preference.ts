@@ -2,8 +2,10 @@
 
 import { DEFAULT_PRESET, STANDARD_PRESET } from './command-catalogue';
 
+/** The storage key of the chosen key preset. */
 export const KEYMAP_KEY = 'nodera.keymap.v1';
 
+/** The stored form of the chosen key preset. */
 export interface KeymapPreference {
   preset: string;
 }

@@ -4,12 +4,14 @@
 import type { CommandSpec } from './command-catalogue';
 import type { KeyBinding } from './key-binding';
 
+/** One menu by id, label and command ids. */
 export interface MenuDefinition {
   id: 'document' | 'node' | 'structure' | 'view' | 'help';
   label: string;
   commandIds: readonly string[];
 }
 
+/** A menu entry for a catalogue command. */
 export interface MenuItem {
   commandId: string;
   label: string;
@@ -17,12 +19,14 @@ export interface MenuItem {
   risk: CommandSpec['risk'];
 }
 
+/** A menu as shown: its entries for the commands the catalogue carries. */
 export interface Menu {
   id: MenuDefinition['id'];
   label: string;
   items: MenuItem[];
 }
 
+/** The editor's five menus in order. */
 export const MENU_DEFINITIONS: readonly MenuDefinition[] = [
   {
     id: 'document',

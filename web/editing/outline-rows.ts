@@ -3,6 +3,7 @@
 import type { Node, Sheet } from '../model';
 import { indexSheet } from './sheet-index';
 
+/** One row of the outline. */
 export interface OutlineRow {
   id: string;
   title: string;
@@ -118,11 +119,13 @@ export function pathToNode(sheet: SheetLike, nodeId: string): string[] {
   return path.reverse();
 }
 
+/** One step of the focused branch's path. */
 export interface BreadcrumbItem {
   id: string;
   title: string;
 }
 
+/** The path to the focus root (or the sheet root), with each topic's title. */
 export function breadcrumb(sheet: SheetLike, focusRootId: string | null): BreadcrumbItem[] {
   const { nodes } = indexSheet(sheet);
   return pathToNode(sheet, focusRootId ?? sheet.rootNodeId).map((id) => ({ id, title: nodes.get(id)?.title ?? '' }));

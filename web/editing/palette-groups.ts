@@ -6,6 +6,7 @@ import type { BindingView } from './key-binding';
 import type { ShortcutGroup } from './shortcut-sheet';
 import { GROUP_LABELS, PALETTE_GROUP_ORDER, shortcutsFor } from './shortcut-sheet';
 
+/** One group of the palette, with its commands in catalogue order. */
 export interface PaletteGroup {
   id: ShortcutGroup;
   label: string;
@@ -49,6 +50,7 @@ const FALLBACK_GROUPS: ReadonlyMap<string, ShortcutGroup> = new Map<string, Shor
   ['panel.properties', 'edit'],
 ]);
 
+/** The group of a command the shortcut sheet does not list. */
 export function fallbackGroup(commandId: string): ShortcutGroup {
   const fixed = FALLBACK_GROUPS.get(commandId);
   if (fixed) return fixed;
@@ -56,6 +58,7 @@ export function fallbackGroup(commandId: string): ShortcutGroup {
   return 'system';
 }
 
+/** The commands grouped for the palette, in palette order, without empty groups. */
 export function paletteGroups(commands: readonly CommandSpec[], view: BindingView, preset: string): PaletteGroup[] {
   const sheetGroups = new Map<string, ShortcutGroup>();
   for (const entry of shortcutsFor(view, preset)) {

@@ -5,9 +5,12 @@ import type { Asset, Command, Document, IdGenerator, Node, Relation } from '../m
 import type { BranchRecord, TextTopic } from './clipboard-format';
 import { indexSheet } from './sheet-index';
 
+/** Shown when copied branches repeat a topic id. */
 export const DUPLICATE_SOURCE_ID = '剪贴板节点标识重复';
+/** Shown when copied topics use assets the copy does not list. */
 export const MISSING_ASSET_LIST = '剪贴板缺少附件清单，请从原文档重新复制';
 
+/** The commands of a paste and what it will add. */
 export interface PastePlan {
   ok: true;
   commands: Command[];
@@ -17,6 +20,7 @@ export interface PastePlan {
   omittedRelations: number;
 }
 
+/** A paste plan, or why there is none. */
 export type PastePlanResult = PastePlan | { ok: false; message: string };
 
 const AT_END = Number.MAX_SAFE_INTEGER;
@@ -26,6 +30,7 @@ interface Pending {
   newId: string;
 }
 
+/** The commands that paste copied branches as the last children of a topic, with fresh ids. */
 export function planBranchPaste(
   document: Document,
   sheetId: string,

@@ -5,11 +5,13 @@ import type { Sheet } from '../model';
 import { subtreeIds } from './outline-rows';
 import { fallbackSelection, focusRootAfterRemoval } from './selection-rules';
 
+/** A change made in another window or by a collaborator. */
 export interface RemoteChange {
   kind: 'updated' | 'inserted' | string;
   nodeIds: readonly string[];
 }
 
+/** The editor state a remote change is weighed against. */
 export interface RemoteEditorState {
   /** The sheet as it was before the removal, so that removed topics can still be placed. */
   sheet: Pick<Sheet, 'rootNodeId' | 'nodes'>;
@@ -19,6 +21,7 @@ export interface RemoteEditorState {
   focusRootId: string | null;
 }
 
+/** An unsubmitted title kept when its topic was removed remotely. */
 export interface RemoteDraft {
   nodeId: string;
   text: string;
@@ -26,6 +29,7 @@ export interface RemoteDraft {
   openLabel: string;
 }
 
+/** What a remote change does to this editor; it never steals focus or the viewport. */
 export interface RemoteChangeEffect {
   stealFocus: false;
   stealViewport: false;
@@ -39,11 +43,16 @@ export interface RemoteChangeEffect {
   touchedNodeIds: string[];
 }
 
+/** Shown when someone else changes the topic being edited. */
 export const SAME_NODE_EDITED_MESSAGE = '其他成员正在编辑同一节点';
+/** Shown when an unsubmitted title was kept as a draft. */
 export const DRAFT_KEPT_MESSAGE = '未提交的输入已保留为草稿';
+/** The link to the kept draft. */
 export const DRAFT_OPEN_LABEL = '打开恢复副本';
+/** Shown when the selected topic was removed remotely. */
 export const SELECTED_REMOVED_MESSAGE = '远端已删除所选节点';
 
+/** The effect of a remote change on selection, editing and branch focus. */
 export function remoteChangeEffect(state: RemoteEditorState, change: RemoteChange): RemoteChangeEffect {
   const effect: RemoteChangeEffect = {
     stealFocus: false,

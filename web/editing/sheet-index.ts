@@ -2,6 +2,7 @@
 
 import type { Node, Sheet } from '../model';
 
+/** A sheet's topics by id and each topic's parent. */
 export interface SheetIndex {
   rootId: string;
   nodes: ReadonlyMap<string, Node>;

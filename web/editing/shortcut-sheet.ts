@@ -4,9 +4,12 @@ import type { BindingView, KeyBinding } from './key-binding';
 import { binding } from './key-binding';
 import { DEFAULT_PRESET, STANDARD_PRESET } from './command-catalogue';
 
+/** The groups of the shortcut sheet and the palette. */
 export type ShortcutGroup = 'create' | 'structure' | 'navigate' | 'edit' | 'view' | 'system';
+/** The views a shortcut entry shows in. */
 export type ShortcutViews = 'both' | BindingView;
 
+/** One line of the shortcut sheet. */
 export interface ShortcutEntry {
   commandId: string;
   title: string;
@@ -17,6 +20,7 @@ export interface ShortcutEntry {
   group: ShortcutGroup;
 }
 
+/** The shown label of each group. */
 export const GROUP_LABELS: Readonly<Record<ShortcutGroup, string>> = {
   create: '新建',
   structure: '结构',
@@ -45,6 +49,7 @@ function sheet(
 const DEFAULT_ONLY = [DEFAULT_PRESET];
 const STANDARD_ONLY = [STANDARD_PRESET];
 
+/** Every line of the shortcut sheet, for all presets and views. */
 export const SHORTCUT_ENTRIES: readonly ShortcutEntry[] = [
   sheet('palette.open', '打开命令面板', 'Mod+K', 'both', 'system'),
   sheet('help.shortcuts', '快捷键速查', 'Mod+Shift+/', 'both', 'system'),

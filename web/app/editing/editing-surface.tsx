@@ -4,10 +4,10 @@
 
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
-import type { Document, Sheet } from '../../model/index';
-import { ClipboardService, breadcrumb, readKeymapPreset, type EditorSession } from '../../editing/index';
+import type { Sheet } from '../../model/index';
+import { ClipboardService, breadcrumb, readKeymapPreset, type CanvasActions, type EditorSession } from '../../editing/index';
 import { CommandPalette } from './command-palette';
-import { EditorController, type CanvasAccess } from './editor-controller';
+import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
 import { OutlineView } from './outline-view';
 import { ShortcutSheet } from './shortcut-sheet';
@@ -15,20 +15,14 @@ import { TitleEditor } from './title-editor';
 import { platformName } from './platform-name';
 import './editing.css';
 
-export interface EditingViewState {
-  collapsed: ReadonlySet<string>;
-  selection: readonly string[];
-}
-
+/** What the workspace hands the editing surface. */
 export interface EditingSurfaceProps {
   session: EditorSession;
-  document: Document;
+  /** The sheet shown; the editor's view state follows it. */
   sheet: Sheet;
-  viewState: EditingViewState;
-  setViewState: (next: EditingViewState) => void;
-  canvas: () => CanvasAccess | null;
-  /** The mind-map canvas; mounted only while the map view is shown. */
-  renderMindmap: () => ComponentChildren;
+  canvas: () => CanvasActions | null;
+  /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
+  renderMindmap: (controller: EditorController) => ComponentChildren;
 }
 
 function browserClipboard() {
@@ -50,16 +44,10 @@ function localStore() {
 
 const TYPING_KEY = /^.$/u;
 
+/** The editor of one document window around the map or the outline; see the file comment. */
 export function EditingSurface(props: EditingSurfaceProps) {
   const latest = useRef(props);
   latest.current = props;
-  // Several changes may land before the next render; each builds on the one before.
-  const state = useRef(props.viewState);
-  state.current = props.viewState;
-  const setState = (next: EditingViewState) => {
-    state.current = next;
-    latest.current.setViewState(next);
-  };
   const body = useRef<HTMLDivElement>(null);
 
   const controller = useMemo(() => {
@@ -68,12 +56,6 @@ export function EditingSurface(props: EditingSurfaceProps) {
       if (frame && document.activeElement !== frame) frame.focus({ preventScroll: true });
     };
     return new EditorController(props.session, {
-      view: {
-        collapsed: () => state.current.collapsed,
-        selection: () => state.current.selection,
-        setSelection: (ids) => setState({ ...state.current, selection: [...ids] }),
-        setCollapsed: (collapsed) => setState({ ...state.current, collapsed }),
-      },
       canvas: () => latest.current.canvas(),
       clipboard: new ClipboardService({
         system: browserClipboard(),
@@ -104,7 +86,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       if (controller.handleKey(event)) {
         event.preventDefault();
         event.stopPropagation();
-        if (controller.editingNodeId.value === null && !controller.paletteOpen.value && !controller.sheetOpen.value) {
+        if (controller.editingNodeId === null && !controller.paletteOpen.value && !controller.sheetOpen.value) {
           const active = document.activeElement;
           if (!active || active === document.body || body.current?.contains(active)) controller.focusViewSoon();
         }
@@ -118,12 +100,15 @@ export function EditingSurface(props: EditingSurfaceProps) {
       const active = document.activeElement;
       controller.editorFocused.value = !!active && !!body.current?.contains(active);
     };
+    // Focus leaving for nowhere (the body) sends no focusin; look again once it has settled.
+    const onFocusOut = () => queueMicrotask(onFocusIn);
     window.addEventListener('keydown', onKey, true);
     document.addEventListener('focusin', onFocusIn);
-    document.addEventListener('focusout', () => queueMicrotask(onFocusIn));
+    document.addEventListener('focusout', onFocusOut);
     return () => {
       window.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
+      document.removeEventListener('focusout', onFocusOut);
     };
   }, [controller]);
 
@@ -139,23 +124,10 @@ export function EditingSurface(props: EditingSurfaceProps) {
     return () => element.removeEventListener('compositionstart', onCompositionStart);
   }, [controller]);
 
-  // Double-click on a topic of the map edits it.
-  useEffect(() => {
-    const element = body.current;
-    if (!element) return;
-    const onDblClick = (event: MouseEvent) => {
-      const box = (event.target as Element).closest('[data-view="mindmap"] [data-node-id]');
-      const id = box?.getAttribute('data-node-id');
-      if (id) controller.startEditing(id);
-    };
-    element.addEventListener('dblclick', onDblClick);
-    return () => element.removeEventListener('dblclick', onDblClick);
-  }, [controller]);
-
-  props.session.sheetId = props.sheet.id;
+  controller.showSheet(props.sheet.id);
   void controller.revision.value;
   const view = controller.view.value;
-  const focusRoot = controller.focusRootId.value;
+  const focusRoot = controller.focusRootId;
   const rows = view === 'outline' ? controller.rows() : [];
   const crumbs = focusRoot ? breadcrumb(props.sheet, focusRoot) : [];
 
@@ -182,7 +154,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
               type="button"
               key={crumb.id}
               aria-current={i === crumbs.length - 1 ? 'location' : undefined}
-              onClick={() => (controller.focusRootId.value = i === 0 ? null : crumb.id)}
+              onClick={() => controller.setFocusRoot(i === 0 ? null : crumb.id)}
             >
               {crumb.title.trim() === '' ? '无标题' : crumb.title}
             </button>
@@ -190,7 +162,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         </nav>
       )}
       <div class="editing-body" ref={body}>
-        {view === 'mindmap' ? props.renderMindmap() : <OutlineView controller={controller} rows={rows} />}
+        {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
         <TitleEditor controller={controller} container={() => body.current} />
       </div>
       <p class="editing-status" role="status" aria-live="polite">

@@ -1,60 +1,45 @@
-// The editing state of one open document window and the commands of the catalogue acting on it:
-// selection, title editing, branch focus, the outline cursor, clipboard and history. Both views
-// read this state; key presses, the palette and the menus all end in `run`.
+// The editing state of one open document window: the view state of every sheet (selection, title
+// editing, branch focus, collapsed topics), the title draft, the dialogs and the status line. It
+// is the run context of the catalogue's commands: key presses, the palette and the menus all end
+// in a catalogue entry's `run`, and clicks on the views arrive here as intents.
 
 import { signal } from '@preact/signals';
 import type { Sheet } from '../../model/index';
+import type { CanvasIntent } from '../../canvas/index';
 import {
   COMPOSITION_IDLE,
-  ClipboardService,
   DEFAULT_PRESET,
-  applyEscape,
-  catalogueForPreset,
-  escapeAction,
-  fallbackSelection,
+  ViewStateStore,
   findCommand,
-  focusRootAfterRemoval,
-  formatBinding,
   isComposingEvent,
   outlineRows,
-  requestFocusRoot,
+  primaryTopic,
+  repairViewState,
   resolveKeyCommand,
   stepComposition,
   structureCommandAllowed,
-  subtreeIds,
-  unfocusOneLevel,
+  titleUndoGroup,
+  toggleCollapsed,
+  toggleInSelection,
+  withSelection,
+  type BindingView,
+  type CanvasActions,
+  type ClipboardService,
   type CommandContext,
+  type CommandRunContext,
+  type CommandSpec,
   type CompositionState,
-  type EditResult,
+  type EditorDialog,
   type EditorSession,
   type KeyEventLike,
   type OutlineRow,
+  type SheetViewState,
 } from '../../editing/index';
 
-/** The views of a sheet: the mind map or the outline. */
-export type EditorViewName = 'mindmap' | 'outline';
-
-/** How the controller reads and changes the view's selection and collapsed topics. */
-export interface ViewStateAccess {
-  collapsed(): ReadonlySet<string>;
-  selection(): readonly string[];
-  setSelection(ids: readonly string[]): void;
-  setCollapsed(next: ReadonlySet<string>): void;
-}
-
-/** What the controller asks of the mind-map canvas. */
-export interface CanvasAccess {
-  navigate(direction: 'Up' | 'Down' | 'Left' | 'Right'): boolean;
-  zoomIn(): void;
-  zoomOut(): void;
-  fit(): void;
-  reveal(id: string): void;
-}
-
-/** What the controller is given: view state, canvas, clipboard, platform, key preset and focus moves. */
+/** What the controller needs from the window around it. */
 export interface ControllerDeps {
-  view: ViewStateAccess;
-  canvas(): CanvasAccess | null;
+  /** The mind-map canvas while it is shown. */
+  canvas(): CanvasActions | null;
   clipboard: ClipboardService;
   platform: string;
   preset: string;
@@ -64,16 +49,13 @@ export interface ControllerDeps {
   focusOut(backwards: boolean): void;
 }
 
-const NOT_IN_THIS_BUILD = '此版本尚未提供：';
 /** How long typing must pause before the map shows the new title. */
 export const TITLE_PAUSE_MS = 250;
 
-/** Runs the editor's commands and keys against the session, the view state and the canvas. */
-export class EditorController {
-  readonly view = signal<EditorViewName>('mindmap');
-  readonly editingNodeId = signal<string | null>(null);
+/** The editor of one window; see the file comment. */
+export class EditorController implements CommandRunContext {
+  readonly view = signal<BindingView>('mindmap');
   readonly draft = signal('');
-  readonly focusRootId = signal<string | null>(null);
   readonly status = signal<string | null>(null);
   readonly paletteOpen = signal(false);
   readonly sheetOpen = signal(false);
@@ -81,11 +63,15 @@ export class EditorController {
   readonly editorFocused = signal(false);
   /** Bumped after every document change, so that views redraw. */
   readonly revision = signal(0);
+  /** The key-binding preset in use; the shortcut sheet can change it. */
+  readonly presetName = signal<string>(DEFAULT_PRESET);
+  /** Bumped after every view-state change; views that read `state` redraw with it. */
+  private readonly viewRevision = signal(0);
+  private readonly store = new ViewStateStore();
   private composition: CompositionState = COMPOSITION_IDLE;
   private titleTimer: ReturnType<typeof setTimeout> | undefined;
   /** The sheet as the last change left it. */
   private lastSheet: Sheet | null = null;
-  private anchor: string | null = null;
 
   constructor(
     readonly session: EditorSession,
@@ -93,14 +79,12 @@ export class EditorController {
   ) {
     this.presetName.value = deps.preset;
     this.lastSheet = session.sheet;
+    this.store.subscribe(() => (this.viewRevision.value += 1));
     session.kernel.subscribe(() => {
       this.revision.value += 1;
       this.repairAfterChange();
     });
   }
-
-  /** The key-binding preset in use; the shortcut sheet can change it. */
-  readonly presetName = signal<string>(DEFAULT_PRESET);
 
   get preset(): string {
     return this.presetName.value;
@@ -111,41 +95,124 @@ export class EditorController {
   get sheet(): Sheet {
     return this.session.sheet;
   }
+  get clipboard(): ClipboardService {
+    return this.deps.clipboard;
+  }
+  get canvas(): CanvasActions | null {
+    return this.deps.canvas();
+  }
+
+  /** The current sheet's view state. */
+  get state(): SheetViewState {
+    void this.viewRevision.value;
+    return this.store.get(this.session.sheetId);
+  }
+  setState(next: SheetViewState): void {
+    this.store.set(this.session.sheetId, next);
+  }
+  get editingNodeId(): string | null {
+    return this.state.editingNodeId;
+  }
+  get focusRootId(): string | null {
+    return this.state.focusRootId;
+  }
   selection(): readonly string[] {
-    return this.deps.view.selection();
+    return this.state.selection;
   }
   /** The topic commands act on: the last one selected. */
   primary(): string | null {
-    const ids = this.selection();
-    return ids[ids.length - 1] ?? null;
+    return primaryTopic(this.state);
   }
 
   context(): CommandContext {
     if (this.paletteOpen.value || this.sheetOpen.value) return 'modal';
-    if (this.editingNodeId.value !== null) return 'text';
+    if (this.editingNodeId !== null) return 'text';
     if (this.editorFocused.value && this.primary() !== null) return 'node';
     return 'ui';
   }
 
+  /** Shows another sheet: title editing on the sheet left ends, and topics the shown sheet lost meanwhile are let go. */
+  showSheet(sheetId: string): void {
+    if (sheetId === this.session.sheetId) return;
+    this.commitEditing();
+    this.session.sheetId = sheetId;
+    const kernel = this.session.kernel;
+    const sheet = this.sheet;
+    this.setState(repairViewState(this.state, (id) => kernel.getNode(sheet.id, id) !== undefined, null, sheet.rootNodeId));
+  }
+
   select(ids: readonly string[], reveal = true): void {
-    this.deps.view.setSelection(ids);
-    this.anchor = ids[0] ?? null;
-    const last = ids[ids.length - 1];
-    if (reveal && last) this.deps.canvas()?.reveal(last);
+    this.setState(withSelection(this.state, ids));
+    if (reveal) this.reveal(ids[ids.length - 1]);
+  }
+
+  /** Once the map has drawn the change, scrolls the topic into view. */
+  private reveal(id: string | undefined): void {
+    const canvas = this.deps.canvas();
+    if (id && canvas) requestAnimationFrame(() => canvas.revealTopic(id));
+  }
+
+  /** A Ctrl- or Shift-click: the topic joins the selection, or leaves it. */
+  toggleSelected(id: string): void {
+    this.setState(toggleInSelection(this.state, id));
+  }
+
+  toggleCollapse(id: string): void {
+    this.setState(toggleCollapsed(this.state, this.sheet, id));
+  }
+
+  setFocusRoot(id: string | null): void {
+    this.setState({ ...this.state, focusRootId: id });
+  }
+
+  /** What a click on the map asked for. */
+  canvasIntent(intent: CanvasIntent): void {
+    switch (intent.kind) {
+      case 'select':
+        this.select([intent.id], false);
+        return;
+      case 'toggleSelected':
+        this.toggleSelected(intent.id);
+        return;
+      case 'toggleCollapse':
+        this.toggleCollapse(intent.id);
+        return;
+      case 'edit':
+        this.startEditing(intent.id);
+    }
   }
 
   say(message: string | null | undefined): void {
     this.status.value = message ?? null;
   }
 
+  openDialog(dialog: EditorDialog): void {
+    this.paletteOpen.value = dialog === 'palette';
+    this.sheetOpen.value = dialog === 'shortcuts';
+  }
+
+  switchView(): void {
+    this.view.value = this.view.value === 'mindmap' ? 'outline' : 'mindmap';
+    queueMicrotask(() => this.deps.focusView());
+  }
+
+  focusView(): void {
+    this.deps.focusView();
+  }
+
+  focusOut(backwards: boolean): void {
+    this.deps.focusOut(backwards);
+  }
+
   rows(): OutlineRow[] {
-    return outlineRows(this.sheet, this.focusRootId.value, this.deps.view.collapsed());
+    const state = this.state;
+    return outlineRows(this.sheet, state.focusRootId, state.collapsed);
   }
 
   /** Puts focus back on the view once the DOM has caught up with the change. */
   focusViewSoon(): void {
     requestAnimationFrame(() => {
-      if (this.editingNodeId.value === null && !this.paletteOpen.value && !this.sheetOpen.value) this.deps.focusView();
+      if (this.editingNodeId === null && !this.paletteOpen.value && !this.sheetOpen.value) this.deps.focusView();
     });
   }
 
@@ -154,10 +221,11 @@ export class EditorController {
   startEditing(nodeId: string, replaceWith?: string): void {
     const node = this.session.kernel.getNode(this.session.sheetId, nodeId);
     if (!node) return;
-    if (this.editingNodeId.value && this.editingNodeId.value !== nodeId) this.commitEditing();
-    this.select([nodeId]);
-    this.session.beginFieldUndoGroup(`title:${nodeId}`);
-    this.editingNodeId.value = nodeId;
+    const editing = this.editingNodeId;
+    if (editing && editing !== nodeId) this.commitEditing();
+    this.session.beginFieldUndoGroup(titleUndoGroup(nodeId));
+    this.setState({ ...withSelection(this.state, [nodeId]), editingNodeId: nodeId });
+    this.reveal(nodeId);
     this.draft.value = node.title;
     if (replaceWith !== undefined) this.input(replaceWith);
   }
@@ -168,7 +236,7 @@ export class EditorController {
    * map to be laid out again. All of it is one undo step.
    */
   input(text: string): void {
-    const nodeId = this.editingNodeId.value;
+    const nodeId = this.editingNodeId;
     if (!nodeId) return;
     this.draft.value = text;
     this.session.noteTyped(nodeId);
@@ -180,7 +248,7 @@ export class EditorController {
   /** Applies the typed title to the document now. */
   flushTitle(): void {
     clearTimeout(this.titleTimer);
-    const nodeId = this.editingNodeId.value;
+    const nodeId = this.editingNodeId;
     if (!nodeId) return;
     const node = this.session.kernel.getNode(this.session.sheetId, nodeId);
     if (!node || node.title === this.draft.value) return;
@@ -188,20 +256,26 @@ export class EditorController {
     if (!result.ok) this.say(result.message);
   }
 
-  commitEditing(): void {
-    const nodeId = this.editingNodeId.value;
-    if (!nodeId) return;
+  stopEditing(): string | null {
+    const nodeId = this.editingNodeId;
+    if (!nodeId) return null;
     this.flushTitle();
-    this.session.endFieldUndoGroup(`title:${nodeId}`);
-    this.session.settleCreated(nodeId);
-    this.editingNodeId.value = null;
+    this.session.endFieldUndoGroup(titleUndoGroup(nodeId));
+    this.setState({ ...this.state, editingNodeId: null });
     this.composition = COMPOSITION_IDLE;
+    return nodeId;
+  }
+
+  commitEditing(): void {
+    const nodeId = this.stopEditing();
+    if (nodeId) this.session.settleCreated(nodeId);
   }
 
   compositionStart(nodeId: string | null): void {
-    const target = nodeId ?? this.editingNodeId.value ?? this.primary();
+    const editing = this.editingNodeId;
+    const target = nodeId ?? editing ?? this.primary();
     if (!target) return;
-    const step = stepComposition(this.composition, { type: 'compositionstart', view: this.view.value, nodeId: target }, this.editingNodeId.value !== null);
+    const step = stepComposition(this.composition, { type: 'compositionstart', view: this.view.value, nodeId: target }, editing !== null);
     this.composition = step.state;
     if (step.startEditing) this.startEditing(target, '');
   }
@@ -214,17 +288,15 @@ export class EditorController {
     if (step.commitText !== undefined) this.input(this.draft.value);
   }
 
-  // ── Keys ──────────────────────────────────────────────────────────────────────────────────
+  // ── Commands ──────────────────────────────────────────────────────────────────────────────
 
   /** Resolves and runs the command for a key press; answers whether the press was taken. */
   handleKey(event: KeyEventLike): boolean {
     if (isComposingEvent(event) || this.composition.phase === 'composing') return false;
-    const context = this.context();
-    const command = resolveKeyCommand(event, context, this.view.value, this.preset, this.deps.platform);
+    const command = resolveKeyCommand(event, this.context(), this.view.value, this.preset, this.deps.platform);
     if (!command) return false;
     if (!structureCommandAllowed(this.composition, event)) return false;
-    const ran = this.run(command.id);
-    return ran || command.browserInterceptRequired === true;
+    return this.runCommand(command) || command.browserInterceptRequired === true;
   }
 
   /** Typing a character on a selected topic starts editing its title with that character. */
@@ -235,305 +307,16 @@ export class EditorController {
     return true;
   }
 
-  // ── Commands ──────────────────────────────────────────────────────────────────────────────
-
-  private show(result: EditResult, selectEdited = false): boolean {
-    if (!result.ok) {
-      this.say(result.message);
-      return true;
-    }
-    if (result.expandIds?.length) {
-      const collapsed = new Set(this.deps.view.collapsed());
-      let changed = false;
-      for (const id of result.expandIds) changed = collapsed.delete(id) || changed;
-      if (changed) this.deps.view.setCollapsed(collapsed);
-    }
-    this.say(result.message ?? null);
-    if (result.focusNodeId) {
-      if (selectEdited) this.startEditing(result.focusNodeId);
-      else this.select([result.focusNodeId]);
-    }
-    return true;
-  }
-
-  private childKey(): string | undefined {
-    const spec = catalogueForPreset(this.preset).find((c) => c.id === 'node.createChild');
-    const first = spec?.bindings[0];
-    return first ? formatBinding(first, this.deps.platform) : undefined;
-  }
-
-  /** Runs a catalogue command in the current state; false when it does not apply. */
+  /** Runs a catalogue command by id (from the palette, a menu or a button); false when it does not apply. */
   run(commandId: string): boolean {
+    const command = findCommand(commandId);
+    return command !== undefined && this.runCommand(command);
+  }
+
+  private runCommand(command: CommandSpec): boolean {
     // Whatever runs next sees the title as typed so far.
     this.flushTitle();
-    const id = this.primary();
-    const editing = this.editingNodeId.value;
-    const session = this.session;
-    switch (commandId) {
-      case 'palette.open':
-        this.commitEditing();
-        this.sheetOpen.value = false;
-        this.paletteOpen.value = true;
-        return true;
-      case 'help.shortcuts':
-        this.commitEditing();
-        this.paletteOpen.value = false;
-        this.sheetOpen.value = true;
-        return true;
-      case 'node.createSibling':
-        if (!id) return false;
-        this.commitEditing();
-        return this.show(session.createSibling(id, '', this.focusRootId.value), true);
-      case 'outline.commitAndCreateSibling': {
-        if (!editing) return false;
-        this.commitEditing();
-        const result = session.createSibling(editing, '', this.focusRootId.value);
-        if (!result.ok) {
-          this.select([editing]);
-          return this.show(result);
-        }
-        return this.show(result, true);
-      }
-      case 'mindmap.commitTitle':
-      case 'text.cancelOrCommit':
-        if (!editing) return false;
-        if (commandId === 'text.cancelOrCommit') return this.escape();
-        this.commitEditing();
-        this.deps.focusView();
-        return true;
-      case 'node.createChild': {
-        const parent = editing ?? id;
-        if (!parent) return false;
-        this.commitEditing();
-        return this.show(session.createChild(parent, ''), true);
-      }
-      case 'node.indent':
-      case 'node.outdent':
-      case 'node.moveUp':
-      case 'node.moveDown': {
-        const target = editing ?? id;
-        if (!target) return false;
-        const result =
-          commandId === 'node.indent'
-            ? session.indent(target)
-            : commandId === 'node.outdent'
-              ? session.outdent(target, this.focusRootId.value)
-              : commandId === 'node.moveUp'
-                ? session.moveUp(target)
-                : session.moveDown(target);
-        // The move closed the title's undo group; typing on opens a new one.
-        if (editing) this.session.beginFieldUndoGroup(`title:${editing}`);
-        if (!result.ok) return this.show(result);
-        if (result.expandIds?.length) this.show({ ...result, focusNodeId: undefined });
-        if (!editing) this.select([target]);
-        return true;
-      }
-      case 'node.duplicate':
-        if (!id) return false;
-        return this.show(session.duplicate(id));
-      case 'node.editTitle':
-        if (!id) return false;
-        this.startEditing(id);
-        return true;
-      case 'node.exitNavigation':
-        if (session.disarmLink()) {
-          this.say(null);
-          return true;
-        }
-        this.deps.focusOut(false);
-        return true;
-      case 'relation.link':
-        if (!id) return false;
-        return this.show(session.link(id, this.selection().slice(0, -1)));
-      case 'history.undo':
-      case 'history.redo': {
-        this.commitEditing();
-        const result = commandId === 'history.undo' ? session.undo() : session.redo();
-        if (!result.ok) return this.show(result);
-        this.say(null);
-        return true;
-      }
-      case 'node.delete': {
-        const ids = this.selection();
-        if (ids.length === 0) return false;
-        return this.show(session.deleteNodes(ids));
-      }
-      case 'node.toggleCollapse':
-        if (!id) return false;
-        this.toggleCollapse(id);
-        return true;
-      case 'outline.collapseOrParent':
-        return id !== null && this.collapseOrParent(id);
-      case 'outline.expandOrChild':
-        return id !== null && this.expandOrChild(id);
-      case 'outline.focusPrevious':
-      case 'outline.focusNext':
-      case 'outline.focusFirst':
-      case 'outline.focusLast':
-      case 'selection.extendUp':
-      case 'selection.extendDown':
-        return this.moveCursor(commandId);
-      case 'mindmap.navigateUp':
-      case 'mindmap.navigateDown':
-      case 'mindmap.navigateLeft':
-      case 'mindmap.navigateRight':
-        return this.deps.canvas()?.navigate(commandId.slice('mindmap.navigate'.length) as 'Up') ?? false;
-      case 'view.focusBranch': {
-        const next = requestFocusRoot(this.sheet, this.focusRootId.value, id);
-        this.focusRootId.value = next;
-        return true;
-      }
-      case 'view.unfocusBranch':
-        this.focusRootId.value = unfocusOneLevel(this.sheet, this.focusRootId.value);
-        return true;
-      case 'view.toggleOutline':
-        this.commitEditing();
-        this.view.value = this.view.value === 'mindmap' ? 'outline' : 'mindmap';
-        queueMicrotask(() => this.deps.focusView());
-        return true;
-      case 'clipboard.copy':
-        void this.deps.clipboard.copy(session, this.selection()).then((r) => this.say(r.message));
-        return true;
-      case 'clipboard.cut':
-        void this.deps.clipboard.cut(session, this.selection()).then((r) => {
-          this.say(r.message);
-          if (r.ok && r.selectIds?.length) this.select(r.selectIds);
-        });
-        return true;
-      case 'clipboard.paste':
-      case 'clipboard.pasteRecovery': {
-        if (!id) return false;
-        const clipboard = this.deps.clipboard;
-        const pasting = commandId === 'clipboard.paste' ? clipboard.paste(session, id) : clipboard.pasteRecovery(session, id);
-        void pasting.then((r) => {
-          this.say(r.message);
-          if (r.ok && r.selectIds?.length) {
-            const collapsed = new Set(this.deps.view.collapsed());
-            if (collapsed.delete(id)) this.deps.view.setCollapsed(collapsed);
-            this.select(r.selectIds);
-          }
-        });
-        return true;
-      }
-      case 'canvas.zoomIn':
-        this.deps.canvas()?.zoomIn();
-        return true;
-      case 'canvas.zoomOut':
-        this.deps.canvas()?.zoomOut();
-        return true;
-      case 'canvas.fit':
-        this.deps.canvas()?.fit();
-        return true;
-      case 'focus.moveOut':
-      case 'focus.moveOutBackward':
-        this.commitEditing();
-        this.deps.focusOut(commandId === 'focus.moveOutBackward');
-        return true;
-      default: {
-        const spec = findCommand(commandId);
-        if (!spec) return false;
-        this.say(NOT_IN_THIS_BUILD + spec.title);
-        return true;
-      }
-    }
-  }
-
-  /** Esc while editing: takes back a just-created untouched topic when that is safe. */
-  private escape(): boolean {
-    const action = escapeAction({
-      mode: 'text',
-      editingNodeId: this.editingNodeId.value,
-      createSessions: this.session.createSessions,
-    });
-    const nodeId = this.editingNodeId.value;
-    if (action.kind === 'cancelLocalCreate' && nodeId) {
-      this.flushTitle();
-      this.session.endFieldUndoGroup(`title:${nodeId}`);
-      this.editingNodeId.value = null;
-      const outcome = applyEscape(this.session, action, nodeId, this.session.createSessions);
-      this.session.replaceCreateSessions(outcome.sessions);
-      if (outcome.outcome === 'refused') {
-        this.say(outcome.message);
-        this.session.settleCreated(nodeId);
-      } else if (outcome.selectNodeId) this.select([outcome.selectNodeId]);
-    } else {
-      this.commitEditing();
-    }
-    this.deps.focusView();
-    return true;
-  }
-
-  toggleCollapse(id: string): void {
-    const collapsed = new Set(this.deps.view.collapsed());
-    if (collapsed.has(id)) collapsed.delete(id);
-    else {
-      const node = this.session.kernel.getNode(this.session.sheetId, id);
-      if (!node || node.children.length === 0) return;
-      collapsed.add(id);
-      // A selection hidden by the collapse gives way to the collapsed topic.
-      const hidden = subtreeIds(this.sheet, node.children);
-      const kept = this.selection().filter((s) => !hidden.has(s));
-      if (kept.length < this.selection().length) this.select(kept.includes(id) ? kept : [...kept, id], false);
-    }
-    this.deps.view.setCollapsed(collapsed);
-  }
-
-  private collapseOrParent(id: string): boolean {
-    const node = this.session.kernel.getNode(this.session.sheetId, id);
-    if (!node) return false;
-    if (node.children.length > 0 && !this.deps.view.collapsed().has(id)) {
-      this.toggleCollapse(id);
-      return true;
-    }
-    const row = this.rows().find((r) => r.id === id);
-    if (row && row.depth > 0 && row.parentId) this.select([row.parentId]);
-    return true;
-  }
-
-  private expandOrChild(id: string): boolean {
-    const node = this.session.kernel.getNode(this.session.sheetId, id);
-    if (!node || node.children.length === 0) return true;
-    if (this.deps.view.collapsed().has(id)) this.toggleCollapse(id);
-    else this.select([node.children[0]!]);
-    return true;
-  }
-
-  private moveCursor(commandId: string): boolean {
-    const rows = this.rows();
-    if (rows.length === 0) return false;
-    const id = this.primary();
-    const at = id === null ? -1 : rows.findIndex((r) => r.id === id);
-    let next: number;
-    switch (commandId) {
-      case 'outline.focusFirst':
-        next = 0;
-        break;
-      case 'outline.focusLast':
-        next = rows.length - 1;
-        break;
-      case 'outline.focusPrevious':
-      case 'selection.extendUp':
-        next = at < 0 ? 0 : Math.max(0, at - 1);
-        break;
-      default:
-        next = at < 0 ? 0 : Math.min(rows.length - 1, at + 1);
-    }
-    const target = rows[next]!.id;
-    if (commandId.startsWith('selection.extend') && this.anchor) {
-      const from = rows.findIndex((r) => r.id === this.anchor);
-      if (from >= 0) {
-        const [lo, hi] = from <= next ? [from, next] : [next, from];
-        const ids = rows.slice(lo, hi + 1).map((r) => r.id);
-        // The moving end is last, so that it is the primary topic.
-        if (from > next) ids.reverse();
-        const anchor = this.anchor;
-        this.deps.view.setSelection(ids);
-        this.anchor = anchor;
-        return true;
-      }
-    }
-    this.select([target]);
-    return true;
+    return command.run(this);
   }
 
   /** After any change (also undo, redo and changes from elsewhere) keep selection and focus valid. */
@@ -541,38 +324,12 @@ export class EditorController {
     const kernel = this.session.kernel;
     const sheetId = this.session.sheetId;
     const before = this.lastSheet;
-    this.lastSheet = this.sheet;
-    const present = (id: string) => kernel.getNode(sheetId, id) !== undefined;
-    const selection = this.selection();
-    const focus = this.focusRootId.value;
-    const editing = this.editingNodeId.value;
-    const kept = selection.filter(present);
-    const lost = kept.length !== selection.length || (focus !== null && !present(focus)) || (editing !== null && !present(editing));
-    // What disappeared, measured against the sheet as it was: selection and focus fall back to
-    // the nearest surviving sibling or ancestor, as for a remote removal.
-    const removed = lost && before ? subtreeIds(before, before.nodes.map((n) => n.id).filter((id) => !present(id))) : new Set<string>();
-    if (kept.length !== selection.length) {
-      const primary = selection[selection.length - 1];
-      const fallback = primary !== undefined && before && before.id === sheetId ? fallbackSelection(before, primary, removed) : this.sheet.rootNodeId;
-      this.deps.view.setSelection(kept.length > 0 ? kept : [present(fallback) ? fallback : this.sheet.rootNodeId]);
-    }
-    if (focus !== null && !present(focus)) {
-      const next = before && before.id === sheetId ? focusRootAfterRemoval(before, focus, removed) : null;
-      this.focusRootId.value = next !== null && present(next) ? next : null;
-    }
-    if (editing !== null && !present(editing)) {
-      this.session.endFieldUndoGroup(`title:${editing}`);
-      this.editingNodeId.value = null;
-    }
-    const collapsed = this.deps.view.collapsed();
-    if ([...collapsed].some((id) => !present(id))) {
-      this.deps.view.setCollapsed(new Set([...collapsed].filter(present)));
-    }
-  }
-
-  /** Where the selection goes when the given topics are removed; used by views that delete. */
-  fallbackFor(nodeId: string, removed: ReadonlySet<string>): string {
-    return fallbackSelection(this.sheet, nodeId, removed);
+    const sheet = this.sheet;
+    this.lastSheet = sheet;
+    const state = this.state;
+    const next = repairViewState(state, (id) => kernel.getNode(sheetId, id) !== undefined, before && before.id === sheetId ? before : null, sheet.rootNodeId);
+    if (next === state) return;
+    if (state.editingNodeId !== null && next.editingNodeId === null) this.session.endFieldUndoGroup(titleUndoGroup(state.editingNodeId));
+    this.setState(next);
   }
 }
-

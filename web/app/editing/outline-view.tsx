@@ -20,13 +20,13 @@ function RowTitle({ title }: { title: string }) {
   return <span class="outline-title" ref={host} />;
 }
 
-/** The outline of the current sheet: its rows, virtualised, driven by the controller. */
+/** The outline of the current sheet, drawing the controller's view state. */
 export function OutlineView({ controller, rows }: { controller: EditorController; rows: OutlineRow[] }) {
   const frame = useRef<HTMLDivElement>(null);
   const [band, setBand] = useState({ top: 0, height: 600 });
   const selection = new Set(controller.selection());
   const primary = controller.primary();
-  const editing = controller.editingNodeId.value;
+  const editing = controller.editingNodeId;
 
   useEffect(() => {
     const element = frame.current;
@@ -76,10 +76,8 @@ export function OutlineView({ controller, rows }: { controller: EditorController
               if ((event.target as Element).closest('.outline-toggle')) return;
               event.preventDefault();
               frame.current?.focus({ preventScroll: true });
-              if (event.shiftKey || event.ctrlKey || event.metaKey) {
-                const ids = controller.selection().filter((id) => id !== row.id);
-                controller.select(selection.has(row.id) ? ids : [...ids, row.id], false);
-              } else controller.select([row.id], false);
+              if (event.shiftKey || event.ctrlKey || event.metaKey) controller.toggleSelected(row.id);
+              else controller.select([row.id], false);
             }}
             onDblClick={() => controller.startEditing(row.id)}
           >

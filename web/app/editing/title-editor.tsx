@@ -5,10 +5,10 @@
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import type { EditorController } from './editor-controller';
 
-/** The one title editor, placed over the topic the controller is editing inside the container. */
+/** The one title editor, placed over the topic being edited. */
 export function TitleEditor({ controller, container }: { controller: EditorController; container: () => HTMLElement | null }) {
   const input = useRef<HTMLInputElement>(null);
-  const editing = controller.editingNodeId.value;
+  const editing = controller.editingNodeId;
   const draft = controller.draft.value;
   void controller.revision.value;
 
@@ -66,7 +66,7 @@ export function TitleEditor({ controller, container }: { controller: EditorContr
       }}
       onBlur={() => {
         // Leaving the field ends its undo group; focus moving to a dialog of the editor keeps it.
-        if (controller.editingNodeId.value && !controller.paletteOpen.value && !controller.sheetOpen.value) {
+        if (controller.editingNodeId && !controller.paletteOpen.value && !controller.sheetOpen.value) {
           setTimeout(() => {
             if (document.activeElement !== input.current) controller.commitEditing();
           }, 0);

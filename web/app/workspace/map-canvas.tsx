@@ -8,21 +8,24 @@ import {
   TopicMeasureCache,
   buildCanvasModel,
   minimapAutoVisible,
+  type CanvasIntent,
   type CanvasView as CanvasViewType,
 } from '../../canvas/index';
+import type { SheetViewState } from '../../editing/index';
 import type { Document, Sheet } from '../../model/index';
 import { openExternalUrl, hostAvailable } from '../../host/index';
 import { samplePictureUrl } from '../../samples/index';
-import type { SheetViewState } from './view-state';
 
+/** What the workspace hands the map: the document, the view state to draw and the callbacks. */
 export interface MapCanvasProps {
   document: Document;
   sheet: Sheet;
+  /** What the editor's view state says to draw: selection and collapsed topics. */
   view: SheetViewState;
   /** null: the minimap follows the automatic rule. */
   minimapChoice: boolean | null;
-  onSelectionChange: (ids: readonly string[]) => void;
-  onToggleCollapse: (id: string) => void;
+  /** Clicks on the map, as what the user asked for; the editor decides and hands back `view`. */
+  onIntent: (intent: CanvasIntent) => void;
   onZoomChange: (zoom: number) => void;
   onMinimapChoice: (visible: boolean) => void;
   /** Receives the view so that toolbar buttons can drive it. */
@@ -34,6 +37,7 @@ function openLink(href: string): void {
   else window.open(href, '_blank', 'noopener,noreferrer');
 }
 
+/** The canvas view and its minimap, drawing the editor's view state and reporting clicks as intents. */
 export function MapCanvas(props: MapCanvasProps) {
   const host = useRef<HTMLDivElement>(null);
   const viewRef = useRef<CanvasView | null>(null);
@@ -49,8 +53,7 @@ export function MapCanvas(props: MapCanvasProps) {
     const view = new CanvasView(document, {
       openLink,
       assetUrl: samplePictureUrl,
-      onSelectionChange: (ids) => propsRef.current.onSelectionChange(ids),
-      onToggleCollapse: (id) => propsRef.current.onToggleCollapse(id),
+      onIntent: (intent) => propsRef.current.onIntent(intent),
       onZoomChange: (z) => {
         propsRef.current.onZoomChange(z);
         minimapRef.current?.updateLens();

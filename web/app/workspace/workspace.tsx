@@ -6,7 +6,6 @@ import { effectiveSheetLayout, type Document, type LayoutSpec } from '../../mode
 import { zoomReadout, type CanvasView } from '../../canvas/index';
 import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
-import { EMPTY_SHEET_VIEW, toggleCollapsed, type SheetViewState } from './view-state';
 import { EditingSurface } from '../editing/editing-surface';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession } from '../../editing/index';
@@ -30,13 +29,12 @@ function WorkspaceBody({
   onTitleChange,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
-  kernel: Pick<LoroKernel, 'apply' | 'subscribe' | 'toPortableReadonly'>;
+  kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
   session: EditorSession;
   onTitleChange?: (title: string) => void;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
-  const views = useSignal<ReadonlyMap<string, SheetViewState>>(new Map());
   const zoom = useSignal(1);
   const minimapChoice = useSignal<boolean | null>(null);
   const notice = useSignal<string | null>(null);
@@ -46,30 +44,11 @@ function WorkspaceBody({
   useEffect(() => onTitleChange?.(doc.value.title), [doc.value.title]);
 
   const sheet = doc.value.sheets.find((s) => s.id === activeSheetId.value) ?? doc.value.sheets[0]!;
-  const view = views.value.get(sheet.id) ?? EMPTY_SHEET_VIEW;
   const spec = useMemo(() => effectiveSheetLayout(sheet), [sheet]);
 
-  const setView = (next: SheetViewState) => {
-    const map = new Map(views.value);
-    map.set(sheet.id, next);
-    views.value = map;
-  };
-
-  const isDescendantOf = (ancestor: string) => {
-    const parent = new Map<string, string>();
-    for (const n of sheet.nodes) for (const c of n.children) parent.set(c, n.id);
-    return (id: string) => {
-      let current = parent.get(id);
-      for (let steps = 0; current !== undefined && steps <= sheet.nodes.length; steps++) {
-        if (current === ancestor) return true;
-        current = parent.get(current);
-      }
-      return false;
-    };
-  };
-
+  // Through the session, like every edit, so that undo and redo count it.
   const setStructure = (next: LayoutSpec) => {
-    const outcome = kernel.apply({ type: 'sheet.setStructure', sheetId: sheet.id, spec: next });
+    const outcome = session.setStructure(next, sheet.id);
     notice.value = outcome.ok ? null : outcome.message;
     if (outcome.ok) requestAnimationFrame(() => canvas.current?.fit());
   };
@@ -99,7 +78,7 @@ function WorkspaceBody({
             <button type="button" aria-label="缩小" title="缩小" onClick={() => canvas.current?.zoomOut()}>
               −
             </button>
-            <button type="button" class="workspace-readout" aria-label={readout.label} onClick={() => canvas.current?.setZoom(1)}>
+            <button type="button" class="workspace-readout" aria-label={readout.label} onClick={() => canvas.current?.zoomReset()}>
               {readout.text}
             </button>
             <button type="button" aria-label="放大" title="放大" onClick={() => canvas.current?.zoomIn()}>
@@ -129,29 +108,15 @@ function WorkspaceBody({
       )}
       <EditingSurface
         session={session}
-        document={doc.value}
         sheet={sheet}
-        viewState={view}
-        setViewState={setView}
-        canvas={() => {
-          const c = canvas.current;
-          if (!c) return null;
-          return {
-            navigate: (direction) => c.runCommand(`mindmap.navigate${direction}`),
-            zoomIn: () => c.zoomIn(),
-            zoomOut: () => c.zoomOut(),
-            fit: () => c.fit(),
-            reveal: (id) => requestAnimationFrame(() => c.revealTopic(id)),
-          };
-        }}
-        renderMindmap={() => (
+        canvas={() => canvas.current}
+        renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}
             sheet={sheet}
-            view={view}
+            view={controller.state}
             minimapChoice={minimapChoice.value}
-            onSelectionChange={(ids) => setView({ ...view, selection: ids })}
-            onToggleCollapse={(id) => setView(toggleCollapsed(view, id, isDescendantOf(id)))}
+            onIntent={(intent) => controller.canvasIntent(intent)}
             onZoomChange={(z) => (zoom.value = z)}
             onMinimapChoice={(visible) => (minimapChoice.value = visible)}
             onReady={(v) => (canvas.current = v)}

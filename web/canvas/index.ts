@@ -2,6 +2,14 @@
 
 export { CANVAS_MEASUREMENT_VERSION, buildCanvasModel } from './canvas-model';
 export { TopicMeasureCache } from './topic-measure-cache';
+export {
+  EXPORT_FONT_ASSET_URL,
+  FONT_BASE_MISSING_MESSAGE,
+  LOCAL_FONT_UNREADABLE_MESSAGE,
+  fetchExportFont,
+  setLocalFontReader,
+} from './fetch-export-font';
+export type { LocalFileReader } from './fetch-export-font';
 export type { BranchRegion, CanvasConnector, CanvasDecoration, CanvasModel, CanvasModelOptions, CanvasTopic } from './canvas-model';
 export { CanvasView } from './canvas-view';
 export type { CanvasViewOptions } from './canvas-view';

@@ -5,8 +5,6 @@
 export const SYSTEM_FONT_STACK =
   "-apple-system, BlinkMacSystemFont, 'PingFang SC', 'Hiragino Sans GB', 'Microsoft YaHei', 'Apple SD Gothic Neo', 'Geeza Pro', 'Noto Sans', 'Apple Color Emoji', 'Segoe UI Emoji', 'Noto Color Emoji', sans-serif";
 
-type Context2D = OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D;
-
 export function collapseText(text: string): string {
   return text.replace(/\s+/g, ' ').trim();
 }
@@ -15,27 +13,19 @@ export function systemFont(size: number, bold: boolean): string {
   return `${bold ? '600 ' : ''}${size}px ${SYSTEM_FONT_STACK}`;
 }
 
-function createSurface(width: number, height: number): Context2D | null {
+// Only an OffscreenCanvas: it exists in pages and workers alike, and layout never reaches for the DOM.
+function createSurface(width: number, height: number): OffscreenCanvasRenderingContext2D | null {
   try {
-    if (typeof OffscreenCanvas === 'function') {
-      return new OffscreenCanvas(width, height).getContext('2d');
-    }
-    const doc = (globalThis as { document?: Document }).document;
-    if (doc !== undefined) {
-      const canvas = doc.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      return canvas.getContext('2d');
-    }
+    if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height).getContext('2d');
   } catch {
     // A runtime may expose the constructor but refuse to make a surface.
   }
   return null;
 }
 
-let measuringContext: Context2D | null | undefined;
+let measuringContext: OffscreenCanvasRenderingContext2D | null | undefined;
 
-function measurer(): Context2D | null {
+function measurer(): OffscreenCanvasRenderingContext2D | null {
   if (measuringContext === undefined) measuringContext = createSurface(1, 1);
   return measuringContext;
 }

@@ -1,8 +1,8 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
 import { overrideConnector } from './connectors';
 import { branchFor, type LayoutContext, makeEdge, metaFor, overrideOf, placeNode, rectOf, stackSpacing } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 interface ColumnBox {
   child: number;

@@ -1,8 +1,7 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
 import { branchFor, type LayoutContext, overrideOf, stackSpacing } from './context';
 import { layoutHorizontalTree } from './horizontal-tree';
-import type { SubLayout } from './sub-layout';
-import type { LayoutSpec } from './types';
+import type { LayoutSpec, SubLayout } from './types';
 
 /** One direct child of a clustered topic: its box and where it sits inside the cluster. */
 export interface ClusterAnchor {

@@ -1,6 +1,6 @@
 // Where a topic's collapse button sits: on the side its children leave it, 8 beyond the box.
 
-import type { CollapseFlow, Rect } from './index';
+import type { CollapseFlow, Rect } from './types';
 
 export const COLLAPSE_BUTTON_SIZE = 24;
 

@@ -13,8 +13,8 @@ import type {
   LineShape,
   NodeLayoutMeta,
   Rect,
+  SubLayout,
 } from './types';
-import type { SubLayout } from './sub-layout';
 
 /**
  * How deeply per-topic override boxes may nest. Nested boxes are the only place where the

@@ -9,8 +9,8 @@ import {
   overrideOf,
   placeNode,
 } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { CubicSegment, LayoutSpec } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { CubicSegment, LayoutSpec, SubLayout } from './types';
 
 const SLOPE = 0.52;
 

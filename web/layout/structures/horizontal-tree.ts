@@ -10,8 +10,8 @@ import {
   rectOf,
   stackSpacing,
 } from './context';
-import { rootRectOf, type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec, Rect } from './types';
+import { rootRectOf, SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, Rect, SubLayout } from './types';
 
 export interface HorizontalTreeOptions {
   side: 'right' | 'left';

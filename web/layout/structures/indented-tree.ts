@@ -1,8 +1,8 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
 import { polyline } from './geometry';
 import { type LayoutContext, makeEdge, metaFor, placedPreorder, placeNode, stackSpacing } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { CubicSegment, LayoutSpec, Rect } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { CubicSegment, LayoutSpec, Rect, SubLayout } from './types';
 
 const INDENT = 36;
 const STEM_INSET = 16;

@@ -1,8 +1,8 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
 import { straightSegment } from './geometry';
 import { type LayoutContext, makeEdge, metaFor, placedPreorder, placeNode, stackSpacing } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 /** Org chart: levels stacked vertically, each parent centred over its row of children, joined by buses. */
 export function layoutOrgChart(ctx: LayoutContext, root: number, depth: number, spec: LayoutSpec, up: boolean): SubLayout {

@@ -1,8 +1,8 @@
 import { spaceBefore, spaceBetween } from './boundary-spacing';
 import { polyline } from './geometry';
 import { branchFor, type LayoutContext, makeEdge, metaFor, overrideOf, placeNode, stackSpacing } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 /** Tree chart to both sides: the first half of the children hangs left of a central stem, the rest right. */
 export function layoutSplitTree(ctx: LayoutContext, root: number, depth: number): SubLayout {

@@ -1,23 +1,7 @@
 import { partsExtent } from './bounds';
 import { translateSegments } from './geometry';
 import type { LayoutContext } from './context';
-import type { LayoutDecoration, LayoutEdge, Rect } from './types';
-
-/**
- * One structure's placed box. Topic rects live in the run's placement arrays; the box lists
- * the topics it owns so that it can be moved as a whole.
- */
-export interface SubLayout {
-  root: number;
-  rootId: string;
-  width: number;
-  height: number;
-  nodes: number[];
-  edges: LayoutEdge[];
-  decorations: LayoutDecoration[];
-  /** True when this box is a per-topic override nested inside another structure. */
-  hasOverrideBoundary: boolean;
-}
+import type { LayoutDecoration, LayoutEdge, Rect, SubLayout } from './types';
 
 export function rootRectOf(ctx: LayoutContext, sub: SubLayout): Rect {
   const r = sub.root;

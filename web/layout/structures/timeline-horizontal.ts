@@ -10,8 +10,8 @@ import {
   overrideOf,
   placeNode,
 } from './context';
-import { rootRectOf, type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { rootRectOf, SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 interface Slot {
   child: number;

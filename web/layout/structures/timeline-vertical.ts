@@ -11,8 +11,8 @@ import {
   placeNode,
   rectOf,
 } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 const SPINE_X = 20;
 const ITEM_X = 48;

@@ -1,7 +1,7 @@
 import { branchFor, decorationBranch, type LayoutContext, metaFor, overrideOf, placeNode } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
+import { SubLayoutBuilder } from './sub-layout';
 import { layoutTreeTableRows } from './tree-table-rows';
-import type { LayoutDecoration, LayoutSpec } from './types';
+import type { LayoutDecoration, LayoutSpec, SubLayout } from './types';
 
 interface Column {
   child: number;

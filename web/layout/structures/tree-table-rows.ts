@@ -1,6 +1,6 @@
 import { branchFor, decorationBranch, type LayoutContext, metaFor, overrideOf, placeNode } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutDecoration, LayoutSpec, NodeLayoutMeta } from './types';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutDecoration, LayoutSpec, NodeLayoutMeta, SubLayout } from './types';
 
 export interface TreeTableRowsOptions {
   /** Structure and direction recorded in the cells' meta. */

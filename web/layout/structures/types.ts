@@ -105,3 +105,19 @@ export interface LayoutResult extends LayoutVersions {
   edges?: LayoutEdge[];
   decorations?: LayoutDecoration[];
 }
+
+/**
+ * One structure's placed box. Topic rects live in the run's placement arrays; the box lists
+ * the topics it owns so that it can be moved as a whole.
+ */
+export interface SubLayout {
+  root: number;
+  rootId: string;
+  width: number;
+  height: number;
+  nodes: number[];
+  edges: LayoutEdge[];
+  decorations: LayoutDecoration[];
+  /** True when this box is a per-topic override nested inside another structure. */
+  hasOverrideBoundary: boolean;
+}

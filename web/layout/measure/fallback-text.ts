@@ -2,14 +2,17 @@
 // exporters that draw pixels. Where the runtime offers no 2D drawing surface, widths fall back to
 // a per-character estimate and rasters are unavailable.
 
+/** The system fonts text falls back to when the export font lacks a character. */
 export const SYSTEM_FONT_STACK =
   "-apple-system, BlinkMacSystemFont, 'PingFang SC', 'Hiragino Sans GB', 'Microsoft YaHei', 'Apple SD Gothic Neo', 'Geeza Pro', 'Noto Sans', 'Apple Color Emoji', 'Segoe UI Emoji', 'Noto Color Emoji', sans-serif";
 
+/** Whitespace runs collapsed to one space, trimmed. */
 export function collapseText(text: string): string {
   return text.replace(/\s+/g, ' ').trim();
 }
 
-export function systemFont(size: number, bold: boolean): string {
+/** A CSS font for the system font stack at a size and weight. */
+function systemFont(size: number, bold: boolean): string {
   return `${bold ? '600 ' : ''}${size}px ${SYSTEM_FONT_STACK}`;
 }
 
@@ -79,6 +82,7 @@ export function fallbackTextWidth(text: string, size: number, bold = false): num
   return ctx.measureText(text).width;
 }
 
+/** Text drawn into pixels, with its logical and pixel sizes. */
 export interface TextRaster {
   /** Unpremultiplied RGBA bytes, row by row. */
   rgba: Uint8Array;

@@ -23,6 +23,7 @@ import type {
  */
 export const MAX_OVERRIDE_NESTING = 48;
 
+/** Lays out a child's subtree as a nested box with its own structure. */
 export type NestLayout = (ctx: LayoutContext, root: number, spec: LayoutSpec, depth: number, branchRoot: number) => SubLayout;
 
 /** State of one layout run. Placement arrays are indexed like the tree index. */
@@ -47,6 +48,7 @@ export interface LayoutContext {
   readonly nest: NestLayout;
 }
 
+/** Fresh state for one layout run over an indexed tree. */
 export function createContext(
   index: TreeIndex,
   gap: LayoutGap,
@@ -137,6 +139,7 @@ export function metaFor(
   return meta;
 }
 
+/** Records a topic's box and meta (its measured size unless given). */
 export function placeNode(
   ctx: LayoutContext,
   node: number,
@@ -153,10 +156,12 @@ export function placeNode(
   ctx.meta[node] = meta;
 }
 
+/** A placed topic's box as a rect. */
 export function rectOf(ctx: LayoutContext, node: number): Rect {
   return { x: ctx.x[node]!, y: ctx.y[node]!, width: ctx.w[node]!, height: ctx.h[node]! };
 }
 
+/** The connector record from a placed parent to a placed child. */
 export function makeEdge(
   ctx: LayoutContext,
   parent: number,

@@ -10,7 +10,7 @@ export function rootRectOf(ctx: LayoutContext, sub: SubLayout): Rect {
 }
 
 /** Moves every rect, segment and decoration rect of a box. */
-export function translateParts(
+function translateParts(
   ctx: LayoutContext,
   nodes: readonly number[],
   edges: readonly LayoutEdge[],

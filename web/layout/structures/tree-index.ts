@@ -90,8 +90,3 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
 
   return { count, ids, indexById, parent, childStart, childList, width, height, depth, root };
 }
-
-/** Number of children of a node. */
-export function childCountOf(index: TreeIndex, node: number): number {
-  return index.childStart[node + 1]! - index.childStart[node]!;
-}

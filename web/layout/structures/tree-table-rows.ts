@@ -2,6 +2,7 @@ import { decorationBranch, enterChild, type LayoutContext, metaFor, nestChild, p
 import { SubLayoutBuilder } from './sub-layout';
 import type { LayoutDecoration, LayoutSpec, NodeLayoutMeta, SubLayout } from './types';
 
+/** How a horizontal tree table is drawn. */
 export interface TreeTableRowsOptions {
   /** Structure and direction recorded in the cells' meta. */
   metaSpec: LayoutSpec;

@@ -16,11 +16,19 @@ import {
   type Relation,
   type Sheet,
 } from '../model/index';
-import { collapseButtonBox, measureTopic, type TopicMeasurement } from '../layout/index';
 import {
+  BranchResolver,
+  arrangeSheet,
+  branchSlot,
+  branchSlotColour,
+  collapseButtonBox,
   collectNodeLayouts,
   connectorSegments,
+  layoutParents,
   layoutSheet,
+  measureTopic,
+  placeRelations,
+  resolveSceneColours,
   shiftRect,
   shiftSegment,
   topicsById,
@@ -29,10 +37,11 @@ import {
   type CubicSegment,
   type LayoutDecorationKind,
   type NodeLayoutMeta,
+  type PlacedRelation,
   type Rect,
+  type SceneColours,
+  type TopicMeasurement,
 } from '../layout/index';
-import { BranchResolver, arrangeSheet, layoutParents, branchSlot, branchSlotColour, placeRelations, resolveSceneColours, type PlacedRelation, type SceneColours } from '../layout/index';
-
 import { segmentsBox, segmentsPath } from './svg-path';
 import type { TopicMeasureCache } from './topic-measure-cache';
 import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
@@ -40,6 +49,7 @@ import { STAGE_MARGIN, stageSize, type StageSize } from './view-geometry';
 /** The canvas model's measurement rule; a layout computed under another rule is stale. */
 export const CANVAS_MEASUREMENT_VERSION = 7;
 
+/** One visible topic on the canvas: its box, meta, texts and look. */
 export interface CanvasTopic {
   id: string;
   node: Node;
@@ -61,6 +71,7 @@ export interface CanvasTopic {
   buttonInside: boolean;
 }
 
+/** One connector on the canvas, with its path and look. */
 export interface CanvasConnector {
   readonly parentId: string;
   readonly childId: string;
@@ -73,6 +84,7 @@ export interface CanvasConnector {
   readonly path: string;
 }
 
+/** One structure ornament on the canvas. */
 export interface CanvasDecoration {
   kind: LayoutDecorationKind;
   colour: string;
@@ -80,6 +92,7 @@ export interface CanvasDecoration {
   rect?: Rect;
 }
 
+/** One relation on the canvas: its curve and label frame. */
 export interface CanvasRelation {
   id: string;
   from: string;
@@ -91,6 +104,7 @@ export interface CanvasRelation {
   labelFrame?: Rect;
 }
 
+/** One boundary frame on the canvas. */
 export interface CanvasBoundary {
   id: string;
   rect: Rect;
@@ -100,6 +114,7 @@ export interface CanvasBoundary {
   colour: string;
 }
 
+/** One summary on the canvas: its brace path and title box. */
 export interface CanvasSummary {
   id: string;
   path: string;
@@ -108,6 +123,7 @@ export interface CanvasSummary {
   colour: string;
 }
 
+/** The area one first-level branch covers, for the minimap's titles. */
 export interface BranchRegion {
   branchId: string;
   title: string;
@@ -118,6 +134,7 @@ export interface BranchRegion {
   count: number;
 }
 
+/** Everything the canvas draws of one sheet, laid out and styled. */
 export interface CanvasModel {
   sheetId: string;
   rootId: string;
@@ -140,6 +157,7 @@ export interface CanvasModel {
   versions: { documentVersion: number; visibleSetVersion: number; measurementVersion: number };
 }
 
+/** What a canvas model is built with: collapsed topics, focus, versions and earlier sizes. */
 export interface CanvasModelOptions {
   collapsed: ReadonlySet<string>;
   focusRootId?: string | null;
@@ -222,6 +240,7 @@ function relationsOver(
   return placeRelations(relations, rects, parentOf, direction, buttons);
 }
 
+/** Lays out and styles one sheet for the canvas. */
 export function buildCanvasModel(document: Document, sheet: Sheet, options: CanvasModelOptions): CanvasModel {
   const byId = topicsById(sheet.nodes);
   const rootId = options.focusRootId != null && byId.has(options.focusRootId) ? options.focusRootId : sheet.rootNodeId;

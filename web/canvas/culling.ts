@@ -57,6 +57,7 @@ export function windowStale(window: Rect, viewport: Rect, scale: number, stage: 
   return window.width * window.height > 1.9 * fresh.width * fresh.height;
 }
 
+/** Whether two rects touch or overlap. */
 export function intersects(a: Rect, b: Rect): boolean {
   return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }

@@ -1,7 +1,19 @@
-// The interactive canvas: model, geometry and the DOM views. The app imports canvas.css itself.
+// Canvas: the map view on the DOM. It owns the canvas model (a sheet laid out and styled for the
+// screen), the canvas and minimap views, topic elements, rich-text rendering, zoom, culling and
+// arrow-key navigation geometry, and reading the export font from the page's assets. It imports
+// layout and model only (through their index files), never the app, editing or persistence.
+// The app imports canvas.css itself.
 
 export { CANVAS_MEASUREMENT_VERSION, buildCanvasModel } from './canvas-model';
 export { TopicMeasureCache } from './topic-measure-cache';
+export {
+  EXPORT_FONT_ASSET_URL,
+  FONT_BASE_MISSING_MESSAGE,
+  LOCAL_FONT_UNREADABLE_MESSAGE,
+  fetchExportFont,
+  setLocalFontReader,
+} from './fetch-export-font';
+export type { LocalFileReader } from './fetch-export-font';
 export type { BranchRegion, CanvasConnector, CanvasDecoration, CanvasModel, CanvasModelOptions, CanvasTopic } from './canvas-model';
 export { CanvasView } from './canvas-view';
 export type { CanvasIntent, CanvasViewOptions } from './canvas-view';

@@ -2,6 +2,7 @@
 
 import type { Rect } from '../layout/index';
 
+/** The minimap's size and the scale and offset that map the content into it. */
 export interface MinimapGeometry {
   width: number;
   height: number;
@@ -20,6 +21,7 @@ const LIMITS = {
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
+/** The minimap's size and content mapping for content of the given size. */
 export function minimapGeometry(contentWidth: number, contentHeight: number, compact = false): MinimapGeometry {
   const l = compact ? LIMITS.compact : LIMITS.normal;
   const cw = contentWidth > 0 ? contentWidth : 320;
@@ -49,6 +51,7 @@ export function minimapGeometry(contentWidth: number, contentHeight: number, com
   };
 }
 
+/** The viewport's frame on the minimap, and how it is shown. */
 export interface MinimapLens {
   rect: Rect;
   micro: boolean;

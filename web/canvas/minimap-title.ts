@@ -3,7 +3,9 @@
 import type { Rect } from '../layout/index';
 import type { BranchRegion } from './canvas-model';
 
+/** Minimap title when the whole map is in view. */
 export const FULL_VIEW_TITLE = '全局总览';
+/** Minimap title when there is no root or branch to name. */
 export const NAVIGATION_TITLE = '导航地图';
 const UNTITLED = '无标题';
 

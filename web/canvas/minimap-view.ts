@@ -9,10 +9,12 @@ import type { CanvasView } from './canvas-view';
 /** Header title changes are throttled to one per this many milliseconds. */
 const TITLE_THROTTLE_MS = 90;
 
+/** Callbacks of the minimap. */
 export interface MinimapOptions {
   onClose?: () => void;
 }
 
+/** The minimap panel: the map in small, with the viewport's lens to drag. */
 export class MinimapView {
   readonly element: HTMLDivElement;
   private readonly header: HTMLDivElement;

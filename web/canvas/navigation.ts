@@ -2,6 +2,7 @@
 
 import type { Rect } from '../layout/index';
 
+/** An arrow-key direction across the canvas. */
 export type NavigationDirection = 'right' | 'left' | 'down' | 'up';
 
 /**

@@ -1,21 +1,33 @@
 // Shows parsed titles and notes in the DOM. Every piece of user text goes in as a text node or
 // an attribute; the only markup ever parsed is KaTeX's own output for a formula.
 
-import { parseMarkdown } from '../layout/index';
-import { parseInlineText } from '../layout/index';
-import { inlinePlainText } from '../layout/index';
-import { toggleTaskAt } from '../layout/index';
-import { typesetMath } from '../layout/index';
-import type { BlockNode, InlineNode, ListBlock } from '../layout/index';
+import {
+  inlinePlainText,
+  parseInlineText,
+  parseMarkdown,
+  toggleTaskAt,
+  typesetMath,
+  type BlockNode,
+  type InlineNode,
+  type ListBlock,
+} from '../layout/index';
 
+/** Shown for a blank title. */
 export const EMPTY_TITLE_PLACEHOLDER = '无标题';
+/** Shown for an empty note in a read-only view. */
 export const EMPTY_NOTE_TEXT = '暂无备注内容。';
+/** Shown for an empty note in an editable view; a click starts editing. */
 export const EMPTY_NOTE_BUTTON = '暂无备注，点击此处或切换到「编辑」撰写…';
+/** Prefix of a formula's accessible label. */
 export const MATH_LABEL_PREFIX = '数学公式：';
+/** Prefix of a task box's accessible label. */
 export const TASK_LABEL_PREFIX = '待办事项：';
+/** Accessible label of a table. */
 export const TABLE_LABEL = '表格内容';
+/** Alternative text of an image that has none. */
 export const IMAGE_ALT_FALLBACK = '图片';
 
+/** How rich text is shown and which interactions it offers. */
 export interface RichTextViewOptions {
   /** Compact views (topic boxes) keep display formulas in the line. */
   compact?: boolean;

@@ -2,11 +2,11 @@
 // layout measured.
 
 import { jsonEqual, readImageLayout, type Node } from '../model/index';
-import { hasMarkup } from '../layout/index';
+import { hasMarkup, type Rect } from '../layout/index';
 import { renderTitle } from './render-rich-text';
-import type { Rect } from '../layout/index';
 import type { CanvasTopic } from './canvas-model';
 
+/** What a topic element needs from its host: link opening and asset addresses. */
 export interface TopicElementOptions {
   openLink?: (href: string) => void;
   /** A displayable address for an asset's bytes, when the host or store holds them. */
@@ -15,6 +15,7 @@ export interface TopicElementOptions {
 
 const LEVEL_CLASS = ['map-topic--root', 'map-topic--level1'];
 
+/** The DOM of one topic: its box and collapse button. */
 export interface TopicElements {
   box: HTMLElement;
   /** The collapse button, drawn as the box's next sibling so that the box can clip its own content. */
@@ -67,6 +68,7 @@ export function placeTopicElement(el: TopicElements, topic: CanvasTopic): void {
   if (el.button && topic.button) moveTo(el.button, topic.button.x, topic.button.y);
 }
 
+/** Builds the DOM of one topic. */
 export function createTopicElement(doc: Document, topic: CanvasTopic, options: TopicElementOptions): TopicElements {
   const el = doc.createElement('div');
   el.className = `map-topic ${LEVEL_CLASS[topic.level] ?? 'map-topic--deep'}`;

@@ -6,6 +6,7 @@ import { MAX_ZOOM, MIN_ZOOM } from './zoom';
 /** The content's top-left sits this far into the stage. */
 export const STAGE_MARGIN = 48;
 
+/** Size of the scrollable stage. */
 export interface StageSize {
   width: number;
   height: number;
@@ -19,6 +20,7 @@ export function stageSize(content: Rect): StageSize {
   };
 }
 
+/** Space the floating panels take at each edge of the view. */
 export interface FrameInsets {
   top: number;
   right: number;
@@ -26,6 +28,7 @@ export interface FrameInsets {
   left: number;
 }
 
+/** No panel covers the view. */
 export const NO_INSETS: FrameInsets = { top: 0, right: 0, bottom: 0, left: 0 };
 
 /** Insets that keep the map clear of the floating toolbar (wide layouts) and the property panel. */

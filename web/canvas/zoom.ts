@@ -1,7 +1,10 @@
 // Zoom arithmetic of the canvas: limits, steps, wheel factors and the readout.
 
+/** Smallest zoom. */
 export const MIN_ZOOM = 0.2;
+/** Largest zoom. */
 export const MAX_ZOOM = 4;
+/** Zoom change of one step of the buttons or keys. */
 export const ZOOM_STEP = 0.1;
 /** A wheel gesture is committed this long after its last input. */
 export const ZOOM_COMMIT_DELAY_MS = 140;
@@ -13,10 +16,12 @@ export function clampZoom(z: number): number {
   return Math.round(clamped * 1000) / 1000;
 }
 
+/** One step closer. */
 export function zoomIn(z: number): number {
   return clampZoom(z + ZOOM_STEP);
 }
 
+/** One step further away. */
 export function zoomOut(z: number): number {
   return clampZoom(z - ZOOM_STEP);
 }
@@ -26,6 +31,7 @@ export function zoomPercent(z: number): number {
   return Math.round(z * 100);
 }
 
+/** The readout button's text and accessible label. */
 export function zoomReadout(z: number): { text: string; label: string } {
   const percent = zoomPercent(z);
   return { text: `${percent}%`, label: `缩放 ${percent}%，恢复原始大小` };
@@ -33,9 +39,11 @@ export function zoomReadout(z: number): { text: string; label: string } {
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
-/** DOM WheelEvent delta modes. */
+/** Delta mode of wheel inputs counted in pixels (the DOM WheelEvent delta modes follow). */
 export const WHEEL_PIXEL = 0;
+/** Delta mode of wheel inputs counted in lines. */
 export const WHEEL_LINE = 1;
+/** Delta mode of wheel inputs counted in pages. */
 export const WHEEL_PAGE = 2;
 
 /**

@@ -1,8 +1,82 @@
-// Public surface of layout: measurement, rich text, structures, relations, scene and canvas.
+// Layout: everything about where a map's parts go, computed without a screen. It owns rich-text
+// parsing, topic measurement (the canvas estimate and the export font's metrics), the map
+// structures, relation routing, boundaries, summaries and manual offsets, and the styled scene
+// the exporters and the canvas draw. It is pure: it imports only the model (and generated data),
+// and never the DOM, the canvas, the app, editing, persistence or the host, so it runs the same in
+// a page, a worker and Node. Font bytes are handed to it; it never fetches.
+//
+// This file is the folder's whole public surface: every name is listed because another folder uses it.
 
-export * from './richtext/index';
-export * from './measure/index';
-export * from './structures/index';
-export * from './scene/index';
-export * from './relations/index';
-export * from './groups/index';
+export type { BlockNode, InlineNode, ListBlock } from './richtext/index';
+export {
+  hasMarkup,
+  inlinePlainText,
+  noteSummary,
+  parseInlineText,
+  parseMarkdown,
+  toggleTaskAt,
+  typesetMath,
+} from './richtext/index';
+
+export type { AssetLookup, LoadedExportFont, TopicMeasurement } from './measure/index';
+export {
+  canRasterText,
+  estimateTopicSize,
+  fallbackTextRaster,
+  fallbackTextWidth,
+  loadedExportFont,
+  measureLabel,
+  measureTopic,
+  parseExportFont,
+  preloadExportFont,
+  resetExportFont,
+  textWidth,
+  unsupportedGlyph,
+} from './measure/index';
+
+export type {
+  CollapseFlow,
+  CubicSegment,
+  LayoutDecorationKind,
+  LayoutInput,
+  LayoutNode,
+  LayoutSpec,
+  LineShape,
+  NodeLayoutMeta,
+  Rect,
+} from './structures/index';
+export {
+  STRUCTURE_CATALOGUE,
+  collapseButtonBox,
+  collectNodeLayouts,
+  computeLayout,
+  connectorSegments,
+  layoutSheet,
+  layoutSpecLabel,
+  shiftRect,
+  shiftSegment,
+  straightSegment,
+  topicsById,
+  visibleLayoutNodes,
+} from './structures/index';
+
+export type { RelationRouteInput } from './relations/index';
+export { TopicBoxes, placeRelationLabel, routeRelations } from './relations/index';
+
+export { applyManualOffsets, layoutGroups } from './groups/index';
+// The overlap model and its records are public only for the plain reference resolution in
+// web/test-fixtures/offset-overlaps-reference.ts, which the tests check the indexed one against.
+export type { OffsetOverlapInput, OffsetOverlapResult, Push } from './groups/index';
+export { OverlapModel } from './groups/index';
+
+export type { PlacedRelation, SceneColours } from './scene/index';
+export {
+  BranchResolver,
+  arrangeSheet,
+  branchSlot,
+  branchSlotColour,
+  buildSheetScene,
+  layoutParents,
+  placeRelations,
+  resolveSceneColours,
+} from './scene/index';

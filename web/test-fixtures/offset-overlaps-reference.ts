@@ -3,19 +3,20 @@
 
 import { type OffsetOverlapInput, type OffsetOverlapResult, OverlapModel, type Push } from '../layout/index';
 
+/** Resolves offset overlaps by scanning every candidate pair each round; the tests' reference. */
 export function resolveOffsetOverlapsReference(input: OffsetOverlapInput): OffsetOverlapResult {
-  const m = new OverlapModel(input);
-  if (m.anchorList.length === 0) return { rects: m.result(), resolved: true };
+  const model = new OverlapModel(input);
+  if (model.anchorList.length === 0) return { rects: model.result(), resolved: true };
 
   const anchored: number[] = [];
-  for (let t = 0; t < m.n; t++) if (m.anchor[t]! >= 0) anchored.push(t);
-  const all = Array.from({ length: m.n }, (_, t) => t);
+  for (let topic = 0; topic < model.n; topic++) if (model.anchor[topic]! >= 0) anchored.push(topic);
+  const all = Array.from({ length: model.n }, (_, topic) => topic);
   const pairs: [number, number][] = [];
   const listed = new Set<number>();
-  for (let a = 0; a < m.n; a++) {
-    const partners = m.anchor[a]! < 0 ? anchored : m.manyAnchors ? all : anchored.filter((b) => m.anchor[b] !== m.anchor[a]);
+  for (let a = 0; a < model.n; a++) {
+    const partners = model.anchor[a]! < 0 ? anchored : model.manyAnchors ? all : anchored.filter((b) => model.anchor[b] !== model.anchor[a]);
     for (const b of partners) {
-      const key = Math.min(a, b) * m.n + Math.max(a, b);
+      const key = Math.min(a, b) * model.n + Math.max(a, b);
       if (a === b || listed.has(key)) continue;
       listed.add(key);
       pairs.push([a, b]);
@@ -23,43 +24,43 @@ export function resolveOffsetOverlapsReference(input: OffsetOverlapInput): Offse
   }
   const firstClose = (): [number, number, number] | null => {
     for (const [p, q] of pairs) {
-      const mv = m.mover(p, q);
-      if (mv && m.close(p, q)) return mv;
+      const move = model.mover(p, q);
+      if (move && model.close(p, q)) return move;
     }
     return null;
   };
-  const state = (): string => anchored.map((t) => `${m.dx[t]},${m.dy[t]}`).join(';');
+  const state = (): string => anchored.map((topic) => `${model.dx[topic]},${model.dy[topic]}`).join(';');
 
-  const rounds = Math.min(128, Math.max(32, 12 * m.anchorList.length));
+  const rounds = Math.min(128, Math.max(32, 12 * model.anchorList.length));
   const previous = new Map<number, Push>();
   const pushes = new Map<number, number>();
   const states = new Set<string>([state()]);
   let resolved = false;
   for (let round = 0; round < rounds; round++) {
-    const mv = firstClose();
-    if (!mv) {
+    const move = firstClose();
+    if (!move) {
       resolved = true;
       break;
     }
-    const [a, topic, other] = mv;
-    const v = m.push(topic, other, previous.get(a));
-    m.move(a, v.x, v.y);
-    previous.set(a, v);
+    const [a, topic, other] = move;
+    const push = model.push(topic, other, previous.get(a));
+    model.move(a, push.x, push.y);
+    previous.set(a, push);
     pushes.set(a, (pushes.get(a) ?? 0) + 1);
-    const s = state();
-    if (states.has(s) || pushes.get(a)! >= 16) break;
-    states.add(s);
+    const key = state();
+    if (states.has(key) || pushes.get(a)! >= 16) break;
+    states.add(key);
   }
   for (let round = 0; !resolved; round++) {
-    const mv = firstClose();
-    if (!mv) {
+    const move = firstClose();
+    if (!move) {
       resolved = true;
       break;
     }
-    if (round >= 2 * m.n) break;
-    const a = mv[0];
-    const v = m.clearingShift(a, (_x0, _y0, _x1, _y1, visit) => all.forEach(visit));
-    m.move(a, v.x, v.y);
+    if (round >= 2 * model.n) break;
+    const a = move[0];
+    const push = model.clearingShift(a, (_x0, _y0, _x1, _y1, visit) => all.forEach(visit));
+    model.move(a, push.x, push.y);
   }
-  return { rects: m.result(), resolved };
+  return { rects: model.result(), resolved };
 }

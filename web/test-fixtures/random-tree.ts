@@ -12,6 +12,7 @@ export function seededRandom(seed: number): () => number {
   };
 }
 
+/** One topic of a random tree shape: id, parent and depth. */
 export interface RandomTreeTopic {
   id: string;
   parentId: string | null;

@@ -1,6 +1,12 @@
-import { computeLayout } from '../layout/index';
-import { straightSegment } from '../layout/index';
-import type { CubicSegment, LayoutInput, LayoutNode, LayoutSpec, LineShape } from '../layout/index';
+import {
+  computeLayout,
+  straightSegment,
+  type CubicSegment,
+  type LayoutInput,
+  type LayoutNode,
+  type LayoutSpec,
+  type LineShape,
+} from '../layout/index';
 
 /** Topics written as "id parent widthxheight" ("-" for no parent), for compact test fixtures. */
 export function topics(...lines: string[]): LayoutNode[] {
@@ -11,6 +17,7 @@ export function topics(...lines: string[]): LayoutNode[] {
   });
 }
 
+/** A layout input for `nodes` with fixed versions and the default gaps; `extra` overrides any field. */
 export function layoutInput(nodes: LayoutNode[], spec?: LayoutSpec, extra: Partial<LayoutInput> = {}): LayoutInput {
   return {
     sheetId: 'sheet',
@@ -25,6 +32,7 @@ export function layoutInput(nodes: LayoutNode[], spec?: LayoutSpec, extra: Parti
   };
 }
 
+/** Lays `nodes` out with a structure (or the basic layout) and a line shape. */
 export function run(nodes: LayoutNode[], spec?: LayoutSpec, lineShape: LineShape = 'curve', extra: Partial<LayoutInput> = {}) {
   return computeLayout(layoutInput(nodes, spec, { lineShape, ...extra }));
 }
@@ -36,6 +44,7 @@ export function line(...points: number[]): CubicSegment[] {
   return out;
 }
 
+/** One cubic piece from its ends and control points, written out in full. */
 export function curve(x1: number, y1: number, c1x: number, c1y: number, c2x: number, c2y: number, x2: number, y2: number): CubicSegment {
   return { x1, y1, c1x, c1y, c2x, c2y, x2, y2 };
 }

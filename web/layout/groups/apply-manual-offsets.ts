@@ -6,6 +6,7 @@ import { connectorSegments, shiftSegment } from '../structures/index';
 import type { ConnectorFlow, CubicSegment, LayoutResult, LineShape, NodeLayoutMeta, Rect } from '../structures/index';
 import { resolveOffsetOverlaps } from './resolve-offset-overlaps';
 
+/** What offset resolution needs besides the boxes: direction, meta and collapse buttons. */
 export interface ManualOffsetOptions {
   direction?: BasicDirection;
   nodeMeta?: ReadonlyMap<string, NodeLayoutMeta>;
@@ -13,11 +14,13 @@ export interface ManualOffsetOptions {
   buttonNodeIds?: ReadonlySet<string>;
 }
 
+/** Topic boxes after manual offsets, with their union. */
 export interface OffsetRects {
   rects: ReadonlyMap<string, Rect>;
   bounds: Rect;
 }
 
+/** Each topic's parent id (null or absent for the root). */
 export type Parents = ReadonlyMap<string, string | null | undefined>;
 
 function isOffset(p: Point | undefined): p is Point {
@@ -115,6 +118,7 @@ function translated(segments: readonly CubicSegment[], dx: number, dy: number): 
   return segments.map((s) => shiftSegment(s, dx, dy));
 }
 
+/** What applying offsets to a structured layout needs besides the layout. */
 export interface LayoutOffsetOptions {
   direction?: BasicDirection;
   buttonNodeIds?: ReadonlySet<string>;

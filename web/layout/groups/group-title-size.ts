@@ -10,6 +10,7 @@ function clamp(v: number, lo: number, hi: number): number {
   return Math.min(hi, Math.max(lo, v));
 }
 
+/** Size of a boundary's title plate. */
 export function boundaryTitleSize(title: string, measure?: GroupTitleMeasure): { width: number; height: number } {
   const text = title.trim();
   if (measure) {
@@ -24,6 +25,7 @@ export function boundaryTitleSize(title: string, measure?: GroupTitleMeasure): {
   return { width: clamp(width, 40, 220), height: 20 };
 }
 
+/** Size of a summary's title box. */
 export function summaryTitleSize(title: string, measure?: GroupTitleMeasure): { width: number; height: number } {
   const text = title.trim() === '' ? SUMMARY_PLACEHOLDER : title.trim();
   if (measure) {

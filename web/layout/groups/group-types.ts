@@ -3,6 +3,7 @@
 import type { BoundaryShape, SheetGroups } from '../../model/index';
 import type { CubicSegment, LayoutNode, NodeLayoutMeta, Rect } from '../structures/index';
 
+/** A placed boundary: the topics it covers, its frame and its title plate. */
 export interface BoundaryGeometry {
   id: string;
   parentId: string | null;
@@ -15,8 +16,10 @@ export interface BoundaryGeometry {
   color?: string;
 }
 
+/** The side of its topics a summary stands on. */
 export type SummarySide = 'right' | 'left' | 'down' | 'up';
 
+/** A placed summary: the topics it spans, its brace and its title box. */
 export interface SummaryGeometry {
   id: string;
   parentId: string;
@@ -29,6 +32,7 @@ export interface SummaryGeometry {
   color?: string;
 }
 
+/** Every placed boundary and summary of a sheet. */
 export interface GroupsGeometry {
   boundaries: BoundaryGeometry[];
   summaries: SummaryGeometry[];
@@ -37,6 +41,7 @@ export interface GroupsGeometry {
 /** Size of a group title, as the caller measures it (exports measure with the export font). */
 export type GroupTitleMeasure = (title: string) => { width: number; height: number };
 
+/** What boundary and summary placement works from: topics, boxes, meta and the groups. */
 export interface LayoutGroupsInput {
   /** The laid-out topics in sibling order. */
   nodes: readonly Pick<LayoutNode, 'id' | 'parentId'>[];

@@ -6,6 +6,7 @@ import { GroupTree } from './covered-topics';
 import type { GroupsGeometry, LayoutGroupsInput } from './group-types';
 import { layoutSummaries } from './summaries';
 
+/** Places a sheet's boundaries and summaries over its final topic boxes. */
 export function layoutGroups(input: LayoutGroupsInput): GroupsGeometry {
   const tree = new GroupTree(input);
   const boundaries = layoutBoundaries(input, tree);

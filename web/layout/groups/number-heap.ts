@@ -1,5 +1,6 @@
 // A binary min-heap of numbers.
 
+/** A binary min-heap of numbers. */
 export class NumberHeap {
   private readonly items: number[] = [];
 

@@ -10,8 +10,9 @@ import { buttonPlacement, footprint } from './footprint';
 export const CLEARANCE = 16;
 const SLACK = 0.5;
 /** Above this many anchors an anchored topic is tested against every topic. */
-export const MANY_ANCHORS = 64;
+const MANY_ANCHORS = 64;
 
+/** Topic boxes after offsets, with the moved subtrees' anchors; public for the reference resolution in the test fixtures. */
 export interface OffsetOverlapInput {
   /** Topic boxes with offsets applied. */
   rects: ReadonlyMap<string, Rect>;
@@ -24,17 +25,20 @@ export interface OffsetOverlapInput {
   buttonNodeIds?: ReadonlySet<string>;
 }
 
+/** Boxes pushed clear of each other, and whether they all came clear; public for the reference resolution in the test fixtures. */
 export interface OffsetOverlapResult {
   rects: Map<string, Rect>;
   /** False when the rounds and the fallback ended with subtrees still too close. */
   resolved: boolean;
 }
 
+/** One push of a moved subtree; public for the reference resolution in the test fixtures. */
 export interface Push {
   x: number;
   y: number;
 }
 
+/** The topics as overlap resolution sees them; public for the reference resolution in the test fixtures. */
 export class OverlapModel {
   readonly n: number;
   /** Topic ids in string order; topics are numbered in this order. */

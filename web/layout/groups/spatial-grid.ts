@@ -4,6 +4,7 @@
 
 const SPAN = 1 << 24;
 
+/** A uniform grid over boxes, for finding the boxes near a box. */
 export class SpatialGrid {
   private readonly cells = new Map<number, number[]>();
   /** Cell range of each entry: x0, y0, x1, y1. */

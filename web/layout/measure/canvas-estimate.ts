@@ -2,21 +2,26 @@
 // document gets the same layout on every machine. Widths are summed in hundredths of the font
 // size (0.62 → 62) so that the rounding up of exact sums never trips over floating-point noise.
 
+/** The title shown for a topic whose title is blank. */
 export const PLACEHOLDER_TITLE = '无标题';
-export const NOTE_FONT_SIZE = 12;
-export const META_LINE_HEIGHT = 21;
+/** Font size of the note preview under a title. */
+const NOTE_FONT_SIZE = 12;
+/** Height of one line of note or attachment preview. */
+const META_LINE_HEIGHT = 21;
 const META_START = 30;
 const HORIZONTAL_PADDING = 36;
 const VERTICAL_PADDING = 24;
 const NARROW = 62;
 const WIDE = 100;
 
+/** Title font size and width limits at one depth. */
 export interface LevelMetrics {
   fontSize: number;
   maxWidth: number;
   minWidth: number;
 }
 
+/** Title font size and width limits of a topic at a depth (root, first level, deeper). */
 export function levelMetrics(level: number): LevelMetrics {
   if (level <= 0) return { fontSize: 22, maxWidth: 320, minWidth: 176 };
   if (level === 1) return { fontSize: 17, maxWidth: 280, minWidth: 128 };
@@ -73,19 +78,21 @@ function countLines(text: string, fontSize: number, wrapWidth: number): number {
   return lines;
 }
 
+/** What besides the title a topic's estimate counts: depth, note and attachments. */
 export interface EstimateOptions {
   level?: number;
   note?: string;
   attachments?: string;
 }
 
+/** A width and a height. */
 export interface Size {
   width: number;
   height: number;
 }
 
 /** Height of a title of `lines` lines at `fontSize`, with the box padding. */
-export function titleBlockHeight(lines: number, fontSize: number): number {
+function titleBlockHeight(lines: number, fontSize: number): number {
   // (lines + ½ when wrapped) · f · 1.5 + 24, in quarters to stay exact.
   const halfLines = 2 * lines + (lines > 1 ? 1 : 0);
   return Math.ceil((halfLines * fontSize * 3 + VERTICAL_PADDING * 4) / 4);

@@ -1,87 +1,42 @@
 import { readFileSync } from 'node:fs';
-import { createServer, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, test } from 'vitest';
-import {
-  EXPORT_FONT_ASSET_URL,
-  FONT_BASE_MISSING_MESSAGE,
-  LOCAL_FONT_UNREADABLE_MESSAGE,
-  loadExportFont,
-  preloadExportFont,
-  resetExportFont,
-  setLocalFontReader,
-} from './export-font-loader';
+import { loadedExportFont, preloadExportFont, resetExportFont } from './export-font-loader';
 
 const FONT_FILE = fileURLToPath(new URL('../../generated/NoderaCJKSans-Regular.ttf.gz', import.meta.url));
 const fontBytes = new Uint8Array(readFileSync(FONT_FILE));
 
-function setBase(href: string | undefined): void {
-  if (href === undefined) delete (globalThis as { location?: unknown }).location;
-  else Object.defineProperty(globalThis, 'location', { value: { href }, configurable: true, writable: true });
-}
+afterEach(() => resetExportFont());
 
-afterEach(() => {
-  setBase(undefined);
-  setLocalFontReader(null);
-  resetExportFont();
-});
-
-describe('loadExportFont', () => {
-  test('the asset address names the gzip-compressed font', () => {
-    expect(EXPORT_FONT_ASSET_URL).toMatch(/NoderaCJKSans-Regular\.ttf\.gz$/);
-  });
-
-  test('without an asset base it fails and asks for a preload; a preload then serves every caller', async () => {
-    await expect(loadExportFont()).rejects.toThrow(FONT_BASE_MISSING_MESSAGE);
-    const preloaded = await preloadExportFont(fontBytes);
-    expect(await loadExportFont()).toBe(preloaded);
-    expect(preloaded.font.unitsPerEm).toBe(2048);
-  });
-
-  test('a local file needs a file reader', async () => {
-    setBase(pathToFileURL('/nowhere/index.html').href);
-    await expect(loadExportFont()).rejects.toThrow(LOCAL_FONT_UNREADABLE_MESSAGE);
-    const asked: string[] = [];
-    setLocalFontReader(async (url) => {
-      asked.push(url.href);
-      return fontBytes;
-    });
-    const loaded = await loadExportFont();
+describe('preloadExportFont', () => {
+  test('nothing is loaded until bytes are handed over; then every caller shares the font', async () => {
+    expect(loadedExportFont()).toBeNull();
+    const loading = preloadExportFont(fontBytes);
+    expect(loadedExportFont()).toBe(loading);
+    const loaded = await loading;
+    expect(loaded.font.unitsPerEm).toBe(2048);
     expect(loaded.font.hasGlyph(0x4e2d)).toBe(true);
-    expect(asked).toHaveLength(1);
-    expect(asked[0]).toMatch(/^file:.*NoderaCJKSans-Regular\.ttf\.gz$/);
+    expect(loaded.bytes.length).toBeGreaterThan(fontBytes.length);
   });
 
-  describe('over HTTP', () => {
-    let server: Server | undefined;
-    afterEach(async () => {
-      await new Promise<void>((resolve) => (server ? server.close(() => resolve()) : resolve()));
-      server = undefined;
-    });
+  test('takes an ArrayBuffer, or a promise of bytes still being read', async () => {
+    const buffer = fontBytes.slice().buffer;
+    expect((await preloadExportFont(buffer)).font.unitsPerEm).toBe(2048);
+    resetExportFont();
+    let arrive: (bytes: Uint8Array) => void = () => undefined;
+    const pending = preloadExportFont(new Promise<Uint8Array>((resolve) => (arrive = resolve)));
+    expect(loadedExportFont()).toBe(pending);
+    arrive(fontBytes);
+    expect((await pending).font.unitsPerEm).toBe(2048);
+  });
 
-    test('a failed fetch is not remembered, and concurrent callers share one load', async () => {
-      let available = false;
-      const requests: string[] = [];
-      server = createServer((req, res) => {
-        requests.push(req.url ?? '');
-        if (!available) {
-          res.writeHead(404).end();
-          return;
-        }
-        res.writeHead(200, { 'content-type': 'application/gzip' }).end(fontBytes);
-      });
-      await new Promise<void>((resolve) => server?.listen(0, '127.0.0.1', resolve));
-      setBase(`http://127.0.0.1:${(server.address() as AddressInfo).port}/app/index.html`);
-
-      await expect(loadExportFont()).rejects.toThrow(/^404$/);
-      available = true;
-      const [a, b] = await Promise.all([loadExportFont(), loadExportFont()]);
-      expect(a).toBe(b);
-      expect(a.bytes.length).toBeGreaterThan(fontBytes.length);
-      expect(await loadExportFont()).toBe(a);
-      expect(requests).toHaveLength(2);
-      expect(requests[1]).toMatch(/NoderaCJKSans-Regular\.ttf\.gz$/);
-    });
+  test.each([
+    ['bytes that are no font', () => Promise.resolve(new Uint8Array([1, 2, 3, 4]))],
+    ['a failed read', () => Promise.reject(new Error('unreadable'))],
+  ])('%s is not remembered, so the next caller can try again', async (_case, read) => {
+    await expect(preloadExportFont(read())).rejects.toThrow();
+    expect(loadedExportFont()).toBeNull();
+    const retried = preloadExportFont(fontBytes);
+    expect(await loadedExportFont()).toBe(await retried);
   });
 });

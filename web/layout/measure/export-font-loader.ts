@@ -1,58 +1,20 @@
-// Loads the export font once per run and shares it between every export.
+// The export font shared by every export of a run. Whoever can read the font file (the page, a
+// tool, a test) hands its bytes over; layout never learns where the file lives.
 
-import fontAssetUrl from '../../generated/NoderaCJKSans-Regular.ttf.gz?url';
 import { parseExportFont, type LoadedExportFont } from './export-font';
 
-export const FONT_BASE_MISSING_MESSAGE = '当前运行时未提供字体文件基准地址，请先预加载导出字体';
-export const LOCAL_FONT_UNREADABLE_MESSAGE = '当前宿主无法读取本地导出字体';
-
-/** Reads a file: URL; runtimes that can read local files register one. */
-export type LocalFileReader = (url: URL) => Promise<Uint8Array>;
+/** The font file's contents, gzip-compressed or plain TrueType. */
+export type ExportFontBytes = Uint8Array | ArrayBuffer;
 
 let shared: Promise<LoadedExportFont> | null = null;
-let localFileReader: LocalFileReader | null = null;
-
-/** Lets a runtime that can read local files (a page opened from disk, a tool) load the font. */
-export function setLocalFontReader(reader: LocalFileReader | null): void {
-  localFileReader = reader;
-}
-
-function baseAddress(): string | null {
-  const scope = globalThis as { document?: { baseURI?: string }; location?: { href?: string } };
-  return scope.document?.baseURI ?? scope.location?.href ?? null;
-}
-
-async function fetchFontBytes(): Promise<Uint8Array> {
-  const base = baseAddress();
-  if (base === null) throw new Error(FONT_BASE_MISSING_MESSAGE);
-  const url = new URL(fontAssetUrl, base);
-  if (url.protocol === 'file:') {
-    if (localFileReader === null) throw new Error(LOCAL_FONT_UNREADABLE_MESSAGE);
-    return localFileReader(url);
-  }
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(String(response.status));
-  return new Uint8Array(await response.arrayBuffer());
-}
 
 /**
- * The export font, loaded on first use. Concurrent callers share one load; a failed load is not
- * remembered, so the next call tries again.
+ * Hands the font's bytes over (or a promise of them, still being read) and answers the parsed
+ * font, which every later caller shares. A failed read or parse is not remembered, so the next
+ * caller can hand the bytes over again.
  */
-export function loadExportFont(): Promise<LoadedExportFont> {
-  if (shared === null) {
-    const attempt = fetchFontBytes().then(parseExportFont);
-    shared = attempt;
-    attempt.catch(() => {
-      if (shared === attempt) shared = null;
-    });
-  }
-  return shared;
-}
-
-/** Supplies the font bytes directly (runtimes without an asset address, such as tools and tests). */
-export function preloadExportFont(bytes: Uint8Array): Promise<LoadedExportFont> {
-  const attempt = parseExportFont(bytes);
+export function preloadExportFont(bytes: ExportFontBytes | Promise<ExportFontBytes>): Promise<LoadedExportFont> {
+  const attempt = Promise.resolve(bytes).then((data) => parseExportFont(data instanceof Uint8Array ? data : new Uint8Array(data)));
   shared = attempt;
   attempt.catch(() => {
     if (shared === attempt) shared = null;
@@ -60,10 +22,12 @@ export function preloadExportFont(bytes: Uint8Array): Promise<LoadedExportFont> 
   return attempt;
 }
 
-/** Forgets the loaded font (tests). */
+/** The font handed over so far (possibly still being parsed), or null when none was. */
+export function loadedExportFont(): Promise<LoadedExportFont> | null {
+  return shared;
+}
+
+/** Forgets the handed-over font (tests). */
 export function resetExportFont(): void {
   shared = null;
 }
-
-/** Address of the font asset as the build emits it. */
-export const EXPORT_FONT_ASSET_URL: string = fontAssetUrl;

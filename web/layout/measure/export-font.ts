@@ -2,8 +2,10 @@
 
 import { create, type Font, type FontCollection, type PathCommand } from 'fontkit';
 
+/** One drawing command of a glyph outline. */
 export type OutlineCommand = PathCommand;
 
+/** One glyph of a shaped line, with its advance and offsets in font units. */
 export interface ShapedGlyph {
   id: number;
   codePoints: number[];
@@ -25,6 +27,7 @@ export interface ExportFont {
   glyphOutline(glyphId: number): OutlineCommand[];
 }
 
+/** The parsed export font with its uncompressed bytes. */
 export interface LoadedExportFont {
   /** The uncompressed TrueType bytes (for embedding). */
   bytes: Uint8Array;

@@ -52,7 +52,9 @@ export function textWidth(font: ExportFont, text: string, size = 14, bold = fals
   return (advance * size) / font.unitsPerEm;
 }
 
+/** Height of a topic in the export model. */
 export const LABEL_HEIGHT = 40;
+/** Narrowest a topic is in the export model. */
 export const LABEL_MIN_WIDTH = 120;
 
 /** Export size of a topic: its title on one line, 15 bold or 14 regular. */

@@ -2,40 +2,33 @@
 // exporters that draw pixels. Where the runtime offers no 2D drawing surface, widths fall back to
 // a per-character estimate and rasters are unavailable.
 
+/** The system fonts text falls back to when the export font lacks a character. */
 export const SYSTEM_FONT_STACK =
   "-apple-system, BlinkMacSystemFont, 'PingFang SC', 'Hiragino Sans GB', 'Microsoft YaHei', 'Apple SD Gothic Neo', 'Geeza Pro', 'Noto Sans', 'Apple Color Emoji', 'Segoe UI Emoji', 'Noto Color Emoji', sans-serif";
 
-type Context2D = OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D;
-
+/** Whitespace runs collapsed to one space, trimmed. */
 export function collapseText(text: string): string {
   return text.replace(/\s+/g, ' ').trim();
 }
 
-export function systemFont(size: number, bold: boolean): string {
+/** A CSS font for the system font stack at a size and weight. */
+function systemFont(size: number, bold: boolean): string {
   return `${bold ? '600 ' : ''}${size}px ${SYSTEM_FONT_STACK}`;
 }
 
-function createSurface(width: number, height: number): Context2D | null {
+// Only an OffscreenCanvas: it exists in pages and workers alike, and layout never reaches for the DOM.
+function createSurface(width: number, height: number): OffscreenCanvasRenderingContext2D | null {
   try {
-    if (typeof OffscreenCanvas === 'function') {
-      return new OffscreenCanvas(width, height).getContext('2d');
-    }
-    const doc = (globalThis as { document?: Document }).document;
-    if (doc !== undefined) {
-      const canvas = doc.createElement('canvas');
-      canvas.width = width;
-      canvas.height = height;
-      return canvas.getContext('2d');
-    }
+    if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(width, height).getContext('2d');
   } catch {
     // A runtime may expose the constructor but refuse to make a surface.
   }
   return null;
 }
 
-let measuringContext: Context2D | null | undefined;
+let measuringContext: OffscreenCanvasRenderingContext2D | null | undefined;
 
-function measurer(): Context2D | null {
+function measurer(): OffscreenCanvasRenderingContext2D | null {
   if (measuringContext === undefined) measuringContext = createSurface(1, 1);
   return measuringContext;
 }
@@ -89,6 +82,7 @@ export function fallbackTextWidth(text: string, size: number, bold = false): num
   return ctx.measureText(text).width;
 }
 
+/** Text drawn into pixels, with its logical and pixel sizes. */
 export interface TextRaster {
   /** Unpremultiplied RGBA bytes, row by row. */
   rgba: Uint8Array;

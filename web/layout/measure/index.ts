@@ -11,16 +11,8 @@ export { measureTopic } from './measure-topic';
 export type { AssetLookup, TopicImage, TopicMeasurement } from './measure-topic';
 export { outlineToSvgPath, parseExportFont } from './export-font';
 export type { ExportFont, LoadedExportFont, OutlineCommand, ShapedGlyph } from './export-font';
-export {
-  EXPORT_FONT_ASSET_URL,
-  FONT_BASE_MISSING_MESSAGE,
-  LOCAL_FONT_UNREADABLE_MESSAGE,
-  loadExportFont,
-  preloadExportFont,
-  resetExportFont,
-  setLocalFontReader,
-} from './export-font-loader';
-export type { LocalFileReader } from './export-font-loader';
+export { loadedExportFont, preloadExportFont, resetExportFont } from './export-font-loader';
+export type { ExportFontBytes } from './export-font-loader';
 export { LABEL_HEIGHT, LABEL_MIN_WIDTH, measureLabel, textWidth, unsupportedGlyph } from './export-measure';
 export {
   SYSTEM_FONT_STACK,

@@ -8,6 +8,7 @@ export type MathFactor = 1 | 1.25 | 1.65;
 const TALL_COMMAND =
   /\\(?:frac|dfrac|tfrac|cfrac|binom|sum|int|oint|prod|coprod|lim|sup|inf|sqrt|matrix|pmatrix|bmatrix|vmatrix|overset|underset|stackrel|overbrace|underbrace)(?![A-Za-z])|\\begin\{/;
 
+/** How much taller a title's formulas make it. */
 export function mathFactor(title: string): MathFactor {
   if (!title.includes('$')) return 1;
   let factor: MathFactor = 1;

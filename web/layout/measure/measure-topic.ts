@@ -7,11 +7,13 @@ import { mathExtraHeight, mathFactor, type MathFactor } from './math-factor';
 import { attachmentDisplayName, topicAnnotation, type TopicAnnotation } from './topic-annotation';
 import { isPictureAsset, topicImageLayout } from './topic-images';
 
+/** A picture shown on a topic. */
 export interface TopicImage {
   id: string;
   name: string;
 }
 
+/** A topic's canvas size with the note and attachment texts and pictures it shows. */
 export interface TopicMeasurement extends Size {
   annotation: TopicAnnotation;
   /** Present when the topic has pictures. */
@@ -36,7 +38,7 @@ function assetById(assets: AssetLookup, id: string): Asset | undefined {
 }
 
 /** Titles with markup are parsed once per run of layouts rather than on every layout. */
-export const MARKED_TITLE_CACHE_ENTRIES = 4096;
+const MARKED_TITLE_CACHE_ENTRIES = 4096;
 
 const markedTitles = new LruCache<string, { text: string; factor: MathFactor }>({ maxEntries: MARKED_TITLE_CACHE_ENTRIES });
 

@@ -4,9 +4,11 @@ import type { ExportFont } from './export-font';
 import { textWidth } from './export-measure';
 import { collapseText } from './fallback-text';
 
+/** Font size of relation labels in exports. */
 export const RELATION_LABEL_FONT_SIZE = 12;
 const ELLIPSIS = '...';
 
+/** A relation label's text and the frame it is drawn in. */
 export interface RelationLabelFrame {
   text: string;
   width: number;

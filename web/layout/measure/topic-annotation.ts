@@ -3,10 +3,12 @@
 import type { Asset, Note } from '../../model/index';
 import { LruCache, noteSummary } from '../richtext/index';
 
+/** How many notes' plain texts are kept. */
 export const NOTE_PLAIN_TEXT_CACHE_ENTRIES = 2048;
 const NOTE_PREVIEW_LENGTH = 48;
 const NOTE_DETAIL_LENGTH = 240;
 
+/** The note and attachment texts shown under a topic's title. */
 export interface TopicAnnotation {
   /** The note's plain text cut to 48 characters (empty without a note). */
   note: string;

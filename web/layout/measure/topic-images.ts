@@ -4,6 +4,7 @@ import { IMAGE_LAYOUT_EXTENSION, checkImageLayout, type Asset, type Extensions, 
 
 const IMAGE_TYPES = new Set(['image/png', 'image/jpeg', 'image/gif', 'image/webp']);
 
+/** Where and how large pictures show when the topic does not say. */
 export const DEFAULT_IMAGE_LAYOUT: Readonly<ImageLayout> = Object.freeze({ position: 'bottom', size: 80 });
 
 /** Whether an attachment is drawn as a picture. */

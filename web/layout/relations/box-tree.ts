@@ -1,8 +1,10 @@
 // A bounding-volume tree over axis-aligned boxes: leaves of at most 8 boxes, each inner node
 // split at the median centre along the axis where the centres spread the most.
 
-export const BOX_TREE_LEAF_SIZE = 8;
+/** Most boxes a leaf of the tree holds. */
+const BOX_TREE_LEAF_SIZE = 8;
 
+/** A bounding-volume tree over boxes, for finding the boxes a curve or a frame meets. */
 export class BoxTree {
   /** Extents of each node (the union of its boxes). */
   readonly minX: Float64Array;

@@ -3,6 +3,7 @@
 import type { CubicSegment, Rect } from '../structures/index';
 import type { Vector } from './sides';
 
+/** The point at parameter t on a cubic piece. */
 export function cubicPoint(c: CubicSegment, t: number): Vector {
   const u = 1 - t;
   const a = u * u * u;

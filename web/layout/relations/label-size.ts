@@ -2,7 +2,9 @@
 
 import { collapseText } from '../measure/fallback-text';
 
+/** Widest a relation label frame grows. */
 export const RELATION_LABEL_MAX_WIDTH = 144;
+/** Height of a relation label frame. */
 export const RELATION_LABEL_HEIGHT = 20;
 
 /** Frame size of a label: 12 per wide character, 7.44 per printable ASCII one, plus 12; null when blank. */

@@ -1,6 +1,7 @@
 // Picking the candidate curve with the lowest score, hits · 100000 + s, counting as few hits as
 // possible.
 
+/** Score a topic crossed adds: any crossing costs more than any length. */
 export const HIT_WEIGHT = 100000;
 /**
  * Hits a count carries on for at least, once resumed: a resumed count redoes the halvings of the
@@ -8,6 +9,7 @@ export const HIT_WEIGHT = 100000;
  */
 export const COUNT_STEP = 6;
 
+/** A candidate curve with the parts of its score known before hits are counted. */
 export interface ScoredCandidate {
   /** Length with its detour surcharge and side penalties. */
   s: number;

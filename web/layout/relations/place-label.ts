@@ -6,6 +6,7 @@ import { relationLabelSize } from './label-size';
 import { type RelationBoxes, routeRelation, topicBoxesOf } from './route-relation';
 import type { Vector } from './sides';
 
+/** What label placement works from: the curve, the topic boxes and the frames already taken. */
 export interface PlaceRelationLabelOptions {
   /** The relation's routed curve; routed here when absent. */
   cubic?: CubicSegment;

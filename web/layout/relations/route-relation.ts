@@ -17,6 +17,7 @@ export interface OccupiedSides {
   to?: readonly AttachSide[];
 }
 
+/** How one relation is routed: stored curve, anchor slots, taken sides, lane and loop limits. */
 export interface RouteRelationOptions {
   curve?: RelationCurve;
   fromSlot?: number;
@@ -30,6 +31,7 @@ export interface RouteRelationOptions {
   preferredOuterSide?: AttachSide | null;
 }
 
+/** A routed relation curve and the sides it leaves and enters by. */
 export interface RoutedCurve {
   cubic: CubicSegment;
   fromSide: AttachSide;
@@ -39,6 +41,7 @@ export interface RoutedCurve {
 /** Topic boxes given as a prepared set (built once and shared by many calls), a map by topic id, or a list. */
 export type RelationBoxes = TopicBoxes | ReadonlyMap<string, Rect> | readonly Rect[];
 
+/** The prepared box set of any form of topic boxes, built only when not given prepared. */
 export function topicBoxesOf(rects: RelationBoxes): TopicBoxes {
   if (rects instanceof TopicBoxes) return rects;
   return new TopicBoxes(rects instanceof Map ? rects.values() : (rects as readonly Rect[]));
@@ -189,7 +192,7 @@ function repeatsEarlier(controls: readonly number[], k: number): boolean {
 }
 
 /** The automatic route: quick paths, then the scored search, then the fallback. */
-export function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: RouteParams): RoutedCurve {
+function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: RouteParams): RoutedCurve {
   const fcx = from.x + from.width / 2;
   const fcy = from.y + from.height / 2;
   const tcx = to.x + to.width / 2;
@@ -282,7 +285,8 @@ export function routeWithParams(from: Rect, to: Rect, boxes: TopicBoxes, p: Rout
   return { cubic: cubic(a.x, a.y, a.x + o1.x, a.y + o1.y, b.x + o2.x, b.y + o2.y, b.x, b.y), fromSide, toSide };
 }
 
-export function routeParams(options: RouteRelationOptions): RouteParams {
+/** The routing parameters of an options record, with the defaults filled in. */
+function routeParams(options: RouteRelationOptions): RouteParams {
   return {
     fromSlot: options.fromSlot ?? 0,
     toSlot: options.toSlot ?? 0,

@@ -9,6 +9,7 @@ import { type AttachSide, isHorizontalSide, sideBit } from './sides';
 import { readStoredCurve } from './stored-curve';
 import { TopicBoxes } from './topic-boxes';
 
+/** One relation to route: its ends and its stored curve, if any. */
 export interface RelationRouteInput {
   id: string;
   from: string;
@@ -16,6 +17,7 @@ export interface RelationRouteInput {
   curve?: RelationCurve;
 }
 
+/** One routed relation: its curve and the sides it uses. */
 export interface RoutedRelation {
   id: string;
   cubic: CubicSegment;
@@ -27,6 +29,7 @@ export interface RoutedRelation {
   isCustom: boolean;
 }
 
+/** Options of routing many relations at once. */
 export interface RouteRelationsOptions {
   /** Prepared boxes of the same rects, to share with label placement. */
   boxes?: TopicBoxes;

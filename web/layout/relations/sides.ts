@@ -7,6 +7,7 @@ export type { AttachSide };
 /** The order in which sides are tried wherever several are possible. */
 export const SIDE_ORDER: readonly AttachSide[] = ['top', 'right', 'bottom', 'left'];
 
+/** A point or direction in canvas units. */
 export interface Vector {
   x: number;
   y: number;
@@ -26,6 +27,7 @@ export function sideNormal(side: AttachSide): Vector {
   return NORMALS[side];
 }
 
+/** The side facing the given one. */
 export function oppositeSide(side: AttachSide): AttachSide {
   return OPPOSITE[side];
 }
@@ -40,6 +42,7 @@ export function sideBit(side: AttachSide): number {
   return side === 'top' ? 1 : side === 'right' ? 2 : side === 'bottom' ? 4 : 8;
 }
 
+/** A set of sides as a bit mask. */
 export function sidesMask(sides: readonly AttachSide[] | undefined): number {
   let mask = 0;
   if (sides) for (const s of sides) mask |= sideBit(s);

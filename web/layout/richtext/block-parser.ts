@@ -50,7 +50,8 @@ function indentWidth(indent: string): number {
   return width;
 }
 
-export function readItemLine(text: string): ItemLine | null {
+/** A list item's indent, marker and content, or null when the line starts no item. */
+function readItemLine(text: string): ItemLine | null {
   const bullet = BULLET_ITEM.exec(text);
   if (bullet) return { indent: indentWidth(bullet[1] as string), ordered: false, number: 1, content: bullet[3] as string };
   const ordered = ORDERED_ITEM.exec(text);

@@ -8,6 +8,7 @@ function isDigit(ch: string | undefined): boolean {
   return ch !== undefined && ch >= '0' && ch <= '9';
 }
 
+/** Remembered position searches over one inline text. */
 export class InlineScanner {
   readonly text: string;
   /** Per backquote run length: the earliest run end from which no closing run exists. */

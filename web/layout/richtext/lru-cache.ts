@@ -1,5 +1,6 @@
 // A least-recently-used cache bounded by entry count and, optionally, by a total weight.
 
+/** How many entries, and how much total weight, a cache keeps. */
 export interface LruLimits<V> {
   maxEntries: number;
   /** Total weight the entries may add up to; a single entry heavier than this is not kept. */
@@ -7,6 +8,7 @@ export interface LruLimits<V> {
   weigh?: (value: V) => number;
 }
 
+/** A least-recently-used cache bounded by entry count and optionally by total weight. */
 export class LruCache<K, V> {
   private readonly entries = new Map<K, { value: V; weight: number }>();
   private totalWeight = 0;

@@ -15,10 +15,12 @@ export function normalizeLineEndings(text: string): string {
   return text.indexOf('\r') < 0 ? text : text.replace(/\r\n?/g, '\n');
 }
 
+/** Whether a character is a space, tab or line break. */
 export function isInlineWhitespace(ch: string | undefined): boolean {
   return ch === ' ' || ch === '\t' || ch === '\n' || ch === '\r';
 }
 
+/** Whether a character is an ASCII letter, digit or underscore. */
 export function isWordChar(ch: string | undefined): boolean {
   if (ch === undefined || ch.length === 0) return false;
   const c = ch.charCodeAt(0);
@@ -27,6 +29,7 @@ export function isWordChar(ch: string | undefined): boolean {
 
 const ESCAPABLE = new Set(['\\', '`', '*', '_', '{', '}', '[', ']', '(', ')', '#', '+', '-', '.', '!', '|', '~', '$', '>']);
 
+/** Whether a backslash before the character escapes it. */
 export function isEscapable(ch: string | undefined): boolean {
   return ch !== undefined && ESCAPABLE.has(ch);
 }

@@ -5,6 +5,7 @@ import { parseInlineText } from './inline-parser';
 import { hasMarkup } from './markup';
 import type { BlockNode, InlineNode } from './types';
 
+/** The summary of a note that holds only code. */
 export const CODE_ONLY_SUMMARY = '代码片段';
 
 function collapseWhitespace(text: string): string {
@@ -43,7 +44,7 @@ export function titlePlainText(text: string): string {
 }
 
 /** Visits every block of a note, quotes and nested lists included, in reading order. */
-export function walkBlocks(blocks: readonly BlockNode[], visit: (block: BlockNode) => void): void {
+function walkBlocks(blocks: readonly BlockNode[], visit: (block: BlockNode) => void): void {
   const stack: BlockNode[] = [];
   const pushAll = (list: readonly BlockNode[]): void => {
     for (let i = list.length - 1; i >= 0; i--) stack.push(list[i] as BlockNode);
@@ -56,7 +57,7 @@ export function walkBlocks(blocks: readonly BlockNode[], visit: (block: BlockNod
 }
 
 /** List items of a list and its sub-lists in reading order, paired with nothing else. */
-export function walkListItems(list: Extract<BlockNode, { type: 'list' }>, visit: (children: InlineNode[]) => void): void {
+function walkListItems(list: Extract<BlockNode, { type: 'list' }>, visit: (children: InlineNode[]) => void): void {
   type Frame = { items: Extract<BlockNode, { type: 'list' }>['items']; at: number };
   const stack: Frame[] = [{ items: list.items, at: 0 }];
   while (stack.length > 0) {

@@ -1,5 +1,6 @@
 // The parsed form of titles and notes: inline nodes inside blocks.
 
+/** One piece of inline rich text. */
 export type InlineNode =
   | { type: 'text'; value: string }
   | { type: 'break' }
@@ -11,8 +12,10 @@ export type InlineNode =
   | { type: 'strong'; children: InlineNode[] }
   | { type: 'em'; children: InlineNode[] };
 
+/** Alignment of one table column. */
 export type TableAlignment = 'left' | 'right' | 'center' | null;
 
+/** One list item: task state, source line and blocks. */
 export interface ListItem {
   /** true or false for a task item, null for a plain item. */
   checked: boolean | null;
@@ -22,6 +25,7 @@ export interface ListItem {
   subLists: ListBlock[];
 }
 
+/** A bulleted or numbered list. */
 export interface ListBlock {
   type: 'list';
   ordered: boolean;
@@ -29,6 +33,7 @@ export interface ListBlock {
   items: ListItem[];
 }
 
+/** One block of a note. */
 export type BlockNode =
   | { type: 'paragraph'; children: InlineNode[] }
   | { type: 'heading'; level: number; children: InlineNode[] }
@@ -39,4 +44,5 @@ export type BlockNode =
   | ListBlock
   | { type: 'table'; headers: InlineNode[][]; alignments: TableAlignment[]; rows: InlineNode[][][] };
 
+/** Whether a URL is followed as a link or loaded as an image. */
 export type UrlKind = 'link' | 'image';

@@ -6,7 +6,9 @@ import { LruCache } from './lru-cache';
 /** HTML with accessible MathML beside it, or the accessible MathML alone. */
 export type MathOutput = 'htmlAndMathml' | 'mathml';
 
+/** Longest formula source that is typeset. */
 export const MAX_TEX_LENGTH = 4000;
+/** How many typeset formulas are kept. */
 export const MATH_CACHE_ENTRIES = 2048;
 /**
  * Total size of cached markup, in UTF-16 code units (8 MiB of memory). A single long formula can

@@ -12,6 +12,7 @@ import {
 } from '../groups/index';
 import type { LayoutNode, LayoutResult, LineShape, Rect } from '../structures/index';
 
+/** How a laid-out sheet is finished: its structure, line shape, groups and title measure. */
 export interface ArrangeOptions {
   /** The structured spec, or undefined for the basic layout. */
   spec: LayoutSpec | undefined;
@@ -25,6 +26,7 @@ export interface ArrangeOptions {
   offsets?: ReadonlyMap<string, Point>;
 }
 
+/** A sheet's layout with manual offsets applied and its boundaries and summaries placed. */
 export interface ArrangedSheet {
   layout: LayoutResult;
   groups?: GroupsGeometry;
@@ -48,6 +50,7 @@ function readOffsets(nodes: readonly LayoutNode[], byId: ReadonlyMap<string, Nod
   return offsets;
 }
 
+/** Applies a sheet's manual offsets to its layout and places its boundaries and summaries. */
 export function arrangeSheet(
   sheet: Pick<Sheet, 'layout'>,
   laidOut: LayoutResult,

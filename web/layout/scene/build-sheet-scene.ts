@@ -41,15 +41,21 @@ import type {
   SceneResult,
 } from './types';
 
+/** Margin round a scene when the caller gives none. */
 export const DEFAULT_SCENE_PADDING = 24;
+/** Longest scene edge allowed when the caller gives no limit. */
 export const DEFAULT_SCENE_MAX_EDGE = 4096;
 /** Room the margin pass keeps round everything that is drawn. */
 const MARGIN = 8;
 
+/** Failure text when the build was cancelled. */
 export const CANCELLED_MESSAGE = '导出已取消';
+/** Failure text when the branch to export is not on the sheet. */
 export const NODE_NOT_FOUND_MESSAGE = '导出范围找不到节点';
+/** Failure text when there is nothing to draw. */
 export const SCENE_EMPTY_MESSAGE = '布局结果为空';
 
+/** Failure text when the scene exceeds the edge limit. */
 export function sceneTooLargeMessage(width: number, height: number, maxEdge: number): string {
   return `图像 ${width}×${height} 超过单边上限 ${maxEdge}`;
 }
@@ -60,6 +66,7 @@ const bareMeasure: SceneMeasure = (title) => {
   return { width: size.width + 16, height: size.height };
 };
 
+/** Builds the drawable scene of a sheet (or one branch of it) for the exporters. */
 export function buildSheetScene(document: Document, sheet: Sheet, options: SceneOptions = {}): SceneResult {
   if (options.signal?.aborted) return { ok: false, code: 'cancelled', message: CANCELLED_MESSAGE };
   const padding = options.padding ?? DEFAULT_SCENE_PADDING;

@@ -15,6 +15,7 @@ import {
   type Theme,
 } from '../../model/index';
 
+/** The colours and line styles shared by everything in one scene. */
 export interface SceneColours {
   canvas: string;
   nodeSurface: string;
@@ -40,6 +41,7 @@ export interface SceneColours {
   labelUnderline: boolean;
 }
 
+/** Resolves the scene-wide colours from a theme, with the defaults for what it leaves out. */
 export function resolveSceneColours(theme: Pick<Theme, 'tokens'> | null | undefined): SceneColours {
   const tokens = theme?.tokens;
   const nodeText = readColour(tokens, 'node.text') ?? readColour(tokens, 'node.color') ?? DEFAULT_NODE_TEXT;

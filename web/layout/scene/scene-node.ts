@@ -7,6 +7,7 @@ import { mixColour } from './mix-colour';
 import type { SceneColours } from './scene-colours';
 import type { SceneNode } from './types';
 
+/** One topic as a scene box, styled by its own style, the theme and the table-cell rules. */
 export function sceneNode(
   topic: Node,
   rect: Rect,

@@ -5,6 +5,7 @@ import type { BasicDirection, Relation } from '../../model/index';
 import { placeRelationLabel, relationCurveOf, routeRelations, TopicBoxes } from '../relations/index';
 import type { CubicSegment, Rect } from '../structures/index';
 
+/** A relation with its routed curve and its label frame, ready to draw. */
 export interface PlacedRelation {
   id: string;
   from: string;
@@ -20,6 +21,7 @@ export function relationLabelText(label: string | undefined): string {
   return (label ?? '').replace(/\s+/g, ' ').trim();
 }
 
+/** Routes the relations between visible topics and places their labels clear of the topics. */
 export function placeRelations(
   relations: readonly Relation[],
   rects: ReadonlyMap<string, Rect>,

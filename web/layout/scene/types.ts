@@ -3,6 +3,7 @@
 
 import type { CubicSegment, LayoutDecorationKind, Rect } from '../structures/index';
 
+/** One topic box as drawn: rect, corner, fill, frame and text. */
 export interface SceneNode {
   id: string;
   title: string;
@@ -22,6 +23,7 @@ export interface SceneNode {
   tableHeader?: true;
 }
 
+/** One connector or relation line as drawn. */
 export interface SceneEdge {
   kind: 'branch' | 'relation';
   color: string;
@@ -32,8 +34,10 @@ export interface SceneEdge {
   labelFrame?: Rect;
 }
 
+/** How a boundary frame is drawn. */
 export type SceneBoundaryShape = 'rounded' | 'dashed' | 'brackets';
 
+/** One boundary frame as drawn, with its title plate. */
 export interface SceneBoundary {
   id: string;
   rect: Rect;
@@ -45,6 +49,7 @@ export interface SceneBoundary {
   textColor: string;
 }
 
+/** One structure ornament as drawn (timeline axis, fishbone spine, table frame). */
 export interface SceneDecoration {
   kind: LayoutDecorationKind;
   segments: CubicSegment[];
@@ -53,6 +58,7 @@ export interface SceneDecoration {
   width: number;
 }
 
+/** One summary as drawn: its brace and its title box. */
 export interface SceneSummary {
   id: string;
   braceSegments: CubicSegment[];
@@ -63,12 +69,14 @@ export interface SceneSummary {
   textColor: string;
 }
 
+/** A sheet title drawn above the map. */
 export interface SceneHeading {
   title: string;
   x: number;
   y: number;
 }
 
+/** A sheet as flat, fully styled primitives in scene units. */
 export interface ExportScene {
   width: number;
   height: number;
@@ -92,18 +100,22 @@ export interface ExportScene {
   labelUnderline: boolean;
 }
 
+/** What a scene shows: the whole document, one sheet or one branch. */
 export type SceneScope =
   | { kind: 'document' }
   | { kind: 'sheet'; sheetId: string }
   | { kind: 'branch'; sheetId: string; nodeId: string };
 
+/** Why a scene could not be built. */
 export type SceneFailureCode = 'cancelled' | 'node-not-found' | 'scene-too-large' | 'scene-empty';
 
+/** A built scene, or the reason none was built. */
 export type SceneResult = { ok: true; scene: ExportScene } | { ok: false; code: SceneFailureCode; message: string };
 
 /** Size of a title drawn on one line; the exporter passes the export font's measure. */
 export type SceneMeasure = (title: string, bold: boolean) => { width: number; height: number };
 
+/** How a scene is built: scope, margins, size limit, title measure and cancellation. */
 export interface SceneOptions {
   scope?: SceneScope;
   padding?: number;

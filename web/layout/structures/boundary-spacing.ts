@@ -10,6 +10,7 @@ export interface BoundarySpan {
   titled: boolean;
 }
 
+/** The axis a stack of siblings runs along. */
 export type StackAxis = 'vertical' | 'horizontal';
 
 /**
@@ -29,11 +30,11 @@ export function boundarySpans(
   const position = new Map<string, number>();
   childIds.forEach((id, i) => position.set(id, i));
   const spans: BoundarySpan[] = [];
-  for (const b of boundaries) {
-    const s = position.get(b.startNodeId);
-    const e = position.get(b.endNodeId);
-    if (s === undefined || e === undefined) continue;
-    spans.push({ lo: Math.min(s, e), hi: Math.max(s, e), titled: (b.title ?? '').trim() !== '' });
+  for (const boundary of boundaries) {
+    const start = position.get(boundary.startNodeId);
+    const end = position.get(boundary.endNodeId);
+    if (start === undefined || end === undefined) continue;
+    spans.push({ lo: Math.min(start, end), hi: Math.max(start, end), titled: (boundary.title ?? '').trim() !== '' });
   }
   return spans;
 }
@@ -52,14 +53,14 @@ export function boundaryGap(spans: readonly BoundarySpan[], count: number, axis:
   const before = new Float64Array(count);
   const after = new Float64Array(count);
   for (let i = 0; i < count; i++) {
-    const k = starts[i]!;
-    const m = ends[i]!;
+    const starting = starts[i]!;
+    const ending = ends[i]!;
     if (axis === 'horizontal') {
-      before[i] = k === 0 ? 0 : 16 + (k - 1) * 8;
-      after[i] = m === 0 ? 0 : 16 + (m - 1) * 8;
+      before[i] = starting === 0 ? 0 : 16 + (starting - 1) * 8;
+      after[i] = ending === 0 ? 0 : 16 + (ending - 1) * 8;
     } else {
-      before[i] = k === 0 ? 0 : 14 + 22 * titledStarts[i]! + (k - 1) * 8;
-      after[i] = m === 0 ? 0 : 14 + (m - 1) * 8;
+      before[i] = starting === 0 ? 0 : 14 + 22 * titledStarts[i]! + (starting - 1) * 8;
+      after[i] = ending === 0 ? 0 : 14 + (ending - 1) * 8;
     }
   }
   return { before, after };
@@ -70,10 +71,12 @@ export function spaceBetween(spacing: StackSpacing | null, a: number, b: number)
   return spacing === null ? 0 : spacing.after[a]! + spacing.before[b]!;
 }
 
+/** Start space at sibling i (0 without frames). */
 export function spaceBefore(spacing: StackSpacing | null, i: number): number {
   return spacing === null ? 0 : spacing.before[i]!;
 }
 
+/** End space at sibling i (0 without frames). */
 export function spaceAfter(spacing: StackSpacing | null, i: number): number {
   return spacing === null ? 0 : spacing.after[i]!;
 }

@@ -13,14 +13,14 @@ export function partsExtent(
   edges: readonly LayoutEdge[],
   decorations: readonly LayoutDecoration[],
 ): Extent {
-  const ext = new Extent();
+  const extent = new Extent();
   const { x, y, w, h } = ctx;
-  for (const n of nodes) ext.addBox(x[n]!, y[n]!, w[n]!, h[n]!);
-  for (const e of edges) ext.addSegments(e.segments);
-  for (const d of decorations) {
-    ext.addSegments(d.segments);
-    if (d.rect) ext.addBox(d.rect.x, d.rect.y, d.rect.width, d.rect.height);
+  for (const node of nodes) extent.addBox(x[node]!, y[node]!, w[node]!, h[node]!);
+  for (const edge of edges) extent.addSegments(edge.segments);
+  for (const decoration of decorations) {
+    extent.addSegments(decoration.segments);
+    if (decoration.rect) extent.addBox(decoration.rect.x, decoration.rect.y, decoration.rect.width, decoration.rect.height);
   }
-  return ext;
+  return extent;
 }
 

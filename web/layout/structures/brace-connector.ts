@@ -9,51 +9,53 @@ export interface BraceChildren {
 
 /** True when a parent's children are spread far enough apart to be drawn as one curly brace. */
 export function braceApplies(children: BraceChildren): boolean {
-  const k = children.centreY.length;
-  return k >= 2 && children.centreY[k - 1]! - children.centreY[0]! >= 24;
+  const count = children.centreY.length;
+  return count >= 2 && children.centreY[count - 1]! - children.centreY[0]! >= 24;
 }
 
 /**
- * The pieces of a curly brace from a parent's outer edge (xs, yp) to each child: the first
- * and last children get the brace's arms, a middle child near the tip one curve from the
- * parent, any other middle child a straight tick off the brace spine.
+ * The pieces of a curly brace from a parent's outer edge (startX, startY) to each child, `sign`
+ * being +1 when the children are to the right and −1 when to the left: the first and last
+ * children get the brace's arms, a middle child near the tip one curve from the parent, any
+ * other middle child a straight tick off the brace spine.
  */
 export function braceSegments(
-  xs: number,
-  yp: number,
-  t: 1 | -1,
+  startX: number,
+  startY: number,
+  sign: 1 | -1,
   levelGap: number,
   children: BraceChildren,
 ): CubicSegment[][] {
-  const k = children.centreY.length;
-  const ya = children.centreY[0]!;
-  const yb = children.centreY[k - 1]!;
-  const yf = Math.min(Math.max(yp, ya + 12), yb - 12);
-  const xm = xs + t * Math.round(0.62 * levelGap);
-  const xg = xs + t * Math.round(0.82 * levelGap);
-  const q = Math.min(yf - ya, yb - yf);
-  const v = Math.min(10, Math.max(3, 0.35 * q));
-  const b = Math.min(10, Math.max(2, 0.6 * (q - v)));
-  const c1x = xs + 0.3 * levelGap * t;
+  const count = children.centreY.length;
+  const firstY = children.centreY[0]!;
+  const lastY = children.centreY[count - 1]!;
+  const tipY = Math.min(Math.max(startY, firstY + 12), lastY - 12);
+  const spineX = startX + sign * Math.round(0.62 * levelGap);
+  const armEndX = startX + sign * Math.round(0.82 * levelGap);
+  const room = Math.min(tipY - firstY, lastY - tipY);
+  const tipRise = Math.min(10, Math.max(3, 0.35 * room));
+  const armRadius = Math.min(10, Math.max(2, 0.6 * (room - tipRise)));
+  const c1x = startX + 0.3 * levelGap * sign;
   const out: CubicSegment[][] = [];
-  for (let i = 0; i < k; i++) {
+  for (let i = 0; i < count; i++) {
     const near = children.nearEdge[i]!;
-    const cy = children.centreY[i]!;
-    if (i === 0 || i === k - 1) {
-      const s = i === 0 ? -1 : 1;
-      const yEnd = i === 0 ? ya : yb;
-      const yArm = yEnd - s * b;
+    const centreY = children.centreY[i]!;
+    if (i === 0 || i === count - 1) {
+      // The first arm runs up from the tip, the last one down.
+      const armDirection = i === 0 ? -1 : 1;
+      const yEnd = i === 0 ? firstY : lastY;
+      const yArm = yEnd - armDirection * armRadius;
       out.push([
-        cubicSegment(xs, yp, c1x, yp, xm, yf + s * 0.25 * v, xm, yf + s * v),
-        straightSegment(xm, yf + s * v, xm, yArm),
-        cubicSegment(xm, yArm, xm, yEnd, xm + 0.6 * b * t, yEnd, xg, yEnd),
-        straightSegment(xg, yEnd, near, cy),
+        cubicSegment(startX, startY, c1x, startY, spineX, tipY + armDirection * 0.25 * tipRise, spineX, tipY + armDirection * tipRise),
+        straightSegment(spineX, tipY + armDirection * tipRise, spineX, yArm),
+        cubicSegment(spineX, yArm, spineX, yEnd, spineX + 0.6 * armRadius * sign, yEnd, armEndX, yEnd),
+        straightSegment(armEndX, yEnd, near, centreY),
       ]);
-    } else if (Math.abs(cy - yf) <= v + 2) {
-      const mid = (xs + near) / 2;
-      out.push([cubicSegment(xs, yp, mid, yp, mid, cy, near, cy)]);
+    } else if (Math.abs(centreY - tipY) <= tipRise + 2) {
+      const mid = (startX + near) / 2;
+      out.push([cubicSegment(startX, startY, mid, startY, mid, centreY, near, centreY)]);
     } else {
-      out.push([straightSegment(xm, cy, near, cy)]);
+      out.push([straightSegment(spineX, centreY, near, centreY)]);
     }
   }
   return out;

@@ -1,12 +1,14 @@
 import { LAYOUT_STRUCTURES } from '../../model/index';
 import type { LayoutDirection, LayoutSpec, LayoutStructure } from './types';
 
+/** One direction a structure offers, with its menu labels. */
 export interface StructureDirectionEntry {
   direction: LayoutDirection;
   label: string;
   labelEn: string;
 }
 
+/** One map structure as offered in menus: names, descriptions and directions. */
 export interface StructureCatalogueEntry {
   structure: LayoutStructure;
   name: string;
@@ -111,7 +113,7 @@ export const STRUCTURE_CATALOGUE: readonly StructureCatalogueEntry[] = Object.fr
   LAYOUT_STRUCTURES.map((row) => entry(row.structure, row.directions)),
 );
 
-const BY_STRUCTURE = new Map<string, StructureCatalogueEntry>(STRUCTURE_CATALOGUE.map((e) => [e.structure, e]));
+const BY_STRUCTURE = new Map<string, StructureCatalogueEntry>(STRUCTURE_CATALOGUE.map((entry) => [entry.structure, entry]));
 
 /** The catalogue entry of a structure; an unknown structure shows as a logic chart. */
 export function structureEntry(structure: string): StructureCatalogueEntry {
@@ -123,10 +125,10 @@ export function structureEntry(structure: string): StructureCatalogueEntry {
  * direction when the structure offers more than one.
  */
 export function layoutSpecLabel(spec: LayoutSpec, language: 'zh' | 'en' = 'zh'): string {
-  const e = structureEntry(spec.structure);
-  const name = language === 'en' ? e.nameEn : e.name;
-  if (e.directions.length === 1) return name;
-  const d = e.directions.find((x) => x.direction === spec.direction);
-  if (!d) return name;
-  return `${name} · ${language === 'en' ? d.labelEn : d.label}`;
+  const entry = structureEntry(spec.structure);
+  const name = language === 'en' ? entry.nameEn : entry.name;
+  if (entry.directions.length === 1) return name;
+  const direction = entry.directions.find((offered) => offered.direction === spec.direction);
+  if (!direction) return name;
+  return `${name} · ${language === 'en' ? direction.labelEn : direction.label}`;
 }

@@ -1,8 +1,7 @@
 import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
-import { branchFor, type LayoutContext, overrideOf, stackSpacing } from './context';
+import { enterChild, type LayoutContext, nestChild, stackSpacing } from './context';
 import { layoutHorizontalTree } from './horizontal-tree';
-import type { SubLayout } from './sub-layout';
-import type { LayoutSpec } from './types';
+import type { LayoutSpec, SubLayout } from './types';
 
 /** One direct child of a clustered topic: its box and where it sits inside the cluster. */
 export interface ClusterAnchor {
@@ -13,6 +12,7 @@ export interface ClusterAnchor {
   hasOverride: boolean;
 }
 
+/** The children of one timeline or fishbone topic, stacked as boxes: the stack's size and each box. */
 export interface Cluster {
   width: number;
   height: number;
@@ -33,28 +33,24 @@ export function layoutCluster(
   enclosing: LayoutSpec,
 ): Cluster {
   const { childStart, childList } = ctx.index;
-  const C = Math.max(ctx.gap.y, 12);
-  const s = childStart[parent]!;
-  const k = childStart[parent + 1]! - s;
-  const sp = stackSpacing(ctx, parent, 'vertical');
+  const boxGap = Math.max(ctx.gap.y, 12);
+  const first = childStart[parent]!;
+  const count = childStart[parent + 1]! - first;
+  const spacing = stackSpacing(ctx, parent, 'vertical');
   const anchors: ClusterAnchor[] = [];
-  let top = spaceBefore(sp, 0);
+  let top = spaceBefore(spacing, 0);
   let width = 0;
-  for (let i = 0; i < k; i++) {
-    const c = childList[s + i]!;
-    ctx.branch[c] = branchFor(ctx, parent, c, structureRoot, depth);
-    const override = overrideOf(ctx, c, depth);
-    let sub: SubLayout;
-    if (override) {
-      sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
-    } else {
-      sub = layoutHorizontalTree(ctx, c, depth + 1, { side, metaSpec: enclosing, brace: false });
-    }
-    anchors.push({ child: c, sub, x: 0, y: top, hasOverride: override !== undefined });
+  for (let i = 0; i < count; i++) {
+    const child = childList[first + i]!;
+    const override = enterChild(ctx, parent, child, structureRoot, depth);
+    const sub = override
+      ? nestChild(ctx, child, override, depth)
+      : layoutHorizontalTree(ctx, child, depth + 1, { side, metaSpec: enclosing, brace: false });
+    anchors.push({ child, sub, x: 0, y: top, hasOverride: override !== undefined });
     width = Math.max(width, sub.width);
-    top += sub.height + (i + 1 < k ? C + spaceBetween(sp, i, i + 1) : 0);
+    top += sub.height + (i + 1 < count ? boxGap + spaceBetween(spacing, i, i + 1) : 0);
   }
-  const height = k === 0 ? 0 : top + spaceAfter(sp, k - 1);
-  if (side === 'left') for (const a of anchors) a.x = width - a.sub.width;
+  const height = count === 0 ? 0 : top + spaceAfter(spacing, count - 1);
+  if (side === 'left') for (const anchor of anchors) anchor.x = width - anchor.sub.width;
   return { width, height, anchors };
 }

@@ -8,6 +8,7 @@ import { IndexedMap } from './indexed-map';
 import { buildTreeIndex } from './tree-index';
 import type { LayoutInput, LayoutResult, LayoutSpec, LayoutVersions, NodeLayoutMeta, Rect } from './types';
 
+/** Gaps between levels (x) and siblings (y) when the caller gives none. */
 export const DEFAULT_LAYOUT_GAP = Object.freeze({ x: 48, y: 16 });
 
 /** Lays out a sheet with the default gaps when the caller gives none. */

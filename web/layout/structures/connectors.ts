@@ -6,27 +6,27 @@ import type { ConnectorFlow, CubicSegment, LineShape, Rect } from './types';
  * algorithms need not build rect objects for every edge.
  */
 export function connectorBetween(
-  px: number,
-  py: number,
-  pw: number,
-  ph: number,
-  cx: number,
-  cy: number,
-  cw: number,
-  ch: number,
+  parentX: number,
+  parentY: number,
+  parentWidth: number,
+  parentHeight: number,
+  childX: number,
+  childY: number,
+  childWidth: number,
+  childHeight: number,
   requested: ConnectorFlow,
   shape: LineShape,
 ): CubicSegment[] {
-  const pcx = px + pw / 2;
-  const pcy = py + ph / 2;
-  const ccx = cx + cw / 2;
-  const ccy = cy + ch / 2;
+  const parentCentreX = parentX + parentWidth / 2;
+  const parentCentreY = parentY + parentHeight / 2;
+  const childCentreX = childX + childWidth / 2;
+  const childCentreY = childY + childHeight / 2;
   let flow: ConnectorFlow = requested;
   if (flow === 'facing') {
-    const dx = ccx - pcx;
-    flow = Math.abs(dx) >= Math.abs(ccy - pcy) ? (dx >= 0 ? 'right' : 'left') : 'down';
+    const dx = childCentreX - parentCentreX;
+    flow = Math.abs(dx) >= Math.abs(childCentreY - parentCentreY) ? (dx >= 0 ? 'right' : 'left') : 'down';
   } else if (flow === 'both') {
-    flow = ccx < pcx ? 'left' : 'right';
+    flow = childCentreX < parentCentreX ? 'left' : 'right';
   }
 
   let x1: number, y1: number, x2: number, y2: number;
@@ -34,46 +34,51 @@ export function connectorBetween(
   let vertical = false;
   if (flow === 'down') {
     vertical = true;
-    if (requested === 'down' || ccy >= pcy) {
-      x1 = pcx;
-      y1 = py + ph;
-      x2 = ccx;
-      y2 = cy;
+    if (requested === 'down' || childCentreY >= parentCentreY) {
+      x1 = parentCentreX;
+      y1 = parentY + parentHeight;
+      x2 = childCentreX;
+      y2 = childY;
     } else {
-      x1 = pcx;
-      y1 = py;
-      x2 = ccx;
-      y2 = cy + ch;
+      x1 = parentCentreX;
+      y1 = parentY;
+      x2 = childCentreX;
+      y2 = childY + childHeight;
     }
-    const my = (y1 + y2) / 2;
+    const midY = (y1 + y2) / 2;
     c1x = x1;
-    c1y = my;
+    c1y = midY;
     c2x = x2;
-    c2y = my;
+    c2y = midY;
   } else {
     if (flow === 'left') {
-      x1 = px;
-      x2 = cx + cw;
+      x1 = parentX;
+      x2 = childX + childWidth;
     } else {
-      x1 = px + pw;
-      x2 = cx;
+      x1 = parentX + parentWidth;
+      x2 = childX;
     }
-    y1 = pcy;
-    y2 = ccy;
-    const mx = (x1 + x2) / 2;
-    c1x = mx;
+    y1 = parentCentreY;
+    y2 = childCentreY;
+    const midX = (x1 + x2) / 2;
+    c1x = midX;
     c1y = y1;
-    c2x = mx;
+    c2x = midX;
     c2y = y2;
   }
 
   if (shape === 'straight') return [straightSegment(x1, y1, x2, y2)];
   if (shape === 'orthogonal') {
-    const ax = vertical ? x1 : c1x;
-    const ay = vertical ? c1y : y1;
-    const bx = vertical ? x2 : c2x;
-    const by = vertical ? c2y : y2;
-    return [straightSegment(x1, y1, ax, ay), straightSegment(ax, ay, bx, by), straightSegment(bx, by, x2, y2)];
+    // Two corners: out of the parent, across at the middle, into the child.
+    const firstCornerX = vertical ? x1 : c1x;
+    const firstCornerY = vertical ? c1y : y1;
+    const secondCornerX = vertical ? x2 : c2x;
+    const secondCornerY = vertical ? c2y : y2;
+    return [
+      straightSegment(x1, y1, firstCornerX, firstCornerY),
+      straightSegment(firstCornerX, firstCornerY, secondCornerX, secondCornerY),
+      straightSegment(secondCornerX, secondCornerY, x2, y2),
+    ];
   }
   return [cubicSegment(x1, y1, c1x, c1y, c2x, c2y, x2, y2)];
 }
@@ -102,10 +107,11 @@ export function connectorPath(parent: Rect, child: Rect, flow: ConnectorFlow, sh
     return `M ${first.x1} ${first.y1} C ${first.c1x} ${first.c1y}, ${first.c2x} ${first.c2y}, ${first.x2} ${first.y2}`;
   }
   let path = `M ${first.x1} ${first.y1}`;
-  for (const s of segments) path += ` L ${s.x2} ${s.y2}`;
+  for (const segment of segments) path += ` L ${segment.x2} ${segment.y2}`;
   return path;
 }
 
+/** How a connector to a child heading a nested box is drawn. */
 export interface OverrideConnectorOptions {
   /** The child heads a nested override box; false gives the plain connector. */
   isOverride: boolean;
@@ -114,7 +120,7 @@ export interface OverrideConnectorOptions {
 }
 
 /**
- * Connector from a parent box E to a child N that heads a nested box B on the given side.
+ * Connector from a parent box to a child that heads a nested `box` on the given side.
  * When the nested root is not at the box's near edge the line climbs above the box and drops
  * onto the root from above instead of running through the box's other topics.
  */
@@ -132,30 +138,35 @@ export function overrideConnector(
   const awayFromEdge = right ? child.x > box.x + 8 : child.x + child.width < box.x + box.width - 8;
   if (!awayFromEdge) return connectorSegments(parent, child, side, shape);
 
-  const ex = right ? parent.x + parent.width : parent.x;
-  const y0 = parent.y + parent.height / 2;
-  const xa = child.x + child.width / 2;
-  const yt = child.y;
-  const ys = Math.min(y0, box.y - 16);
-  const xm = right ? (parent.x + parent.width + box.x) / 2 : (parent.x + box.x + box.width) / 2;
+  const startX = right ? parent.x + parent.width : parent.x;
+  const startY = parent.y + parent.height / 2;
+  const arrivalX = child.x + child.width / 2;
+  const arrivalY = child.y;
+  const aboveY = Math.min(startY, box.y - 16);
+  const midX = right ? (parent.x + parent.width + box.x) / 2 : (parent.x + box.x + box.width) / 2;
 
   if (shape === 'straight') {
-    return [straightSegment(ex, y0, xm, ys), straightSegment(xm, ys, xa, ys), straightSegment(xa, ys, xa, yt)];
+    return [
+      straightSegment(startX, startY, midX, aboveY),
+      straightSegment(midX, aboveY, arrivalX, aboveY),
+      straightSegment(arrivalX, aboveY, arrivalX, arrivalY),
+    ];
   }
   if (shape === 'orthogonal') {
     return [
-      straightSegment(ex, y0, xm, y0),
-      straightSegment(xm, y0, xm, ys),
-      straightSegment(xm, ys, xa, ys),
-      straightSegment(xa, ys, xa, yt),
+      straightSegment(startX, startY, midX, startY),
+      straightSegment(midX, startY, midX, aboveY),
+      straightSegment(midX, aboveY, arrivalX, aboveY),
+      straightSegment(arrivalX, aboveY, arrivalX, arrivalY),
     ];
   }
-  const delta = xa - xm;
-  const d = delta === 0 ? (right ? 1 : -1) : Math.sign(delta);
-  const f = Math.min(16, Math.abs(delta) * 0.35, Math.max(8, Math.abs(yt - ys) * 0.5));
+  // Rounded corners: `turn` is the direction along the top run, `bend` the corner radius.
+  const delta = arrivalX - midX;
+  const turn = delta === 0 ? (right ? 1 : -1) : Math.sign(delta);
+  const bend = Math.min(16, Math.abs(delta) * 0.35, Math.max(8, Math.abs(arrivalY - aboveY) * 0.5));
   return [
-    cubicSegment(ex, y0, xm, y0, xm, ys, xm + d * f, ys),
-    straightSegment(xm + d * f, ys, xa - d * f, ys),
-    cubicSegment(xa - d * f, ys, xa, ys, xa, ys, xa, yt),
+    cubicSegment(startX, startY, midX, startY, midX, aboveY, midX + turn * bend, aboveY),
+    straightSegment(midX + turn * bend, aboveY, arrivalX - turn * bend, aboveY),
+    cubicSegment(arrivalX - turn * bend, aboveY, arrivalX, aboveY, arrivalX, aboveY, arrivalX, arrivalY),
   ];
 }

@@ -13,8 +13,8 @@ import type {
   LineShape,
   NodeLayoutMeta,
   Rect,
+  SubLayout,
 } from './types';
-import type { SubLayout } from './sub-layout';
 
 /**
  * How deeply per-topic override boxes may nest. Nested boxes are the only place where the
@@ -23,6 +23,7 @@ import type { SubLayout } from './sub-layout';
  */
 export const MAX_OVERRIDE_NESTING = 48;
 
+/** Lays out a child's subtree as a nested box with its own structure. */
 export type NestLayout = (ctx: LayoutContext, root: number, spec: LayoutSpec, depth: number, branchRoot: number) => SubLayout;
 
 /** State of one layout run. Placement arrays are indexed like the tree index. */
@@ -47,6 +48,7 @@ export interface LayoutContext {
   readonly nest: NestLayout;
 }
 
+/** Fresh state for one layout run over an indexed tree. */
 export function createContext(
   index: TreeIndex,
   gap: LayoutGap,
@@ -55,13 +57,13 @@ export function createContext(
   boundaries: readonly Boundary[],
   nest: NestLayout,
 ): LayoutContext {
-  const n = index.count;
+  const count = index.count;
   const boundariesByParent = new Map<string, Boundary[]>();
-  for (const b of boundaries) {
-    if (b.parentId === null) continue;
-    let list = boundariesByParent.get(b.parentId);
-    if (list === undefined) boundariesByParent.set(b.parentId, (list = []));
-    list.push(b);
+  for (const boundary of boundaries) {
+    if (boundary.parentId === null) continue;
+    let list = boundariesByParent.get(boundary.parentId);
+    if (list === undefined) boundariesByParent.set(boundary.parentId, (list = []));
+    list.push(boundary);
   }
   return {
     index,
@@ -69,31 +71,32 @@ export function createContext(
     lineShape,
     overrides,
     boundariesByParent,
-    x: new Float64Array(n),
-    y: new Float64Array(n),
-    w: new Float64Array(n),
-    h: new Float64Array(n),
-    meta: new Array<NodeLayoutMeta | undefined>(n),
-    branch: new Int32Array(n).fill(-1),
-    scratch: new Float64Array(n),
-    scratch2: new Float64Array(n),
+    x: new Float64Array(count),
+    y: new Float64Array(count),
+    w: new Float64Array(count),
+    h: new Float64Array(count),
+    meta: new Array<NodeLayoutMeta | undefined>(count),
+    branch: new Int32Array(count).fill(-1),
+    scratch: new Float64Array(count),
+    scratch2: new Float64Array(count),
     metaCache: new Map(),
     nest,
   };
 }
 
-/** The structure and direction of a child that heads its own nested box inside a structure at `depth`, if any. */
-export function overrideOf(ctx: LayoutContext, node: number, depth: number): LayoutSpec | undefined {
-  if (depth + 1 > MAX_OVERRIDE_NESTING) return undefined;
-  return ctx.overrides[node];
+/**
+ * Enters `child` of `parent` inside the structure rooted at `root` (a box at nesting `depth`):
+ * records its branch root, a child of the depth-0 root being its own and every other topic
+ * taking its parent's, and answers the structure the child heads a nested box with, if any.
+ */
+export function enterChild(ctx: LayoutContext, parent: number, child: number, root: number, depth: number): LayoutSpec | undefined {
+  ctx.branch[child] = depth === 0 && parent === root ? child : ctx.branch[parent]!;
+  return depth + 1 > MAX_OVERRIDE_NESTING ? undefined : ctx.overrides[child];
 }
 
-/**
- * The branch root a child inherits: a child of the depth-0 root is its own branch root,
- * every other topic takes its parent's.
- */
-export function branchFor(ctx: LayoutContext, parent: number, child: number, root: number, depth: number): number {
-  return depth === 0 && parent === root ? child : ctx.branch[parent]!;
+/** Lays out an entered child's subtree with `spec` as a box of its own, one nesting level below `depth`. */
+export function nestChild(ctx: LayoutContext, child: number, spec: LayoutSpec, depth: number): SubLayout {
+  return ctx.nest(ctx, child, spec, depth + 1, ctx.branch[child]!);
 }
 
 /** Start/end frame spaces of a parent's stack of children, or null when no frame touches it. */
@@ -103,7 +106,7 @@ export function stackSpacing(ctx: LayoutContext, parent: number, axis: StackAxis
   if (list === undefined) return null;
   const { childStart, childList, ids } = ctx.index;
   const childIds: string[] = [];
-  for (let k = childStart[parent]!; k < childStart[parent + 1]!; k++) childIds.push(ids[childList[k]!]!);
+  for (let i = childStart[parent]!; i < childStart[parent + 1]!; i++) childIds.push(ids[childList[i]!]!);
   const spans = boundarySpans(list, childIds);
   return spans.length === 0 ? null : boundaryGap(spans, childIds.length, axis);
 }
@@ -136,6 +139,7 @@ export function metaFor(
   return meta;
 }
 
+/** Records a topic's box and meta (its measured size unless given). */
 export function placeNode(
   ctx: LayoutContext,
   node: number,
@@ -152,10 +156,12 @@ export function placeNode(
   ctx.meta[node] = meta;
 }
 
+/** A placed topic's box as a rect. */
 export function rectOf(ctx: LayoutContext, node: number): Rect {
   return { x: ctx.x[node]!, y: ctx.y[node]!, width: ctx.w[node]!, height: ctx.h[node]! };
 }
 
+/** The connector record from a placed parent to a placed child. */
 export function makeEdge(
   ctx: LayoutContext,
   parent: number,
@@ -166,13 +172,13 @@ export function makeEdge(
   const { ids } = ctx.index;
   const parentId = ids[parent]!;
   const childId = ids[child]!;
-  const b = ctx.branch[child]!;
+  const branchRoot = ctx.branch[child]!;
   return {
     id: `${parentId}:${childId}`,
     parentId,
     childId,
     level: ctx.index.depth[child]!,
-    branchRootId: b >= 0 ? ids[b]! : childId,
+    branchRootId: branchRoot >= 0 ? ids[branchRoot]! : childId,
     kind,
     segments,
   };
@@ -180,41 +186,6 @@ export function makeEdge(
 
 /** Branch root recorded on a structure's ornaments: absent for the top-level structure. */
 export function decorationBranch(ctx: LayoutContext, root: number, depth: number): string | undefined {
-  const b = ctx.branch[root]!;
-  return depth > 0 && b >= 0 ? ctx.index.ids[b] : undefined;
-}
-
-/**
- * Preorder of the topics a structure places itself. Children with a structure of their own are
- * laid out as nested boxes (kept in `subs`) and their extent along the stacking axis is written to
- * `extent`; their topics are not visited.
- */
-export function placedPreorder(
-  ctx: LayoutContext,
-  root: number,
-  depth: number,
-  axis: 'width' | 'height',
-  extent: Float64Array,
-): { order: number[]; subs: Map<number, SubLayout> } {
-  const { childStart, childList } = ctx.index;
-  const subs = new Map<number, SubLayout>();
-  const order: number[] = [];
-  const stack = [root];
-  while (stack.length > 0) {
-    const n = stack.pop()!;
-    order.push(n);
-    for (let k = childStart[n + 1]! - 1; k >= childStart[n]!; k--) {
-      const c = childList[k]!;
-      ctx.branch[c] = branchFor(ctx, n, c, root, depth);
-      const spec = overrideOf(ctx, c, depth);
-      if (spec) {
-        const sub = ctx.nest(ctx, c, spec, depth + 1, ctx.branch[c]!);
-        subs.set(c, sub);
-        extent[c] = sub[axis];
-      } else {
-        stack.push(c);
-      }
-    }
-  }
-  return { order, subs };
+  const branchRoot = ctx.branch[root]!;
+  return depth > 0 && branchRoot >= 0 ? ctx.index.ids[branchRoot] : undefined;
 }

@@ -5,12 +5,11 @@ import { layoutHorizontalTree } from './horizontal-tree';
 import { layoutIndentedTree } from './indented-tree';
 import { layoutOrgChart } from './org-chart';
 import { layoutSplitTree } from './split-tree';
-import type { SubLayout } from './sub-layout';
 import { layoutTimelineHorizontal } from './timeline-horizontal';
 import { layoutTimelineVertical } from './timeline-vertical';
 import { layoutTreeTableColumns } from './tree-table-columns';
 import { layoutTreeTableRows } from './tree-table-rows';
-import type { LayoutSpec } from './types';
+import type { LayoutSpec, SubLayout } from './types';
 
 /**
  * Lays out the subtree of `root` with one structure. `depth` is the nesting depth of the box

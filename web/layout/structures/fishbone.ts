@@ -1,16 +1,8 @@
-import { layoutCluster } from './cluster';
 import { polyline, straightSegment } from './geometry';
-import {
-  branchFor,
-  decorationBranch,
-  type LayoutContext,
-  makeEdge,
-  metaFor,
-  overrideOf,
-  placeNode,
-} from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { CubicSegment, LayoutSpec } from './types';
+import { decorationBranch, type LayoutContext, makeEdge, metaFor, placeNode } from './context';
+import { spineItems } from './spine-items';
+import { SubLayoutBuilder } from './sub-layout';
+import type { CubicSegment, LayoutSpec, SubLayout } from './types';
 
 const SLOPE = 0.52;
 
@@ -25,103 +17,98 @@ interface Bone {
  * spine, packed along it on two tracks so that neighbouring bones on a side do not collide.
  */
 export function layoutFishbone(ctx: LayoutContext, root: number, depth: number, spec: LayoutSpec, headLeft: boolean): SubLayout {
-  const { childStart, childList, width, height } = ctx.index;
-  const c = headLeft ? 1 : -1;
-  const clusterSide = headLeft ? 'right' : 'left';
-  const boneX = (y: number): number => c * Math.abs(y) * SLOPE;
-  const s0 = childStart[root]!;
-  const k = childStart[root + 1]! - s0;
+  const { width, height } = ctx.index;
+  // Bones lean away from the head: +x per unit of distance from the spine when the head is left.
+  const lean = headLeft ? 1 : -1;
+  const boneX = (y: number): number => lean * Math.abs(y) * SLOPE;
   const bones: Bone[] = [];
 
-  for (let i = 0; i < k; i++) {
-    const child = childList[s0 + i]!;
+  spineItems(ctx, root, depth, headLeft ? 'right' : 'left', spec).forEach(({ child, sub, cluster }, i) => {
     const above = i % 2 === 0;
     const away = above ? -1 : 1;
-    ctx.branch[child] = branchFor(ctx, root, child, root, depth);
     const bone = new SubLayoutBuilder(ctx);
-    const override = overrideOf(ctx, child, depth);
     let extentStart: number;
     let extentEnd: number;
     let boneSegments: CubicSegment[];
-    if (override) {
-      const sub = ctx.nest(ctx, child, override, depth + 1, ctx.branch[child]!);
-      const r = bone.merge(sub, 0, above ? -(28 + sub.height) : 28);
-      boneSegments = [straightSegment(0, 0, r.x + r.width / 2, above ? r.y + r.height : r.y)];
+    if (sub) {
+      const childRect = bone.merge(sub, 0, above ? -(28 + sub.height) : 28);
+      boneSegments = [straightSegment(0, 0, childRect.x + childRect.width / 2, above ? childRect.y + childRect.height : childRect.y)];
       extentStart = -32;
       extentEnd = sub.width + 32;
     } else {
-      const w = width[child]!;
-      const h = height[child]!;
+      const childWidth = width[child]!;
+      const childHeight = height[child]!;
       const meta = metaFor(ctx, 'fishbone', spec.direction, above ? 'up' : 'down');
       bone.nodes.push(child);
-      if (childStart[child + 1]! === childStart[child]!) {
-        const bx = c * 72 * SLOPE - w / 2;
-        const by = away * 72 - h / 2;
+      if (!cluster) {
+        const bx = lean * 72 * SLOPE - childWidth / 2;
+        const by = away * 72 - childHeight / 2;
         placeNode(ctx, child, bx, by, meta);
-        const yn = above ? by + h : by;
-        boneSegments = polyline([0, 0, boneX(yn), yn, bx + w / 2, yn]);
+        const nearY = above ? by + childHeight : by;
+        boneSegments = polyline([0, 0, boneX(nearY), nearY, bx + childWidth / 2, nearY]);
         extentStart = Math.min(0, bx) - 16;
-        extentEnd = Math.max(0, bx + w) + 16;
+        extentEnd = Math.max(0, bx + childWidth) + 16;
       } else {
-        const cluster = layoutCluster(ctx, child, root, depth, clusterSide, spec);
-        const b = Math.max(64, cluster.height + 48) + h / 2 + 8;
-        const bx = c * b * SLOPE - w / 2;
-        const by = away * b - h / 2;
+        const reach = Math.max(64, cluster.height + 48) + childHeight / 2 + 8;
+        const bx = lean * reach * SLOPE - childWidth / 2;
+        const by = away * reach - childHeight / 2;
         placeNode(ctx, child, bx, by, meta);
         extentStart = Math.min(0, bx);
-        extentEnd = Math.max(0, bx + w);
+        extentEnd = Math.max(0, bx + childWidth);
         const clusterTop = above ? -24 - cluster.height : 24;
-        for (const a of cluster.anchors) {
-          const ay = clusterTop + a.y;
-          const far = above ? ay : ay + a.sub.height;
-          const ax = headLeft ? boneX(far) + 24 : boneX(far) - 24 - a.sub.width;
-          const r = bone.merge(a.sub, ax, ay);
-          const yc = r.y + r.height / 2;
-          const facing = headLeft ? r.x : r.x + r.width;
-          bone.edges.push(makeEdge(ctx, child, a.child, [straightSegment(boneX(yc), yc, facing, yc)]));
+        for (const anchor of cluster.anchors) {
+          const ay = clusterTop + anchor.y;
+          const far = above ? ay : ay + anchor.sub.height;
+          const ax = headLeft ? boneX(far) + 24 : boneX(far) - 24 - anchor.sub.width;
+          const anchorRect = bone.merge(anchor.sub, ax, ay);
+          const centreY = anchorRect.y + anchorRect.height / 2;
+          const facing = headLeft ? anchorRect.x : anchorRect.x + anchorRect.width;
+          bone.edges.push(makeEdge(ctx, child, anchor.child, [straightSegment(boneX(centreY), centreY, facing, centreY)]));
           extentStart = Math.min(extentStart, ax - 32);
-          extentEnd = Math.max(extentEnd, ax + a.sub.width + 32);
+          extentEnd = Math.max(extentEnd, ax + anchor.sub.width + 32);
         }
-        const yn = above ? by + h : by;
-        const xn = boneX(yn);
+        const nearY = above ? by + childHeight : by;
+        const nearX = boneX(nearY);
         const lo = bx + 2;
-        const hi = bx + w - 2;
-        boneSegments = [straightSegment(0, 0, xn, yn)];
-        if (xn < lo || xn > hi) {
-          const target = xn < lo ? lo : hi;
-          boneSegments.push(straightSegment(xn, yn, target, yn));
+        const hi = bx + childWidth - 2;
+        boneSegments = [straightSegment(0, 0, nearX, nearY)];
+        if (nearX < lo || nearX > hi) {
+          const target = nearX < lo ? lo : hi;
+          boneSegments.push(straightSegment(nearX, nearY, target, nearY));
         }
       }
     }
     bone.edges.unshift(makeEdge(ctx, root, child, boneSegments));
     bones.push({ parts: bone.finishUnnormalised(child, 0, 0), extentStart, extentEnd });
-  }
+  });
 
-  const rw = width[root]!;
-  const rh = height[root]!;
-  const start = headLeft ? rw + 48 : 66;
+  // Bones alternate between two tracks (above and below the spine); each keeps clear of the
+  // previous bone on its own track and starts at least 24 beyond the latest bone on the other.
+  const rootWidth = width[root]!;
+  const rootHeight = height[root]!;
+  const start = headLeft ? rootWidth + 48 : 66;
   const nextFree = [start, start];
   const extentEnd = [start, start];
   const xs: number[] = [];
   for (let i = 0; i < bones.length; i++) {
     const bone = bones[i]!;
-    const t = i % 2;
-    const o = 1 - t;
-    const x = Math.max(nextFree[t]!, extentEnd[t]! + 24 - bone.extentStart);
-    nextFree[t] = x + 46;
-    extentEnd[t] = x + bone.extentEnd;
-    nextFree[o] = Math.max(nextFree[o]!, x + 24);
+    const track = i % 2;
+    const otherTrack = 1 - track;
+    const x = Math.max(nextFree[track]!, extentEnd[track]! + 24 - bone.extentStart);
+    nextFree[track] = x + 46;
+    extentEnd[track] = x + bone.extentEnd;
+    nextFree[otherTrack] = Math.max(nextFree[otherTrack]!, x + 24);
     xs.push(x);
   }
 
   const builder = new SubLayoutBuilder(ctx, [root]);
   const branchRootId = decorationBranch(ctx, root, depth);
   if (headLeft) {
-    placeNode(ctx, root, 0, -rh / 2, metaFor(ctx, 'fishbone', spec.direction, 'right'));
-    let tail = rw + 64;
+    placeNode(ctx, root, 0, -rootHeight / 2, metaFor(ctx, 'fishbone', spec.direction, 'right'));
+    let tail = rootWidth + 64;
     bones.forEach((bone, i) => (tail = Math.max(tail, xs[i]! + bone.extentEnd + 28)));
     builder.decorations.push(
-      { kind: 'fishbone-spine', branchRootId, segments: [straightSegment(rw, 0, tail, 0)] },
+      { kind: 'fishbone-spine', branchRootId, segments: [straightSegment(rootWidth, 0, tail, 0)] },
       { kind: 'fishbone-tail', branchRootId, segments: polyline([tail, 0, tail + 36, -26, tail + 24, 0, tail + 36, 26, tail, 0]) },
     );
   } else {
@@ -132,7 +119,7 @@ export function layoutFishbone(ctx: LayoutContext, root: number, depth: number, 
       reach = Math.max(reach, xs[i]! + bone.extentEnd + 24);
     });
     const head = Math.max(lastX + 44, reach);
-    placeNode(ctx, root, head, -rh / 2, metaFor(ctx, 'fishbone', spec.direction, 'left'));
+    placeNode(ctx, root, head, -rootHeight / 2, metaFor(ctx, 'fishbone', spec.direction, 'left'));
     builder.decorations.push(
       { kind: 'fishbone-spine', branchRootId, segments: [straightSegment(36, 0, head, 0)] },
       { kind: 'fishbone-tail', branchRootId, segments: polyline([36, 0, 0, -26, 12, 0, 0, 26, 36, 0]) },

@@ -1,5 +1,6 @@
 import type { CubicSegment, Rect } from './types';
 
+/** A cubic piece from its ends and control points. */
 export function cubicSegment(
   x1: number,
   y1: number,
@@ -27,34 +28,36 @@ export function polyline(points: readonly number[]): CubicSegment[] {
   return out;
 }
 
+/** Moves pieces in place. */
 export function translateSegments(segments: readonly CubicSegment[], dx: number, dy: number): void {
-  for (const s of segments) {
-    s.x1 += dx;
-    s.c1x += dx;
-    s.c2x += dx;
-    s.x2 += dx;
-    s.y1 += dy;
-    s.c1y += dy;
-    s.c2y += dy;
-    s.y2 += dy;
+  for (const segment of segments) {
+    segment.x1 += dx;
+    segment.c1x += dx;
+    segment.c2x += dx;
+    segment.x2 += dx;
+    segment.y1 += dy;
+    segment.c1y += dy;
+    segment.c2y += dy;
+    segment.y2 += dy;
   }
 }
 
-export function shiftRect(r: Rect, dx: number, dy: number): Rect {
-  return { x: r.x + dx, y: r.y + dy, width: r.width, height: r.height };
+/** A moved copy of a rect. */
+export function shiftRect(rect: Rect, dx: number, dy: number): Rect {
+  return { x: rect.x + dx, y: rect.y + dy, width: rect.width, height: rect.height };
 }
 
 /** A moved copy of a piece; `translateSegments` moves pieces in place instead. */
-export function shiftSegment(s: CubicSegment, dx: number, dy: number): CubicSegment {
+export function shiftSegment(segment: CubicSegment, dx: number, dy: number): CubicSegment {
   return {
-    x1: s.x1 + dx,
-    y1: s.y1 + dy,
-    c1x: s.c1x + dx,
-    c1y: s.c1y + dy,
-    c2x: s.c2x + dx,
-    c2y: s.c2y + dy,
-    x2: s.x2 + dx,
-    y2: s.y2 + dy,
+    x1: segment.x1 + dx,
+    y1: segment.y1 + dy,
+    c1x: segment.c1x + dx,
+    c1y: segment.c1y + dy,
+    c2x: segment.c2x + dx,
+    c2y: segment.c2y + dy,
+    x2: segment.x2 + dx,
+    y2: segment.y2 + dy,
   };
 }
 
@@ -81,20 +84,20 @@ export class Extent {
     this.addPoint(x + width, y + height);
   }
 
-  addRect(r: Rect, grow = 0): void {
-    this.addPoint(r.x - grow, r.y - grow);
-    this.addPoint(r.x + r.width + grow, r.y + r.height + grow);
+  addRect(rect: Rect, grow = 0): void {
+    this.addPoint(rect.x - grow, rect.y - grow);
+    this.addPoint(rect.x + rect.width + grow, rect.y + rect.height + grow);
   }
 
-  addSegment(s: CubicSegment): void {
-    this.addPoint(s.x1, s.y1);
-    this.addPoint(s.c1x, s.c1y);
-    this.addPoint(s.c2x, s.c2y);
-    this.addPoint(s.x2, s.y2);
+  addSegment(segment: CubicSegment): void {
+    this.addPoint(segment.x1, segment.y1);
+    this.addPoint(segment.c1x, segment.c1y);
+    this.addPoint(segment.c2x, segment.c2y);
+    this.addPoint(segment.x2, segment.y2);
   }
 
   addSegments(segments: readonly CubicSegment[]): void {
-    for (const s of segments) this.addSegment(s);
+    for (const segment of segments) this.addSegment(segment);
   }
 
   toRect(): Rect {

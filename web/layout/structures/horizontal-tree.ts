@@ -1,22 +1,17 @@
 import { braceApplies, braceSegments } from './brace-connector';
-import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
+import { ChildStack } from './child-stack';
 import { connectorBetween, overrideConnector } from './connectors';
-import {
-  type LayoutContext,
-  makeEdge,
-  metaFor,
-  placedPreorder,
-  placeNode,
-  rectOf,
-  stackSpacing,
-} from './context';
-import { rootRectOf, type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec, Rect } from './types';
+import { type LayoutContext, makeEdge, metaFor, placeNode, rectOf } from './context';
+import { rootRectOf } from './sub-layout';
+import type { CubicSegment, LayoutSpec, Rect, SubLayout } from './types';
 
+/** How a horizontal tree is drawn. */
 export interface HorizontalTreeOptions {
+  /** The side the children grow to. */
   side: 'right' | 'left';
   /** Structure and direction recorded in the meta of the topics placed here. */
   metaSpec: LayoutSpec;
+  /** True for a brace map: a parent's children are joined by one curly brace. */
   brace: boolean;
 }
 
@@ -33,96 +28,61 @@ export function layoutHorizontalTree(
   const { side, metaSpec, brace } = options;
   const right = side === 'right';
   const { childStart, childList, width, height } = ctx.index;
-  const L = Math.max(ctx.gap.x, 40, brace ? 68 : 40);
-  const G = ctx.gap.y;
-  const H = ctx.scratch;
-  const boxes = new Map<number, Rect>();
-
-  // Preorder of the topics this structure places itself; override children become boxes.
-  const { order, subs } = placedPreorder(ctx, root, depth, 'height', H);
-
-  // Subtree heights, children before parents.
-  for (let o = order.length - 1; o >= 0; o--) {
-    const n = order[o]!;
-    const s = childStart[n]!;
-    const k = childStart[n + 1]! - s;
-    if (k === 0) {
-      H[n] = height[n]!;
-      continue;
-    }
-    const sp = stackSpacing(ctx, n, 'vertical');
-    let sum = G * (k - 1);
-    if (n !== root || depth > 0) sum += spaceBefore(sp, 0) + spaceAfter(sp, k - 1);
-    for (let i = 0; i < k; i++) {
-      sum += H[childList[s + i]!]!;
-      if (i + 1 < k) sum += spaceBetween(sp, i, i + 1);
-    }
-    H[n] = Math.max(height[n]!, sum);
-  }
-
+  const levelGap = Math.max(ctx.gap.x, 40, brace ? 68 : 40);
   const meta = metaFor(ctx, metaSpec.structure, metaSpec.direction, side);
-  const placedHere = order.length;
-  const builder = new SubLayoutBuilder(ctx, order);
-  placeNode(ctx, root, right ? 0 : -width[root]!, (H[root]! - height[root]!) / 2, meta);
+  const stack = new ChildStack(ctx, root, depth, { axis: 'vertical', gap: ctx.gap.y, follow: false, centred: true, forward: right, meta });
+  const { order, builder } = stack;
+  const blockHeight = stack.extents;
+  const boxes = new Map<number, Rect>();
+  placeNode(ctx, root, right ? 0 : -width[root]!, (blockHeight[root]! - height[root]!) / 2, meta);
 
   const shape = ctx.lineShape;
   const nearEdges: number[] = [];
   const centres: number[] = [];
-  for (let o = 0; o < placedHere; o++) {
-    const n = order[o]!;
-    const s = childStart[n]!;
-    const k = childStart[n + 1]! - s;
-    if (k === 0) continue;
-    const px = ctx.x[n]!;
-    const py = ctx.y[n]!;
-    const pw = ctx.w[n]!;
-    const ph = ctx.h[n]!;
-    const offset = right ? px : -(px + pw);
-    const blockTop = py - (H[n]! - ph) / 2;
-    const sp = stackSpacing(ctx, n, 'vertical');
-    const childOffset = offset + pw + L;
-    let top = blockTop + (n !== root || depth > 0 ? spaceBefore(sp, 0) : 0);
-    for (let i = 0; i < k; i++) {
-      const c = childList[s + i]!;
-      const sub = subs.get(c);
-      if (sub) {
-        const bx = right ? childOffset : -(childOffset + sub.width);
-        builder.merge(sub, bx, top);
-        boxes.set(c, { x: bx, y: top, width: sub.width, height: sub.height });
-      } else {
-        const cw = width[c]!;
-        placeNode(ctx, c, right ? childOffset : -(childOffset + cw), top + (H[c]! - height[c]!) / 2, meta);
-      }
-      top += H[c]! + G + (i + 1 < k ? spaceBetween(sp, i, i + 1) : 0);
-    }
+  for (let o = 0; o < stack.placedCount; o++) {
+    const parent = order[o]!;
+    const first = childStart[parent]!;
+    const count = childStart[parent + 1]! - first;
+    if (count === 0) continue;
+    const px = ctx.x[parent]!;
+    const py = ctx.y[parent]!;
+    const parentWidth = ctx.w[parent]!;
+    const parentHeight = ctx.h[parent]!;
+    // Distances outward from the root, whichever side the tree grows to.
+    const parentStart = right ? px : -(px + parentWidth);
+    const childStartOutward = parentStart + parentWidth + levelGap;
+    const blockTop = py - (blockHeight[parent]! - parentHeight) / 2;
+    stack.place(parent, blockTop, right ? childStartOutward : -childStartOutward, boxes);
 
-    let brace_: ReturnType<typeof braceSegments> | null = null;
-    if (brace && k >= 2) {
+    let braced: CubicSegment[][] | null = null;
+    if (brace && count >= 2) {
       nearEdges.length = 0;
       centres.length = 0;
-      for (let i = 0; i < k; i++) {
-        const c = childList[s + i]!;
-        nearEdges.push(right ? ctx.x[c]! : ctx.x[c]! + ctx.w[c]!);
-        centres.push(ctx.y[c]! + ctx.h[c]! / 2);
+      for (let i = 0; i < count; i++) {
+        const child = childList[first + i]!;
+        nearEdges.push(right ? ctx.x[child]! : ctx.x[child]! + ctx.w[child]!);
+        centres.push(ctx.y[child]! + ctx.h[child]! / 2);
       }
       const children = { nearEdge: nearEdges, centreY: centres };
-      if (braceApplies(children)) brace_ = braceSegments(right ? px + pw : px, py + ph / 2, right ? 1 : -1, L, children);
+      if (braceApplies(children)) {
+        braced = braceSegments(right ? px + parentWidth : px, py + parentHeight / 2, right ? 1 : -1, levelGap, children);
+      }
     }
-    for (let i = 0; i < k; i++) {
-      const c = childList[s + i]!;
-      const sub = subs.get(c);
+    for (let i = 0; i < count; i++) {
+      const child = childList[first + i]!;
+      const sub = stack.subs.get(child);
       let segments;
       if (sub) {
-        segments = overrideConnector(rectOf(ctx, n), boxes.get(c)!, rootRectOf(ctx, sub), side, shape, {
+        segments = overrideConnector(rectOf(ctx, parent), boxes.get(child)!, rootRectOf(ctx, sub), side, shape, {
           isOverride: true,
-          childIsTableCell: ctx.meta[c]?.tableCell === true,
+          childIsTableCell: ctx.meta[child]?.tableCell === true,
         });
-      } else if (brace_) {
-        segments = brace_[i]!;
+      } else if (braced) {
+        segments = braced[i]!;
       } else {
-        segments = connectorBetween(px, py, pw, ph, ctx.x[c]!, ctx.y[c]!, ctx.w[c]!, ctx.h[c]!, side, shape);
+        segments = connectorBetween(px, py, parentWidth, parentHeight, ctx.x[child]!, ctx.y[child]!, ctx.w[child]!, ctx.h[child]!, side, shape);
       }
-      builder.edges.push(makeEdge(ctx, n, c, segments));
+      builder.edges.push(makeEdge(ctx, parent, child, segments));
     }
   }
   return builder.finish(root);

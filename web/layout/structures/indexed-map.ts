@@ -12,7 +12,7 @@ export class IndexedMap<V> implements ReadonlyMap<string, V> {
     private readonly dense: ReadonlyArray<V | undefined>,
   ) {
     let size = 0;
-    for (const v of dense) if (v !== undefined) size++;
+    for (const value of dense) if (value !== undefined) size++;
     this.size = size;
   }
 
@@ -29,8 +29,8 @@ export class IndexedMap<V> implements ReadonlyMap<string, V> {
   *entries(): MapIterator<[string, V]> {
     const { ids, dense } = this;
     for (let i = 0; i < dense.length; i++) {
-      const v = dense[i];
-      if (v !== undefined) yield [ids[i]!, v];
+      const value = dense[i];
+      if (value !== undefined) yield [ids[i]!, value];
     }
   }
 
@@ -39,11 +39,11 @@ export class IndexedMap<V> implements ReadonlyMap<string, V> {
   }
 
   *values(): MapIterator<V> {
-    for (const [, v] of this.entries()) yield v;
+    for (const [, value] of this.entries()) yield value;
   }
 
   forEach(callback: (value: V, key: string, map: ReadonlyMap<string, V>) => void, thisArg?: unknown): void {
-    for (const [key, v] of this.entries()) callback.call(thisArg, v, key, this);
+    for (const [key, value] of this.entries()) callback.call(thisArg, value, key, this);
   }
 
   [Symbol.iterator](): MapIterator<[string, V]> {

@@ -1,79 +1,52 @@
-import { spaceAfter, spaceBefore, spaceBetween } from './boundary-spacing';
+import { ChildStack } from './child-stack';
 import { straightSegment } from './geometry';
-import { type LayoutContext, makeEdge, metaFor, placedPreorder, placeNode, stackSpacing } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { type LayoutContext, makeEdge, metaFor, placeNode } from './context';
+import type { LayoutSpec, SubLayout } from './types';
 
 /** Org chart: levels stacked vertically, each parent centred over its row of children, joined by buses. */
 export function layoutOrgChart(ctx: LayoutContext, root: number, depth: number, spec: LayoutSpec, up: boolean): SubLayout {
   const { childStart, childList, width, height } = ctx.index;
-  const L = Math.max(ctx.gap.x, 40);
-  const G = ctx.gap.y;
-  const W = ctx.scratch;
-  const { order, subs } = placedPreorder(ctx, root, depth, 'width', W);
-
-  // Row width of each parent's children (outer frame spaces included) and subtree widths.
-  const rowWidth = ctx.scratch2;
-  for (let o = order.length - 1; o >= 0; o--) {
-    const n = order[o]!;
-    const s = childStart[n]!;
-    const k = childStart[n + 1]! - s;
-    if (k === 0) {
-      W[n] = width[n]!;
-      continue;
-    }
-    const sp = stackSpacing(ctx, n, 'horizontal');
-    let sum = G * (k - 1);
-    if (n !== root || depth > 0) sum += spaceBefore(sp, 0) + spaceAfter(sp, k - 1);
-    for (let i = 0; i < k; i++) {
-      sum += W[childList[s + i]!]!;
-      if (i + 1 < k) sum += spaceBetween(sp, i, i + 1);
-    }
-    rowWidth[n] = sum;
-    W[n] = Math.max(width[n]!, sum);
-  }
-
+  const levelGap = Math.max(ctx.gap.x, 40);
   const meta = metaFor(ctx, spec.structure, spec.direction, up ? 'up' : 'down');
-  const placedHere = order.length;
-  const builder = new SubLayoutBuilder(ctx, order);
-  placeNode(ctx, root, (W[root]! - width[root]!) / 2, up ? -height[root]! : 0, meta);
-  const busOffset = Math.round(0.48 * L);
+  // Row width of each parent's children (outer frame spaces included).
+  const rowWidth = ctx.scratch2;
+  const stack = new ChildStack(ctx, root, depth, { axis: 'horizontal', gap: ctx.gap.y, follow: false, centred: true, forward: !up, meta }, rowWidth);
+  const { order, builder } = stack;
+  const blockWidth = stack.extents;
+  placeNode(ctx, root, (blockWidth[root]! - width[root]!) / 2, up ? -height[root]! : 0, meta);
+  const busOffset = Math.round(0.48 * levelGap);
   const straightOnly = ctx.lineShape === 'straight';
 
-  for (let o = 0; o < placedHere; o++) {
-    const n = order[o]!;
-    const s = childStart[n]!;
-    const k = childStart[n + 1]! - s;
-    if (k === 0) continue;
-    const px = ctx.x[n]!;
-    const py = ctx.y[n]!;
-    const pw = ctx.w[n]!;
-    const ph = ctx.h[n]!;
-    const left = px - (W[n]! - pw) / 2;
-    const sp = stackSpacing(ctx, n, 'horizontal');
-    const outer = n !== root || depth > 0;
-    let childLeft = left + (W[n]! - rowWidth[n]!) / 2 + (outer ? spaceBefore(sp, 0) : 0);
-    const anchor = up ? py - L : py + ph + L;
-    for (let i = 0; i < k; i++) {
-      const c = childList[s + i]!;
-      const sub = subs.get(c);
-      if (sub) builder.merge(sub, childLeft, up ? anchor - sub.height : anchor);
-      else placeNode(ctx, c, childLeft + (W[c]! - width[c]!) / 2, up ? anchor - height[c]! : anchor, meta);
-      childLeft += W[c]! + G + (i + 1 < k ? spaceBetween(sp, i, i + 1) : 0);
-    }
+  for (let o = 0; o < stack.placedCount; o++) {
+    const parent = order[o]!;
+    const first = childStart[parent]!;
+    const count = childStart[parent + 1]! - first;
+    if (count === 0) continue;
+    const px = ctx.x[parent]!;
+    const py = ctx.y[parent]!;
+    const parentWidth = ctx.w[parent]!;
+    const parentHeight = ctx.h[parent]!;
+    const blockLeft = px - (blockWidth[parent]! - parentWidth) / 2;
+    // The children's edges nearest the parent line up on this row.
+    const rowEdge = up ? py - levelGap : py + parentHeight + levelGap;
+    stack.place(parent, blockLeft + (blockWidth[parent]! - rowWidth[parent]!) / 2, rowEdge);
 
-    const pcx = px + pw / 2;
-    const startY = up ? py : py + ph;
-    const bus = up ? py - busOffset : py + ph + busOffset;
-    for (let i = 0; i < k; i++) {
-      const c = childList[s + i]!;
-      const ccx = ctx.x[c]! + ctx.w[c]! / 2;
-      const endY = up ? ctx.y[c]! + ctx.h[c]! : ctx.y[c]!;
+    const parentCentreX = px + parentWidth / 2;
+    const startY = up ? py : py + parentHeight;
+    const bus = up ? py - busOffset : py + parentHeight + busOffset;
+    for (let i = 0; i < count; i++) {
+      const child = childList[first + i]!;
+      const childCentreX = ctx.x[child]! + ctx.w[child]! / 2;
+      const endY = up ? ctx.y[child]! + ctx.h[child]! : ctx.y[child]!;
       const segments =
-        straightOnly || Math.abs(ccx - pcx) <= 0.5
-          ? [straightSegment(pcx, startY, ccx, endY)]
-          : [straightSegment(pcx, startY, pcx, bus), straightSegment(pcx, bus, ccx, bus), straightSegment(ccx, bus, ccx, endY)];
-      builder.edges.push(makeEdge(ctx, n, c, segments));
+        straightOnly || Math.abs(childCentreX - parentCentreX) <= 0.5
+          ? [straightSegment(parentCentreX, startY, childCentreX, endY)]
+          : [
+              straightSegment(parentCentreX, startY, parentCentreX, bus),
+              straightSegment(parentCentreX, bus, childCentreX, bus),
+              straightSegment(childCentreX, bus, childCentreX, endY),
+            ];
+      builder.edges.push(makeEdge(ctx, parent, child, segments));
     }
   }
   return builder.finish(root);

@@ -1,31 +1,16 @@
 import { partsExtent } from './bounds';
 import { translateSegments } from './geometry';
 import type { LayoutContext } from './context';
-import type { LayoutDecoration, LayoutEdge, Rect } from './types';
+import type { LayoutDecoration, LayoutEdge, Rect, SubLayout } from './types';
 
-/**
- * One structure's placed box. Topic rects live in the run's placement arrays; the box lists
- * the topics it owns so that it can be moved as a whole.
- */
-export interface SubLayout {
-  root: number;
-  rootId: string;
-  width: number;
-  height: number;
-  nodes: number[];
-  edges: LayoutEdge[];
-  decorations: LayoutDecoration[];
-  /** True when this box is a per-topic override nested inside another structure. */
-  hasOverrideBoundary: boolean;
-}
-
+/** The rect of a box's root topic where the box currently stands. */
 export function rootRectOf(ctx: LayoutContext, sub: SubLayout): Rect {
-  const r = sub.root;
-  return { x: ctx.x[r]!, y: ctx.y[r]!, width: ctx.w[r]!, height: ctx.h[r]! };
+  const root = sub.root;
+  return { x: ctx.x[root]!, y: ctx.y[root]!, width: ctx.w[root]!, height: ctx.h[root]! };
 }
 
 /** Moves every rect, segment and decoration rect of a box. */
-export function translateParts(
+function translateParts(
   ctx: LayoutContext,
   nodes: readonly number[],
   edges: readonly LayoutEdge[],
@@ -35,16 +20,16 @@ export function translateParts(
 ): void {
   if (dx === 0 && dy === 0) return;
   const { x, y } = ctx;
-  for (const n of nodes) {
-    x[n]! += dx;
-    y[n]! += dy;
+  for (const node of nodes) {
+    x[node]! += dx;
+    y[node]! += dy;
   }
-  for (const e of edges) translateSegments(e.segments, dx, dy);
-  for (const d of decorations) {
-    translateSegments(d.segments, dx, dy);
-    if (d.rect) {
-      d.rect.x += dx;
-      d.rect.y += dy;
+  for (const edge of edges) translateSegments(edge.segments, dx, dy);
+  for (const decoration of decorations) {
+    translateSegments(decoration.segments, dx, dy);
+    if (decoration.rect) {
+      decoration.rect.x += dx;
+      decoration.rect.y += dy;
     }
   }
 }
@@ -63,18 +48,24 @@ export class SubLayoutBuilder {
   merge(sub: SubLayout, dx: number, dy: number): Rect {
     translateParts(this.ctx, sub.nodes, sub.edges, sub.decorations, dx, dy);
     const nodes = this.nodes;
-    for (const n of sub.nodes) nodes.push(n);
-    for (const e of sub.edges) this.edges.push(e);
-    for (const d of sub.decorations) this.decorations.push(d);
+    for (const node of sub.nodes) nodes.push(node);
+    for (const edge of sub.edges) this.edges.push(edge);
+    for (const decoration of sub.decorations) this.decorations.push(decoration);
     return rootRectOf(this.ctx, sub);
+  }
+
+  /** Puts `decorations` before those collected so far, so that they are drawn under them. */
+  underlay(decorations: readonly LayoutDecoration[]): void {
+    const collected = this.decorations.splice(0);
+    for (const decoration of decorations) this.decorations.push(decoration);
+    for (const decoration of collected) this.decorations.push(decoration);
   }
 
   /** Translates everything so that the smallest x and y are 0 and measures the extents. */
   finish(root: number): SubLayout {
-    const ext = partsExtent(this.ctx, this.nodes, this.edges, this.decorations);
-    const r = ext.toRect();
-    translateParts(this.ctx, this.nodes, this.edges, this.decorations, -r.x, -r.y);
-    return this.finishUnnormalised(root, r.width, r.height);
+    const extent = partsExtent(this.ctx, this.nodes, this.edges, this.decorations).toRect();
+    translateParts(this.ctx, this.nodes, this.edges, this.decorations, -extent.x, -extent.y);
+    return this.finishUnnormalised(root, extent.width, extent.height);
   }
 
   /** For boxes that are built from (0, 0) with a known size. */

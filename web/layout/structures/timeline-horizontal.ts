@@ -1,112 +1,92 @@
-import { layoutCluster, type Cluster } from './cluster';
 import { overrideConnector } from './connectors';
 import { polyline, straightSegment } from './geometry';
-import {
-  branchFor,
-  decorationBranch,
-  type LayoutContext,
-  makeEdge,
-  metaFor,
-  overrideOf,
-  placeNode,
-} from './context';
-import { rootRectOf, type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
-
-interface Slot {
-  child: number;
-  above: boolean;
-  width: number;
-  sub?: SubLayout;
-  cluster?: Cluster;
-}
+import { decorationBranch, type LayoutContext, makeEdge, metaFor, placeNode } from './context';
+import { spineItems } from './spine-items';
+import { rootRectOf, SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 /** Horizontal timeline: a spine to the right of the root with items alternating above and below it. */
 export function layoutTimelineHorizontal(ctx: LayoutContext, root: number, depth: number, spec: LayoutSpec): SubLayout {
-  const { childStart, childList, width, height } = ctx.index;
-  const T = Math.max(ctx.gap.x, 48);
-  const d = Math.max(ctx.gap.x, 40);
-  const s0 = childStart[root]!;
-  const k = childStart[root + 1]! - s0;
-  const slots: Slot[] = [];
+  const { width, height } = ctx.index;
+  const itemGap = Math.max(ctx.gap.x, 48);
+  const clusterGap = Math.max(ctx.gap.x, 40);
+  const items = spineItems(ctx, root, depth, 'right', spec);
+  // How far the items reach above the spine, measured from each item's centre line.
   let reachAbove = 0;
-  for (let i = 0; i < k; i++) {
-    const c = childList[s0 + i]!;
-    const above = i % 2 === 0;
-    ctx.branch[c] = branchFor(ctx, root, c, root, depth);
-    const override = overrideOf(ctx, c, depth);
-    if (override) {
-      const sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
-      const r = rootRectOf(ctx, sub);
-      reachAbove = Math.max(reachAbove, r.y + r.height / 2);
-      slots.push({ child: c, above, width: sub.width, sub });
-    } else if (childStart[c + 1]! > childStart[c]!) {
-      const cluster = layoutCluster(ctx, c, root, depth, 'right', spec);
-      const reach = height[c]! / 2 + (above ? d + cluster.height : 0);
-      reachAbove = Math.max(reachAbove, reach);
-      slots.push({ child: c, above, width: Math.max(width[c]!, 20 + cluster.width + 32), cluster });
+  const slotWidths: number[] = [];
+  items.forEach(({ child, sub, cluster }, i) => {
+    if (sub) {
+      const rootRect = rootRectOf(ctx, sub);
+      reachAbove = Math.max(reachAbove, rootRect.y + rootRect.height / 2);
+      slotWidths.push(sub.width);
+    } else if (cluster) {
+      const above = i % 2 === 0;
+      reachAbove = Math.max(reachAbove, height[child]! / 2 + (above ? clusterGap + cluster.height : 0));
+      slotWidths.push(Math.max(width[child]!, 20 + cluster.width + 32));
     } else {
-      reachAbove = Math.max(reachAbove, height[c]! / 2);
-      slots.push({ child: c, above, width: width[c]! });
+      reachAbove = Math.max(reachAbove, height[child]! / 2);
+      slotWidths.push(width[child]!);
     }
-  }
+  });
 
-  const rw = width[root]!;
-  const rh = height[root]!;
-  const p = Math.max(rh / 2, reachAbove);
+  const rootWidth = width[root]!;
+  const rootHeight = height[root]!;
+  const spineY = Math.max(rootHeight / 2, reachAbove);
   const builder = new SubLayoutBuilder(ctx, [root]);
-  placeNode(ctx, root, 0, p - rh / 2, metaFor(ctx, 'timeline', spec.direction, 'right'));
-  let spineEnd = rw;
-  let slotX = rw + T;
-  for (const slot of slots) {
-    const c = slot.child;
-    if (slot.sub) {
-      const sub = slot.sub;
+  placeNode(ctx, root, 0, spineY - rootHeight / 2, metaFor(ctx, 'timeline', spec.direction, 'right'));
+  let spineEnd = rootWidth;
+  let slotX = rootWidth + itemGap;
+  items.forEach(({ child, sub, cluster }, i) => {
+    const above = i % 2 === 0;
+    if (sub) {
       const local = rootRectOf(ctx, sub);
-      const boxY = p - (local.y + local.height / 2);
-      const r = builder.merge(sub, slotX, boxY);
-      if (r.x > slotX + 4) {
-        const stub = { x: spineEnd - 1, y: p - 1, width: 1, height: 2 };
+      const boxY = spineY - (local.y + local.height / 2);
+      const childRect = builder.merge(sub, slotX, boxY);
+      if (childRect.x > slotX + 4) {
+        const stub = { x: spineEnd - 1, y: spineY - 1, width: 1, height: 2 };
         const box = { x: slotX, y: boxY, width: sub.width, height: sub.height };
-        const segments = overrideConnector(stub, box, r, 'right', ctx.lineShape, {
+        const segments = overrideConnector(stub, box, childRect, 'right', ctx.lineShape, {
           isOverride: true,
-          childIsTableCell: ctx.meta[c]?.tableCell === true,
+          childIsTableCell: ctx.meta[child]?.tableCell === true,
         });
-        builder.edges.push(makeEdge(ctx, root, c, segments));
+        builder.edges.push(makeEdge(ctx, root, child, segments));
       } else {
-        builder.edges.push(makeEdge(ctx, root, c, [straightSegment(spineEnd, p, r.x, p)], 'spine'));
+        builder.edges.push(makeEdge(ctx, root, child, [straightSegment(spineEnd, spineY, childRect.x, spineY)], 'spine'));
       }
       spineEnd = slotX + sub.width;
     } else {
-      const cw = width[c]!;
-      const ch = height[c]!;
-      builder.nodes.push(c);
-      placeNode(ctx, c, slotX, p - ch / 2, metaFor(ctx, 'timeline', spec.direction, slot.above ? 'up' : 'down'));
-      builder.edges.push(makeEdge(ctx, root, c, [straightSegment(spineEnd, p, slotX, p)], 'spine'));
-      spineEnd = slotX + cw;
-      const cluster = slot.cluster;
+      const childWidth = width[child]!;
+      const childHeight = height[child]!;
+      builder.nodes.push(child);
+      placeNode(ctx, child, slotX, spineY - childHeight / 2, metaFor(ctx, 'timeline', spec.direction, above ? 'up' : 'down'));
+      builder.edges.push(makeEdge(ctx, root, child, [straightSegment(spineEnd, spineY, slotX, spineY)], 'spine'));
+      spineEnd = slotX + childWidth;
       if (cluster) {
-        const cx0 = slotX + 20;
-        const childTop = p - ch / 2;
-        const clusterTop = slot.above ? childTop - d - cluster.height : childTop + ch + d;
-        const stemX = slotX + Math.min(12, cw / 2);
-        const stemY = slot.above ? childTop : childTop + ch;
-        for (const a of cluster.anchors) {
-          const ar = builder.merge(a.sub, cx0 + a.x, clusterTop + a.y);
-          const ay = ar.y + ar.height / 2;
-          builder.edges.push(makeEdge(ctx, c, a.child, polyline([stemX, stemY, stemX, ay, ar.x, ay])));
+        const clusterLeft = slotX + 20;
+        const childTop = spineY - childHeight / 2;
+        const clusterTop = above ? childTop - clusterGap - cluster.height : childTop + childHeight + clusterGap;
+        const stemX = slotX + Math.min(12, childWidth / 2);
+        const stemY = above ? childTop : childTop + childHeight;
+        for (const anchor of cluster.anchors) {
+          const anchorRect = builder.merge(anchor.sub, clusterLeft + anchor.x, clusterTop + anchor.y);
+          const centreY = anchorRect.y + anchorRect.height / 2;
+          builder.edges.push(makeEdge(ctx, child, anchor.child, polyline([stemX, stemY, stemX, centreY, anchorRect.x, centreY])));
         }
       }
     }
-    slotX += slot.width + T;
-  }
+    slotX += slotWidths[i]! + itemGap;
+  });
 
-  if (k > 0) {
+  if (items.length > 0) {
     const end = spineEnd + 26;
     builder.decorations.push({
       kind: 'timeline-axis',
       branchRootId: decorationBranch(ctx, root, depth),
-      segments: [straightSegment(spineEnd, p, end, p), straightSegment(end - 8, p - 5, end, p), straightSegment(end - 8, p + 5, end, p)],
+      segments: [
+        straightSegment(spineEnd, spineY, end, spineY),
+        straightSegment(end - 8, spineY - 5, end, spineY),
+        straightSegment(end - 8, spineY + 5, end, spineY),
+      ],
     });
   }
   return builder.finish(root);

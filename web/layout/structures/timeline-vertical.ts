@@ -1,80 +1,65 @@
-import { layoutCluster } from './cluster';
 import { overrideConnector } from './connectors';
 import { polyline, straightSegment } from './geometry';
-import {
-  branchFor,
-  decorationBranch,
-  type LayoutContext,
-  makeEdge,
-  metaFor,
-  overrideOf,
-  placeNode,
-  rectOf,
-} from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutSpec } from './types';
+import { decorationBranch, type LayoutContext, makeEdge, metaFor, placeNode, rectOf } from './context';
+import { spineItems } from './spine-items';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutSpec, SubLayout } from './types';
 
 const SPINE_X = 20;
 const ITEM_X = 48;
 
 /** Vertical timeline: a spine down the left with the items stacked beside it, their details further right. */
 export function layoutTimelineVertical(ctx: LayoutContext, root: number, depth: number, spec: LayoutSpec): SubLayout {
-  const { childStart, childList, width, height } = ctx.index;
-  const t = Math.max(ctx.gap.x, 40);
-  const d = Math.max(ctx.gap.y, 18);
-  const f = Math.max(ctx.gap.x, 40);
-  const s0 = childStart[root]!;
-  const k = childStart[root + 1]! - s0;
-  const rh = height[root]!;
+  const { width, height } = ctx.index;
+  const firstItemGap = Math.max(ctx.gap.x, 40);
+  const itemGap = Math.max(ctx.gap.y, 18);
+  const clusterGap = Math.max(ctx.gap.x, 40);
+  const items = spineItems(ctx, root, depth, 'right', spec);
+  const rootHeight = height[root]!;
   const builder = new SubLayoutBuilder(ctx, [root]);
   placeNode(ctx, root, 0, 0, metaFor(ctx, 'timeline', spec.direction, 'down'));
   const itemMeta = metaFor(ctx, 'timeline', spec.direction, 'right');
-  let spineY = rh;
-  let top = rh + t;
-  for (let i = 0; i < k; i++) {
-    const c = childList[s0 + i]!;
-    ctx.branch[c] = branchFor(ctx, root, c, root, depth);
-    const override = overrideOf(ctx, c, depth);
+  let spineY = rootHeight;
+  let top = rootHeight + firstItemGap;
+  for (const { child, sub, cluster } of items) {
     let advance: number;
-    if (override) {
-      const sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
+    if (sub) {
       builder.merge(sub, ITEM_X, top);
       advance = sub.height;
     } else {
-      const cw = width[c]!;
-      const ch = height[c]!;
-      builder.nodes.push(c);
-      if (childStart[c + 1]! > childStart[c]!) {
-        const cluster = layoutCluster(ctx, c, root, depth, 'right', spec);
-        const band = Math.max(ch, cluster.height);
-        placeNode(ctx, c, ITEM_X, top + (band - ch) / 2, itemMeta);
-        const item = rectOf(ctx, c);
-        const clusterX = ITEM_X + cw + f;
+      const childWidth = width[child]!;
+      const childHeight = height[child]!;
+      builder.nodes.push(child);
+      if (cluster) {
+        const band = Math.max(childHeight, cluster.height);
+        placeNode(ctx, child, ITEM_X, top + (band - childHeight) / 2, itemMeta);
+        const item = rectOf(ctx, child);
+        const clusterX = ITEM_X + childWidth + clusterGap;
         const clusterTop = top + (band - cluster.height) / 2;
-        for (const a of cluster.anchors) {
-          const bx = clusterX + a.x;
-          const by = clusterTop + a.y;
-          const ar = builder.merge(a.sub, bx, by);
-          const box = { x: bx, y: by, width: a.sub.width, height: a.sub.height };
-          const segments = overrideConnector(item, box, ar, 'right', ctx.lineShape, {
-            isOverride: a.hasOverride,
-            childIsTableCell: ctx.meta[a.child]?.tableCell === true,
+        for (const anchor of cluster.anchors) {
+          const bx = clusterX + anchor.x;
+          const by = clusterTop + anchor.y;
+          const anchorRect = builder.merge(anchor.sub, bx, by);
+          const box = { x: bx, y: by, width: anchor.sub.width, height: anchor.sub.height };
+          const segments = overrideConnector(item, box, anchorRect, 'right', ctx.lineShape, {
+            isOverride: anchor.hasOverride,
+            childIsTableCell: ctx.meta[anchor.child]?.tableCell === true,
           });
-          builder.edges.push(makeEdge(ctx, c, a.child, segments));
+          builder.edges.push(makeEdge(ctx, child, anchor.child, segments));
         }
         advance = band;
       } else {
-        placeNode(ctx, c, ITEM_X, top, itemMeta);
-        advance = ch;
+        placeNode(ctx, child, ITEM_X, top, itemMeta);
+        advance = childHeight;
       }
     }
-    const cy = ctx.y[c]! + ctx.h[c]! / 2;
-    builder.edges.push(makeEdge(ctx, root, c, polyline([SPINE_X, spineY, SPINE_X, cy, ctx.x[c]!, cy]), 'spine'));
-    spineY = cy;
-    top += advance + d;
+    const centreY = ctx.y[child]! + ctx.h[child]! / 2;
+    builder.edges.push(makeEdge(ctx, root, child, polyline([SPINE_X, spineY, SPINE_X, centreY, ctx.x[child]!, centreY]), 'spine'));
+    spineY = centreY;
+    top += advance + itemGap;
   }
 
-  if (k > 0) {
+  if (items.length > 0) {
     const end = spineY + 28;
     builder.decorations.push({
       kind: 'timeline-axis',

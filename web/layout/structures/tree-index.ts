@@ -21,10 +21,12 @@ export interface TreeIndex {
   readonly root: number;
 }
 
+/** Error text for an input with two roots. */
 export function severalRootsMessage(firstId: string, secondId: string): string {
   return `布局输入含多个根：${firstId} 与 ${secondId}`;
 }
 
+/** Error text for an input without a root. */
 export const NO_ROOT_MESSAGE = '布局输入没有根节点';
 
 /**
@@ -49,15 +51,15 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
     if (indexById.get(node.id) !== i) continue;
     width[i] = node.width;
     height[i] = node.height;
-    const p = node.parentId === null ? undefined : indexById.get(node.parentId);
-    if (p === undefined) {
+    const parentIndex = node.parentId === null ? undefined : indexById.get(node.parentId);
+    if (parentIndex === undefined) {
       if (root >= 0) {
         throw new NoderaError('FORMAT_INVALID', severalRootsMessage(ids[root]!, node.id), { rootIds: [ids[root]!, node.id] });
       }
       root = i;
     } else {
-      parent[i] = p;
-      childCount[p]!++;
+      parent[i] = parentIndex;
+      childCount[parentIndex]!++;
     }
   }
   if (root < 0) throw new NoderaError('FORMAT_INVALID', NO_ROOT_MESSAGE);
@@ -67,8 +69,8 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
   const fill = childStart.slice(0, count);
   const childList = new Int32Array(childStart[count]!);
   for (let i = 0; i < count; i++) {
-    const p = parent[i]!;
-    if (p >= 0) childList[fill[p]!++] = i;
+    const parentIndex = parent[i]!;
+    if (parentIndex >= 0) childList[fill[parentIndex]!++] = i;
   }
 
   // Depth by an explicit stack; nodes caught in a parent cycle are never reached.
@@ -76,19 +78,15 @@ export function buildTreeIndex(nodes: readonly LayoutNode[]): TreeIndex {
   depth[root] = 0;
   const stack = [root];
   while (stack.length > 0) {
-    const n = stack.pop()!;
-    const d = depth[n]! + 1;
-    for (let k = childStart[n]!, end = childStart[n + 1]!; k < end; k++) {
-      const c = childList[k]!;
-      depth[c] = d;
-      stack.push(c);
+    const node = stack.pop()!;
+    const childDepth = depth[node]! + 1;
+    for (let i = childStart[node]!, end = childStart[node + 1]!; i < end; i++) {
+      const child = childList[i]!;
+      depth[child] = childDepth;
+      stack.push(child);
     }
   }
   for (let i = 0; i < count; i++) if (depth[i]! < 0) parent[i] = -1;
 
   return { count, ids, indexById, parent, childStart, childList, width, height, depth, root };
-}
-
-export function childCountOf(index: TreeIndex, node: number): number {
-  return index.childStart[node + 1]! - index.childStart[node]!;
 }

@@ -1,7 +1,7 @@
-import { branchFor, decorationBranch, type LayoutContext, metaFor, overrideOf, placeNode } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
+import { decorationBranch, enterChild, type LayoutContext, metaFor, nestChild, placeNode } from './context';
+import { SubLayoutBuilder } from './sub-layout';
 import { layoutTreeTableRows } from './tree-table-rows';
-import type { LayoutDecoration, LayoutSpec } from './types';
+import type { LayoutDecoration, LayoutSpec, SubLayout } from './types';
 
 interface Column {
   child: number;
@@ -22,69 +22,67 @@ const EPSILON = 1e-6;
  */
 export function layoutTreeTableColumns(ctx: LayoutContext, root: number, depth: number, spec: LayoutSpec): SubLayout {
   const { childStart, childList, width, height } = ctx.index;
-  const rw = width[root]!;
-  const H = Math.max(48, height[root]! + 12);
+  const rootWidth = width[root]!;
+  const rootRowHeight = Math.max(48, height[root]! + 12);
   const branchRootId = decorationBranch(ctx, root, depth);
-  const headerMeta = (d: number) =>
-    metaFor(ctx, 'treetable', spec.direction, 'down', { collapseInside: true, tableCell: true, tableHeader: true, tableDepth: d });
+  const headerMeta = (cellDepth: number) =>
+    metaFor(ctx, 'treetable', spec.direction, 'down', { collapseInside: true, tableCell: true, tableHeader: true, tableDepth: cellDepth });
   const builder = new SubLayoutBuilder(ctx, [root]);
-  const s0 = childStart[root]!;
-  const k = childStart[root + 1]! - s0;
-  if (k === 0) {
-    const cellWidth = Math.max(140, rw + 32);
-    placeNode(ctx, root, 0, 0, headerMeta(depth), cellWidth, H);
-    builder.decorations.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x: 0, y: 0, width: cellWidth, height: H } });
-    return builder.finishUnnormalised(root, cellWidth, H);
+  const first = childStart[root]!;
+  const count = childStart[root + 1]! - first;
+  if (count === 0) {
+    const cellWidth = Math.max(140, rootWidth + 32);
+    placeNode(ctx, root, 0, 0, headerMeta(depth), cellWidth, rootRowHeight);
+    builder.decorations.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x: 0, y: 0, width: cellWidth, height: rootRowHeight } });
+    return builder.finishUnnormalised(root, cellWidth, rootRowHeight);
   }
 
   const columns: Column[] = [];
-  for (let i = 0; i < k; i++) {
-    const c = childList[s0 + i]!;
-    ctx.branch[c] = branchFor(ctx, root, c, root, depth);
-    const override = overrideOf(ctx, c, depth);
+  for (let i = 0; i < count; i++) {
+    const child = childList[first + i]!;
+    const override = enterChild(ctx, root, child, root, depth);
     if (override) {
-      const sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
-      columns.push({ child: c, width: sub.width + 24, body: sub.height + 24, header: 0, sub, tables: [] });
+      const sub = nestChild(ctx, child, override, depth);
+      columns.push({ child, width: sub.width + 24, body: sub.height + 24, header: 0, sub, tables: [] });
       continue;
     }
     const tables: Column['tables'] = [];
     let widest = 0;
     let body = 0;
-    for (let j = childStart[c]!; j < childStart[c + 1]!; j++) {
-      const g = childList[j]!;
-      ctx.branch[g] = ctx.branch[c]!;
-      const nested = overrideOf(ctx, g, depth + 1);
+    for (let j = childStart[child]!; j < childStart[child + 1]!; j++) {
+      const grandchild = childList[j]!;
+      const nested = enterChild(ctx, child, grandchild, root, depth + 1);
       const sub = nested
-        ? ctx.nest(ctx, g, nested, depth + 2, ctx.branch[g]!)
-        : layoutTreeTableRows(ctx, g, depth + 2, { metaSpec: spec, outerFrame: false });
+        ? nestChild(ctx, grandchild, nested, depth + 1)
+        : layoutTreeTableRows(ctx, grandchild, depth + 2, { metaSpec: spec, outerFrame: false });
       const tableWidth = nested ? sub.width + 24 : sub.width;
       const tableHeight = nested ? sub.height + 24 : sub.height;
       tables.push({ sub, override: nested !== undefined });
       widest = Math.max(widest, tableWidth);
       body += tableHeight;
     }
-    columns.push({ child: c, width: Math.max(width[c]! + 34, widest), body, header: Math.max(44, height[c]! + 10), tables });
+    columns.push({ child, width: Math.max(width[child]! + 34, widest), body, header: Math.max(44, height[child]! + 10), tables });
   }
 
   let sumWidths = 0;
   let body = 0;
-  let Hc = 44;
+  let headerHeight = 44;
   let anyHeader = false;
   for (const col of columns) {
     sumWidths += col.width;
     body = Math.max(body, col.body);
     if (!col.sub) {
       anyHeader = true;
-      Hc = Math.max(Hc, col.header);
+      headerHeight = Math.max(headerHeight, col.header);
     }
   }
-  const totalWidth = Math.max(sumWidths, rw + 40);
-  const share = (totalWidth - sumWidths) / k;
-  const headerRow = anyHeader ? Hc : 0;
-  const totalHeight = H + headerRow + body;
-  const bodyTop = H + headerRow;
+  const totalWidth = Math.max(sumWidths, rootWidth + 40);
+  const share = (totalWidth - sumWidths) / count;
+  const headerRow = anyHeader ? headerHeight : 0;
+  const totalHeight = rootRowHeight + headerRow + body;
+  const bodyTop = rootRowHeight + headerRow;
 
-  placeNode(ctx, root, 0, 0, headerMeta(depth), totalWidth, H);
+  placeNode(ctx, root, 0, 0, headerMeta(depth), totalWidth, rootRowHeight);
   const frames: LayoutDecoration[] = [
     { kind: 'table-frame', branchRootId, segments: [], rect: { x: 0, y: 0, width: totalWidth, height: totalHeight } },
   ];
@@ -98,8 +96,8 @@ export function layoutTreeTableColumns(ctx: LayoutContext, root: number, depth: 
       continue;
     }
     builder.nodes.push(col.child);
-    const cellHeight = col.tables.length === 0 ? totalHeight - H : Hc;
-    placeNode(ctx, col.child, x, H, headerMeta(depth + 1), colWidth, cellHeight);
+    const cellHeight = col.tables.length === 0 ? totalHeight - rootRowHeight : headerHeight;
+    placeNode(ctx, col.child, x, rootRowHeight, headerMeta(depth + 1), colWidth, cellHeight);
     let y = bodyTop;
     col.tables.forEach((table, t) => {
       const sub = table.sub;
@@ -114,18 +112,16 @@ export function layoutTreeTableColumns(ctx: LayoutContext, root: number, depth: 
       const right = x + sub.width;
       const bottom = y + sub.height;
       const last = t === col.tables.length - 1;
-      for (const n of sub.nodes) {
-        if (ctx.meta[n]?.tableCell !== true) continue;
-        if (Math.abs(ctx.x[n]! + ctx.w[n]! - right) < EPSILON) ctx.w[n] = x + colWidth - ctx.x[n]!;
-        if (last && Math.abs(ctx.y[n]! + ctx.h[n]! - bottom) < EPSILON) ctx.h[n] = totalHeight - ctx.y[n]!;
+      // Cells on the table's right and bottom edges stretch to the column's.
+      for (const node of sub.nodes) {
+        if (ctx.meta[node]?.tableCell !== true) continue;
+        if (Math.abs(ctx.x[node]! + ctx.w[node]! - right) < EPSILON) ctx.w[node] = x + colWidth - ctx.x[node]!;
+        if (last && Math.abs(ctx.y[node]! + ctx.h[node]! - bottom) < EPSILON) ctx.h[node] = totalHeight - ctx.y[node]!;
       }
       y = bottom;
     });
     x += colWidth;
   }
-  const nestedDecorations = builder.decorations.slice();
-  builder.decorations.length = 0;
-  for (const f of frames) builder.decorations.push(f);
-  for (const d of nestedDecorations) builder.decorations.push(d);
+  builder.underlay(frames);
   return builder.finishUnnormalised(root, totalWidth, totalHeight);
 }

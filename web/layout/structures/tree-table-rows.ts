@@ -1,7 +1,8 @@
-import { branchFor, decorationBranch, type LayoutContext, metaFor, overrideOf, placeNode } from './context';
-import { type SubLayout, SubLayoutBuilder } from './sub-layout';
-import type { LayoutDecoration, LayoutSpec, NodeLayoutMeta } from './types';
+import { decorationBranch, enterChild, type LayoutContext, metaFor, nestChild, placeNode } from './context';
+import { SubLayoutBuilder } from './sub-layout';
+import type { LayoutDecoration, LayoutSpec, NodeLayoutMeta, SubLayout } from './types';
 
+/** How a horizontal tree table is drawn. */
 export interface TreeTableRowsOptions {
   /** Structure and direction recorded in the cells' meta. */
   metaSpec: LayoutSpec;
@@ -15,115 +16,113 @@ export interface TreeTableRowsOptions {
  */
 export function layoutTreeTableRows(ctx: LayoutContext, root: number, depth: number, options: TreeTableRowsOptions): SubLayout {
   const { childStart, childList, width, height } = ctx.index;
-  const R = ctx.scratch;
+  const rowHeight = ctx.scratch;
   const level = ctx.scratch2;
   const subs = new Map<number, SubLayout>();
   const columnWidth: number[] = [];
-  const widen = (d: number, value: number): void => {
-    while (columnWidth.length <= d) columnWidth.push(-1);
-    if (value > columnWidth[d]!) columnWidth[d] = value;
+  const widen = (column: number, value: number): void => {
+    while (columnWidth.length <= column) columnWidth.push(-1);
+    if (value > columnWidth[column]!) columnWidth[column] = value;
   };
 
   // Breadth first; override children become boxes and are not entered.
   const order: number[] = [root];
   level[root] = 0;
   for (let q = 0; q < order.length; q++) {
-    const n = order[q]!;
-    const d = level[n]!;
-    const s = childStart[n]!;
-    const k = childStart[n + 1]! - s;
-    widen(d, width[n]! + (k > 0 ? 34 : 16));
-    for (let i = 0; i < k; i++) {
-      const c = childList[s + i]!;
-      ctx.branch[c] = branchFor(ctx, n, c, root, depth);
-      const override = overrideOf(ctx, c, depth);
-      if (override) {
-        const sub = ctx.nest(ctx, c, override, depth + 1, ctx.branch[c]!);
-        level[c] = d + 1;
-        subs.set(c, sub);
-        widen(d + 1, sub.width + 24);
-        R[c] = Math.max(44, sub.height + 20);
+    const node = order[q]!;
+    const nodeLevel = level[node]!;
+    const first = childStart[node]!;
+    const count = childStart[node + 1]! - first;
+    widen(nodeLevel, width[node]! + (count > 0 ? 34 : 16));
+    for (let i = 0; i < count; i++) {
+      const child = childList[first + i]!;
+      const override = enterChild(ctx, node, child, root, depth);
+      // A nested box is laid out first: its own run may use the scratch arrays at its root.
+      const sub = override && nestChild(ctx, child, override, depth);
+      level[child] = nodeLevel + 1;
+      if (sub) {
+        subs.set(child, sub);
+        widen(nodeLevel + 1, sub.width + 24);
+        rowHeight[child] = Math.max(44, sub.height + 20);
       } else {
-        level[c] = d + 1;
-        order.push(c);
+        order.push(child);
       }
     }
   }
   const columnStart: number[] = [];
-  let W = 0;
-  for (let d = 0; d < columnWidth.length; d++) {
-    if (columnWidth[d]! < 0) columnWidth[d] = 120;
-    columnStart.push(W);
-    W += columnWidth[d]!;
+  let tableWidth = 0;
+  for (let column = 0; column < columnWidth.length; column++) {
+    if (columnWidth[column]! < 0) columnWidth[column] = 120;
+    columnStart.push(tableWidth);
+    tableWidth += columnWidth[column]!;
   }
 
   // Row heights, children before parents; then a parent taller than its children gives the
   // difference to its last child.
   for (let q = order.length - 1; q >= 0; q--) {
-    const n = order[q]!;
-    let own = Math.max(44, height[n]! + 8);
-    const s = childStart[n]!;
-    const e = childStart[n + 1]!;
-    if (e > s) {
+    const node = order[q]!;
+    let own = Math.max(44, height[node]! + 8);
+    const first = childStart[node]!;
+    const end = childStart[node + 1]!;
+    if (end > first) {
       let sum = 0;
-      for (let i = s; i < e; i++) sum += R[childList[i]!]!;
+      for (let i = first; i < end; i++) sum += rowHeight[childList[i]!]!;
       own = Math.max(own, sum);
     }
-    R[n] = own;
+    rowHeight[node] = own;
   }
-  for (const n of order) {
-    const s = childStart[n]!;
-    const e = childStart[n + 1]!;
-    if (e === s) continue;
+  for (const node of order) {
+    const first = childStart[node]!;
+    const end = childStart[node + 1]!;
+    if (end === first) continue;
     let sum = 0;
-    for (let i = s; i < e; i++) sum += R[childList[i]!]!;
-    if (R[n]! > sum) R[childList[e - 1]!]! += R[n]! - sum;
+    for (let i = first; i < end; i++) sum += rowHeight[childList[i]!]!;
+    if (rowHeight[node]! > sum) rowHeight[childList[end - 1]!]! += rowHeight[node]! - sum;
   }
 
-  const tableHeight = R[root]!;
+  const tableHeight = rowHeight[root]!;
   const branchRootId = decorationBranch(ctx, root, depth);
   const placedHere = order.length;
   const builder = new SubLayoutBuilder(ctx, order);
   const frames: LayoutDecoration[] = [];
-  if (options.outerFrame) frames.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x: 0, y: 0, width: W, height: tableHeight } });
+  if (options.outerFrame) {
+    frames.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x: 0, y: 0, width: tableWidth, height: tableHeight } });
+  }
   const { structure, direction } = options.metaSpec;
   const metaByLevel: NodeLayoutMeta[] = [];
-  const cellMeta = (d: number): NodeLayoutMeta => {
-    const cellDepth = depth + d;
-    return (metaByLevel[d] ??= metaFor(ctx, structure, direction, 'right', {
+  const cellMeta = (cellLevel: number): NodeLayoutMeta => {
+    const cellDepth = depth + cellLevel;
+    return (metaByLevel[cellLevel] ??= metaFor(ctx, structure, direction, 'right', {
       collapseInside: true,
       tableCell: true,
       tableHeader: cellDepth <= 1,
       tableDepth: cellDepth,
     }));
   };
-  const placeCell = (n: number, y: number): void => {
-    const d = level[n]!;
-    const x = columnStart[d]!;
-    const leaf = childStart[n + 1]! === childStart[n]!;
-    placeNode(ctx, n, x, y, cellMeta(d), leaf ? W - x : columnWidth[d]!, R[n]!);
+  const placeCell = (node: number, y: number): void => {
+    const cellLevel = level[node]!;
+    const x = columnStart[cellLevel]!;
+    const leaf = childStart[node + 1]! === childStart[node]!;
+    placeNode(ctx, node, x, y, cellMeta(cellLevel), leaf ? tableWidth - x : columnWidth[cellLevel]!, rowHeight[node]!);
   };
   placeCell(root, 0);
   for (let q = 0; q < placedHere; q++) {
-    const n = order[q]!;
-    let y = ctx.y[n]!;
-    for (let i = childStart[n]!; i < childStart[n + 1]!; i++) {
-      const c = childList[i]!;
-      const sub = subs.get(c);
+    const node = order[q]!;
+    let y = ctx.y[node]!;
+    for (let i = childStart[node]!; i < childStart[node + 1]!; i++) {
+      const child = childList[i]!;
+      const sub = subs.get(child);
       if (sub) {
-        const x = columnStart[level[c]!]!;
-        frames.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x, y, width: W - x, height: R[c]! } });
-        builder.merge(sub, x + 12, y + (R[c]! - sub.height) / 2);
+        const x = columnStart[level[child]!]!;
+        frames.push({ kind: 'table-frame', branchRootId, segments: [], rect: { x, y, width: tableWidth - x, height: rowHeight[child]! } });
+        builder.merge(sub, x + 12, y + (rowHeight[child]! - sub.height) / 2);
       } else {
-        placeCell(c, y);
+        placeCell(child, y);
       }
-      y += R[c]!;
+      y += rowHeight[child]!;
     }
   }
-  // Frames come first so that a table's own frame is drawn under the boxes nested in it.
-  const nestedDecorations = builder.decorations.slice();
-  builder.decorations.length = 0;
-  for (const f of frames) builder.decorations.push(f);
-  for (const d of nestedDecorations) builder.decorations.push(d);
-  return builder.finishUnnormalised(root, W, tableHeight);
+  // A table's own frames are drawn under the boxes nested in it.
+  builder.underlay(frames);
+  return builder.finishUnnormalised(root, tableWidth, tableHeight);
 }

@@ -5,13 +5,16 @@ import type { BasicDirection, LayoutDirection, LayoutSpec, LayoutStructure, Shee
 
 export type { BasicDirection, LayoutDirection, LayoutSpec, LayoutStructure };
 
+/** How connectors are drawn: curved, straight or with right angles. */
 export type LineShape = 'curve' | 'straight' | 'orthogonal';
 
 /** Where a connector leaves its parent; `facing` picks the side from the two box centres. */
 export type ConnectorFlow = 'right' | 'left' | 'down' | 'up' | 'both' | 'facing';
 
+/** The side of a topic its collapse button sits on. */
 export type CollapseFlow = 'left' | 'right' | 'down' | 'up';
 
+/** An axis-aligned box in canvas units. */
 export interface Rect {
   x: number;
   y: number;
@@ -39,17 +42,20 @@ export interface LayoutNode {
   height: number;
 }
 
+/** Gaps between levels (x) and between siblings (y). */
 export interface LayoutGap {
   x: number;
   y: number;
 }
 
+/** The document, visible-set and measurement versions a layout was computed for. */
 export interface LayoutVersions {
   documentVersion: number;
   visibleSetVersion: number;
   measurementVersion: number;
 }
 
+/** One sheet to lay out: measured visible topics, structure, groups and gaps. */
 export interface LayoutInput extends LayoutVersions {
   sheetId: string;
   direction: BasicDirection;
@@ -62,6 +68,7 @@ export interface LayoutInput extends LayoutVersions {
   gap?: LayoutGap;
 }
 
+/** How a topic was placed: its structure, direction, collapse button and table role. */
 export interface NodeLayoutMeta {
   structure: LayoutStructure;
   direction: LayoutDirection;
@@ -72,8 +79,10 @@ export interface NodeLayoutMeta {
   tableDepth: number;
 }
 
+/** A connector from parent to child, or a piece of a timeline spine. */
 export type LayoutEdgeKind = 'branch' | 'spine';
 
+/** One connector of a structured layout. */
 export interface LayoutEdge {
   id: string;
   parentId: string;
@@ -84,8 +93,10 @@ export interface LayoutEdge {
   segments: CubicSegment[];
 }
 
+/** The kinds of ornament a structure draws. */
 export type LayoutDecorationKind = 'timeline-axis' | 'fishbone-spine' | 'fishbone-tail' | 'table-frame';
 
+/** One ornament of a structure: a timeline axis, a fishbone spine or tail, a table frame. */
 export interface LayoutDecoration {
   kind: LayoutDecorationKind;
   branchRootId?: string;
@@ -93,6 +104,7 @@ export interface LayoutDecoration {
   rect?: Rect;
 }
 
+/** A laid-out sheet: topic boxes and bounds, and for structured layouts meta, connectors and ornaments. */
 export interface LayoutResult extends LayoutVersions {
   sheetId: string;
   /**
@@ -104,4 +116,20 @@ export interface LayoutResult extends LayoutVersions {
   nodeMeta?: ReadonlyMap<string, NodeLayoutMeta>;
   edges?: LayoutEdge[];
   decorations?: LayoutDecoration[];
+}
+
+/**
+ * One structure's placed box. Topic rects live in the run's placement arrays; the box lists
+ * the topics it owns so that it can be moved as a whole.
+ */
+export interface SubLayout {
+  root: number;
+  rootId: string;
+  width: number;
+  height: number;
+  nodes: number[];
+  edges: LayoutEdge[];
+  decorations: LayoutDecoration[];
+  /** True when this box is a per-topic override nested inside another structure. */
+  hasOverrideBoundary: boolean;
 }

@@ -1,6 +1,7 @@
 import { readLayoutSpec, type LayoutSpec, type Node, type Sheet } from '../../model/index';
 import type { LayoutNode } from './types';
 
+/** Measures one topic at a depth. */
 export type TopicMeasure = (topic: Node, level: number) => { width: number; height: number };
 
 /**

@@ -3,10 +3,8 @@
 // the small map, all measured in this run.
 import { test } from 'vitest';
 import { measure, showTiming } from './measure';
-import { applyManualOffsets, computeLayout, type Rect } from '../web/layout/index';
-import { offsetDisplacements } from '../web/layout/groups/apply-manual-offsets';
+import { applyManualOffsets, computeLayout, offsetDisplacements, resolveOffsetOverlaps, type Rect } from '../web/layout/index';
 import { resolveOffsetOverlapsReference } from '../web/test-fixtures/offset-overlaps-reference';
-import { resolveOffsetOverlaps } from '../web/layout/groups/resolve-offset-overlaps';
 import { randomLayoutNodes, seededRandom } from '../web/test-fixtures/random-tree';
 
 

@@ -1,5 +1,13 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import type { Server } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { build } from 'vite';
 import { afterAll, beforeAll, inject } from 'vitest';
+// @ts-expect-error -- a plain ES module without type declarations
+import { startStaticServer } from '../../scripts/serve.mjs';
 
 const CHROMIUM_ARGS = [
   '--no-sandbox',
@@ -41,5 +49,35 @@ export function useChromium(): () => Browser {
   return () => {
     if (!browser) throw new Error('Chromium has not started');
     return browser;
+  };
+}
+
+/** A fixture page built and served on 127.0.0.1: its address, and how to stop serving it. */
+export interface ServedFixture {
+  url: string;
+  close(): Promise<void>;
+}
+
+/**
+ * Builds one page of `web/e2e/fixtures/` the way the application is built (Vite, production mode)
+ * into a temporary folder and serves it on a loopback port.
+ */
+export async function serveFixturePage(htmlFile: string): Promise<ServedFixture> {
+  const fixtures = fileURLToPath(new URL('./fixtures/', import.meta.url));
+  const outDir = mkdtempSync(join(tmpdir(), 'nodera-fixture-'));
+  await build({
+    configFile: false,
+    root: fixtures,
+    base: './',
+    logLevel: 'error',
+    build: { outDir, emptyOutDir: true, target: 'es2022', rollupOptions: { input: join(fixtures, htmlFile) } },
+  });
+  const { server, url } = (await startStaticServer({ root: outDir })) as { server: Server; url: string };
+  return {
+    url: new URL(htmlFile, url).href,
+    close: async () => {
+      await new Promise<void>((resolve) => server.close(() => resolve()));
+      rmSync(outDir, { recursive: true, force: true });
+    },
   };
 }

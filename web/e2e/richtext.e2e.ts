@@ -1,50 +1,31 @@
 // Titles and notes as the user sees them in Chromium: links, pictures, formulas, tables, tasks.
-import { mkdtempSync, rmSync } from 'node:fs';
-import type { Server } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-// @ts-expect-error -- a plain ES module without type declarations
-import { startStaticServer } from '../../scripts/serve.mjs';
-import { collectPageErrors, launchChromium } from './harness';
+import { collectPageErrors, launchChromium, serveFixturePage, type ServedFixture } from './harness';
 
 type View = { compact?: boolean; editable?: boolean; readOnly?: boolean; hostOpensLinks?: boolean };
 
 let browser: Browser;
-let server: Server;
-let baseUrl: string;
-let outDir: string;
+let served: ServedFixture | undefined;
+let pageUrl: string;
 let page: Page;
 let errors: string[];
 
 beforeAll(async () => {
-  // The page is built like the application (Vite, production mode) from a small fixture.
-  const fixtures = fileURLToPath(new URL('./fixtures/', import.meta.url));
-  outDir = mkdtempSync(join(tmpdir(), 'nodera-richtext-'));
-  await build({
-    configFile: false,
-    root: fixtures,
-    base: './',
-    logLevel: 'error',
-    build: { outDir, emptyOutDir: true, rollupOptions: { input: join(fixtures, 'richtext.html') } },
-  });
-  ({ server, url: baseUrl } = (await startStaticServer({ root: outDir })) as { server: Server; url: string });
+  served = await serveFixturePage('richtext.html');
+  pageUrl = served.url;
   browser = await launchChromium();
 }, 180_000);
 
 afterAll(async () => {
   await browser?.close();
-  await new Promise<void>((resolve) => (server ? server.close(() => resolve()) : resolve()));
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  await served?.close();
 });
 
 beforeEach(async () => {
   page = await browser.newPage();
   errors = collectPageErrors(page);
-  await page.goto(new URL('richtext.html', baseUrl).href);
+  await page.goto(pageUrl);
   await page.waitForFunction(() => 'probe' in window);
 });
 

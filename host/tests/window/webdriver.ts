@@ -157,6 +157,11 @@ export class HostSession {
     return this.call('GET', '/window/handles');
   }
 
+  /** The handle of the window later commands talk to. */
+  currentWindow(): Promise<string> {
+    return this.call('GET', '/window');
+  }
+
   /** Makes the window with `handle` the one later commands talk to. */
   switchToWindow(handle: string): Promise<null> {
     return this.call('POST', '/window', { handle });

@@ -120,7 +120,6 @@ TEST_F(ProfileClaim, ALaunchDuringShutdownWaitsAndThenServesTheProfileItself) {
       [&] {
         // The child finds the profile held but nobody listening, until this process lets go.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        runUntil([] { return true; });
         primary.claim.reset();
       });
   EXPECT_EQ(code, 0);

@@ -42,6 +42,10 @@ void HostContext::emit(const std::string& event, const ordered_json& payload) co
   for (auto* window : app.windows()) window->evaluateScript(script);
 }
 
+void HostContext::emitTo(platform::Window& window, const std::string& event, const ordered_json& payload) const {
+  window.evaluateScript(eventDeliveryScript(runKey, event, payload.dump(-1, ' ', true)));
+}
+
 void registerHostCommands(CommandRegistry& registry, HostContext& host) {
   registry.add("platform_info", {}, [](const CommandContext&, const json&, Reply reply) { reply(platformInfo()); });
 

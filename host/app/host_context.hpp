@@ -15,6 +15,9 @@ struct HostContext {
 
   // Serialises the payload once and delivers it to every window's listeners without waiting.
   void emit(const std::string& event, const nlohmann::ordered_json& payload) const;
+
+  /** Delivers an event to one window's listeners only, without waiting. */
+  void emitTo(platform::Window& window, const std::string& event, const nlohmann::ordered_json& payload) const;
 };
 
 void registerHostCommands(CommandRegistry& registry, HostContext& host);

@@ -1,24 +1,32 @@
-// The desktop host: starts the platform application, registers the host commands, opens the main
-// window on the embedded front end and runs the event loop.
+// The desktop host: claims the user's profile (or hands the launch to the process that has it),
+// starts the platform application, registers the host commands, opens the first document window on
+// the embedded front end and runs the event loop.
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <glib.h>
 
 #include "app/asset_server.hpp"
 #include "app/bridge_script.hpp"
+#include "app/document_windows.hpp"
 #include "app/host_context.hpp"
 #include "app/window_chrome.hpp"
 #include "core/command_registry.hpp"
+#include "core/launch_request.hpp"
+#include "core/storage_quota.hpp"
 
 namespace {
 
 constexpr const char* kApplicationId = "me.tovik.app.nodera";
-constexpr const char* kDisplayName = "青藤思维图";
 
 [[noreturn]] void fatal(const std::string& message) {
-  std::fprintf(stderr, "%s 无法启动：%s\n", kDisplayName, message.c_str());
+  std::fprintf(stderr, "%s 无法启动：%s\n", nodera::kDisplayName, message.c_str());
   std::exit(1);
 }
 
@@ -35,6 +43,14 @@ std::string newRunKey() {
   return key;
 }
 
+// The folder relative paths among the arguments start from.
+std::string currentDirectory() {
+  gchar* directory = g_get_current_dir();
+  std::string out(directory);
+  g_free(directory);
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,14 +61,23 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
   }
 
+  // One process serves a profile: a later launch hands its request over and ends here, before any
+  // display or web view is touched.
+  LaunchRequest launch{currentDirectory(), std::vector<std::string>(argv + 1, argv + argc)};
+  auto claimed = platform::claimProfile(platform::profileFolder(kApplicationId), launch);
+  if (claimed.handedOver) return 0;
+  if (!claimed.claim) fatal(claimed.error);
+
   const std::string runKey = newRunKey();
   CommandRegistry registry;
   const Bridge bridge(registry, runKey);
+  std::optional<DocumentWindows> documents;
 
   platform::AppOptions options;
   options.applicationId = kApplicationId;
   options.origin = "app://localhost/";
   options.automation = automation;
+  options.originStorageRatio = originStorageRatio(automation, std::getenv("NODERA_ORIGIN_STORAGE_RATIO"));
 #ifdef NODERA_DEV_SERVER
   options.serveAsset = devServerProxy();
   options.developerTools = true;
@@ -63,6 +88,10 @@ int main(int argc, char** argv) {
   options.onPageMessage = [&bridge](platform::Window& source, const nlohmann::json& message, Reply reply) {
     bridge.handle(CommandContext{source.label()}, message, std::move(reply));
   };
+  options.onAutomationWindowRequest = [&documents]() -> platform::Window* {
+    std::string error;
+    return documents ? documents->open(error) : nullptr;
+  };
 
   std::string error;
   auto app = platform::createApp(std::move(options), argc, argv, error);
@@ -72,23 +101,17 @@ int main(int argc, char** argv) {
   registerHostCommands(registry, host);
   registerFrameworkOperations(registry, host);
 
-  platform::WindowConfig main;
-  main.label = "main";
-  main.title = kDisplayName;
-  main.page = "index.html";
-  main.width = kMainWidth;
-  main.height = kMainHeight;
-  main.minWidth = kMainMinWidth;
-  main.minHeight = kMainMinHeight;
-  main.decorated = false;
-  main.transparent = true;
-  main.shadow = true;
-  platform::WindowEvents events;
-  events.focusChanged = [&host](platform::Window&, bool focused) {
-    host.emit("nodera://lifecycle", {{"event", focused ? "foreground" : "background"}});
-  };
-  auto* window = app->createWindow(main, std::move(events), error);
-  if (!window) fatal("the main window could not be created: " + error);
-  applyChromeTheme(*window, window->prefersDark().value_or(false));
+  auto& claim = *claimed.claim;
+  // The process ends once no window remains; the settings window goes with the last document window.
+  documents.emplace(host, [&claim, &app = *app] {
+    claim.stopServing();
+    if (auto* settings = app.findWindow("settings")) settings->close();
+  });
+  if (!documents->open(error)) fatal("the main window could not be created: " + error);
+  claim.serve([&documents](const LaunchRequest&) -> std::optional<std::string> {
+    std::string error;
+    if (!documents->open(error)) return error;
+    return std::nullopt;
+  });
   return app->run();
 }

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_registry.hpp"
+#include "core/launch_request.hpp"
+#include "core/storage_quota.hpp"
 
 namespace nodera::platform {
 
@@ -89,6 +91,8 @@ struct AppOptions {
   std::string origin;  // "app://localhost/": the only origin pages may be shown from
   bool automation = false;
   bool developerTools = false;
+  /** Share of the volume the web view lets one origin store, in (0, 1]. */
+  double originStorageRatio = kOriginStorageRatio;
   // Answers a request ("/path?query" under the origin); called on the main thread.
   std::function<void(const std::string& path, std::function<void(ServedAsset)> respond)> serveAsset;
   // Script installed into every page of the origin before its own scripts run.
@@ -97,6 +101,8 @@ struct AppOptions {
   std::function<void(Window& source, const nlohmann::json& message, Reply reply)> onPageMessage;
   // Runs once the event loop is up.
   std::function<void()> onReady;
+  /** Opens another document window when the automation driver asks for a new browsing context; nullptr when it cannot. */
+  std::function<Window*()> onAutomationWindowRequest;
 };
 
 class App {
@@ -112,6 +118,35 @@ class App {
   virtual Dialogs& dialogs() = 0;
   virtual Shell& shell() = 0;
 };
+
+/** The hold this process has on its per-user profile: while it lives, later launches hand over to it. */
+class ProfileClaim {
+ public:
+  virtual ~ProfileClaim() = default;
+  /**
+   * Starts taking launches handed over by later processes. `onLaunch` runs on the main thread and
+   * answers the error text when it could not open a window for the launch.
+   */
+  virtual void serve(std::function<std::optional<std::string>(const LaunchRequest&)> onLaunch) = 0;
+  /** Stops taking launches: later ones wait for this process to end and then serve the profile themselves. */
+  virtual void stopServing() = 0;
+};
+
+/** How claiming a profile went: held by this process, handed to the process holding it, or failed with `error`. */
+struct ProfileClaimResult {
+  std::unique_ptr<ProfileClaim> claim;
+  bool handedOver = false;
+  std::string error;
+};
+
+/** The per-user profile folder of an application: the web view's data, the lock and the launch socket live there. */
+std::string profileFolder(const std::string& applicationId);
+
+/**
+ * Makes this process the one serving the profile in `folder`, or hands `launch` to the process that
+ * serves it. Needs neither a display nor a web view, and runs before either starts.
+ */
+ProfileClaimResult claimProfile(const std::string& folder, const LaunchRequest& launch);
 
 // The implementation for this machine's platform; nullptr with `error` when the platform cannot
 // start (no display, no web view runtime).

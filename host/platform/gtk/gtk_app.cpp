@@ -49,11 +49,13 @@ class GtkApp final : public App {
 void forgetWindow(GtkApp& app, GtkHostWindow* window) { app.forget(window); }
 
 bool GtkApp::start(std::string& error) {
-  const std::string base = std::string(g_get_user_config_dir()) + "/" + options_.applicationId;
-  const std::string data = base + "/webview";
+  const std::string data = profileFolder(options_.applicationId) + "/webview";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/" + options_.applicationId;
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  // Only the per-origin share is raised: a total limit would let the web view evict whole origins,
+  // and the library is one origin.
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "origin-storage-ratio",
+      options_.originStorageRatio, nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   if (!context_) {
@@ -245,12 +247,17 @@ void GtkApp::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* ses
   g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkApp::onAutomationCreateWebView), self);
 }
 
-// The driver asks for a browsing context once per session: it gets the main window's page.
+// The driver's first browsing context is the main window's page; each later one (its New Window
+// command) is another document window, opened as a later launch would open it.
 WebKitWebView* GtkApp::onAutomationCreateWebView(WebKitAutomationSession*, gpointer selfPtr) {
   auto* self = static_cast<GtkApp*>(selfPtr);
-  if (self->automationViewHandedOut_ || self->windows_.empty()) return nullptr;
-  self->automationViewHandedOut_ = true;
-  return self->windows_.front()->webView();
+  if (!self->automationViewHandedOut_ && !self->windows_.empty()) {
+    self->automationViewHandedOut_ = true;
+    return self->windows_.front()->webView();
+  }
+  if (!self->options_.onAutomationWindowRequest) return nullptr;
+  auto* window = static_cast<GtkHostWindow*>(self->options_.onAutomationWindowRequest());
+  return window ? window->webView() : nullptr;
 }
 
 }  // namespace nodera::platform::gtk

@@ -32,3 +32,38 @@ it('announces when the main window loses and regains keyboard focus', async () =
   const regained = await session().waitFor<string[]>('return window.__lifecycle', (list) => list.length > 0);
   expect(regained).toEqual(['{"event":"foreground"}']);
 });
+
+it('tells each document window only of its own focus changes', async () => {
+  const listen = `window.__focus = [];
+     window.__NODERA_HOST__.listen('nodera://lifecycle', (e) => window.__focus.push(e.payload.event));
+     return null;`;
+  const events = async (handle: string) => {
+    await session().switchToWindow(handle);
+    return session().execute<string[]>('return window.__focus');
+  };
+  const first = await session().currentWindow();
+  await session().execute(listen);
+  const second = await session().newWindow();
+  await session().switchToWindow(second);
+  await session().waitFor<boolean>('return !!document.querySelector(".window-frame")', Boolean);
+  await session().execute(listen);
+  let windows: string[] = [];
+  for (let i = 0; i < 50 && windows.length < 2; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    windows = session().nativeWindows('青藤思维图$');
+  }
+  const [firstWindow, secondWindow] = windows;
+  expect(secondWindow).toBeDefined();
+
+  execFileSync('xdotool', ['windowfocus', '--sync', firstWindow!]);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  for (const handle of [first, second]) {
+    await session().switchToWindow(handle);
+    await session().execute('window.__focus.length = 0; return null;');
+  }
+  execFileSync('xdotool', ['windowfocus', '--sync', secondWindow!]);
+  await session().switchToWindow(second);
+  await session().waitFor<string[]>('return window.__focus', (list) => list.includes('foreground'));
+  expect(await events(second)).toEqual(['foreground']);
+  expect(await events(first)).toEqual(['background']);
+});

@@ -1,6 +1,9 @@
 // A small W3C WebDriver client for WebKitWebDriver: just the calls the real-window tests make.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll } from 'vitest';
 
@@ -20,6 +23,26 @@ function freePort(): Promise<number> {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/** Whether a process with this id still runs (one that ended but was not yet reaped does not). */
+export function isRunning(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+    return stat[stat.lastIndexOf(')') + 2] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+/** Waits up to `timeoutMs` for a process to end; answers whether it did. */
+export async function waitForExit(pid: number, timeoutMs = 10_000): Promise<boolean> {
+  const started = Date.now();
+  while (isRunning(pid)) {
+    if (Date.now() - started > timeoutMs) return false;
+    await sleep(100);
+  }
+  return true;
+}
+
 export class WebDriverError extends Error {
   constructor(
     readonly error: string,
@@ -29,6 +52,42 @@ export class WebDriverError extends Error {
   }
 }
 
+/** A fresh per-user profile: the configuration and cache folders one host run reads and writes. */
+export interface Profile {
+  /** Environment that points a host at this profile. */
+  readonly env: { XDG_CONFIG_HOME: string; XDG_CACHE_HOME: string };
+  /** The temporary folder holding both. */
+  readonly root: string;
+}
+
+/** Makes a profile in a new temporary folder, so that no run shares the developer's or another test's. */
+export function freshProfile(): Profile {
+  const root = mkdtempSync(join(tmpdir(), 'nodera-profile-'));
+  return { root, env: { XDG_CONFIG_HOME: join(root, 'config'), XDG_CACHE_HOME: join(root, 'cache') } };
+}
+
+/** Whether any live process (the driver, a host or a web view helper, which may outlive its host) runs on the profile. */
+function profileInUse(profile: Profile): boolean {
+  const marker = `\0XDG_CONFIG_HOME=${profile.env.XDG_CONFIG_HOME}\0`;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      // A process that has ended but not been reaped shows an empty environment.
+      if (`\0${readFileSync(`/proc/${entry}/environ`, 'latin1')}`.includes(marker)) return true;
+    } catch {
+      // It ended while the list was read, or belongs to someone else.
+    }
+  }
+  return false;
+}
+
+/** Removes a profile once no process uses it any more. */
+export async function removeProfile(profile: Profile, timeoutMs = 15_000): Promise<void> {
+  const started = Date.now();
+  while (profileInUse(profile) && Date.now() - started < timeoutMs) await sleep(100);
+  rmSync(profile.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+}
+
 export class HostSession {
   private constructor(
     private readonly driver: ChildProcess,
@@ -36,14 +95,17 @@ export class HostSession {
     readonly id: string,
     /** The host process the driver started (the newest one when the session began). */
     readonly pid: number,
+    /** The profile the host serves; a second launch with its environment hands over to this host. */
+    readonly profile: Profile,
   ) {}
 
-  /** Starts the driver, which starts the host with automation allowed. */
+  /** Starts the driver, which starts the host with automation allowed, on a fresh profile of its own. */
   static async start(extraArgs: string[] = [], env: Record<string, string> = {}): Promise<HostSession> {
     const port = await freePort();
+    const profile = freshProfile();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: ['ignore', 'ignore', 'pipe'],
-      env: { ...process.env, ...env },
+      env: { ...process.env, ...profile.env, ...env },
     });
     const base = `http://127.0.0.1:${port}`;
     for (let attempt = 0; ; attempt++) {
@@ -66,10 +128,11 @@ export class HostSession {
     const body = (await response.json()) as { value: { sessionId?: string; error?: string; message?: string } };
     if (!body.value.sessionId) {
       driver.kill();
+      await removeProfile(profile);
       throw new WebDriverError(body.value.error ?? 'session', body.value.message ?? 'no session');
     }
     const pid = Number(execFileSync('pgrep', ['-n', '-x', 'nodera'], { encoding: 'utf8' }).trim());
-    return new HostSession(driver, base, body.value.sessionId, pid);
+    return new HostSession(driver, base, body.value.sessionId, pid, profile);
   }
 
   private async call<T>(method: string, path: string, body?: unknown): Promise<T> {
@@ -92,6 +155,22 @@ export class HostSession {
 
   windowHandles(): Promise<string[]> {
     return this.call('GET', '/window/handles');
+  }
+
+  /** The handle of the window later commands talk to. */
+  currentWindow(): Promise<string> {
+    return this.call('GET', '/window');
+  }
+
+  /** Makes the window with `handle` the one later commands talk to. */
+  switchToWindow(handle: string): Promise<null> {
+    return this.call('POST', '/window', { handle });
+  }
+
+  /** WebDriver's New Window: the host opens another document window; answers its handle. */
+  async newWindow(): Promise<string> {
+    const created = await this.call<{ handle: string }>('POST', '/window/new', { type: 'window' });
+    return created.handle;
   }
 
   /** Runs a function body in the page; `arguments` holds `args`. */
@@ -142,6 +221,7 @@ export class HostSession {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
     } finally {
       this.driver.kill();
+      await removeProfile(this.profile);
     }
   }
 }

@@ -79,17 +79,25 @@ export class LibraryCatalog {
 
   /** Whether the document was removed in this window or is marked deleted on this machine. */
   isDeleted(documentId: string): boolean {
-    if (this.removed.has(documentId)) return true;
+    return this.deletedUnder(this.deletionMarks(), documentId);
+  }
+
+  /** The stored deletion marks: document id → true. */
+  private deletionMarks(): Record<string, unknown> {
     const marks = readJson(this.storage, DELETED_KEY);
-    return isJsonObject(marks) && Object.hasOwn(marks, documentId) && marks[documentId] === true;
+    return isJsonObject(marks) ? marks : {};
+  }
+
+  /** Whether the document is removed here or carries one of `marks`. */
+  private deletedUnder(marks: Record<string, unknown>, documentId: string): boolean {
+    return this.removed.has(documentId) || (Object.hasOwn(marks, documentId) && marks[documentId] === true);
   }
 
   /** Sets or clears both marks: removed in this window and deleted on this machine. */
   markDeleted(documentId: string, deleted: boolean): void {
     if (deleted) this.removed.add(documentId);
     else this.removed.delete(documentId);
-    const stored = readJson(this.storage, DELETED_KEY);
-    const marks: Record<string, unknown> = isJsonObject(stored) ? stored : {};
+    const marks = this.deletionMarks();
     // An own property even for ids such as "__proto__", which must not reach the prototype.
     if (deleted) Object.defineProperty(marks, documentId, { value: true, enumerable: true, writable: true, configurable: true });
     else delete marks[documentId];
@@ -134,7 +142,8 @@ export class LibraryCatalog {
 
   /** The entries not marked deleted, newest first. */
   list(): LibraryEntry[] {
-    const listed = [...this.entries.values()].filter((entry) => !this.isDeleted(entry.documentId));
+    const marks = this.deletionMarks();
+    const listed = [...this.entries.values()].filter((entry) => !this.deletedUnder(marks, entry.documentId));
     return listed.sort((a, b) => {
       if (a.updatedAt !== b.updatedAt) return a.updatedAt < b.updatedAt ? 1 : -1;
       return a.documentId < b.documentId ? -1 : a.documentId > b.documentId ? 1 : 0;

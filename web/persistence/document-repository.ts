@@ -209,6 +209,20 @@ export class DocumentRepository {
     return removeDocument(this.context, documentId);
   }
 
+  /**
+   * Lets a document deleted on this machine be written again, empty, as a new copy: used when a
+   * built-in sample whose edited copy was deleted is opened again. False when it was not deleted.
+   */
+  async forgetDeletion(documentId: string): Promise<boolean> {
+    const { store, catalog } = this.context;
+    if (!catalog.isDeleted(documentId) && !(await store.isDocumentDeleted(documentId))) return false;
+    await withDocumentWrite(this.context, documentId, async () => {
+      await store.restoreDocument(documentId);
+      catalog.markDeleted(documentId, false);
+    });
+    return true;
+  }
+
   /** Runs `read` on the latest stored document (or null) while no write of it can land. */
   withLatestDocument<T>(documentId: string, read: (document: Document | null) => T | Promise<T>): Promise<T> {
     return withDocumentWrite(this.context, documentId, async () => read(await this.load(documentId)));

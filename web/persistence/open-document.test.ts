@@ -71,7 +71,7 @@ describe('openDocument', () => {
     expect(again.kernel.toPortableReadonly()).toEqual(a.kernel.toPortableReadonly());
   });
 
-  it('opens a built-in sample as built until it is edited, and its stored copy from then on', async () => {
+  it('opens a built-in sample as built until it is edited, its stored copy from then on, and the sample again once the copy is deleted', async () => {
     const machine = newMachine();
     const first = await open('sample-notes', openWindow(machine));
     await first.persist.flushPersist();
@@ -84,6 +84,14 @@ describe('openDocument', () => {
     expect(window.list().map((entry) => [entry.documentId, entry.isBuiltinExample])).toEqual([['sample-notes', true]]);
     const second = await open('sample-notes', window);
     expect(second.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('我的笔记');
+    expect(await window.remove('sample-notes')).toBe(true);
+    const third = await open('sample-notes', window);
+    expect(outline(third.kernel.toPortable())).toEqual(outline(sampleDocument('sample-notes')!));
+    third.kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '重新开始' });
+    await third.persist.flushPersist();
+    expect(third.persist.hasLocalWriteFailed()).toBe(false);
+    const fourth = await open('sample-notes', openWindow(machine));
+    expect(fourth.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('重新开始');
   });
 
   it.each(['missing', 'sample-generated-0', 'sample-nothing', 'New', ''])('refuses the unknown id %j', async (id) => {

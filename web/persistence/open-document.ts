@@ -56,7 +56,11 @@ async function openFrom(repository: DocumentRepository, id: string): Promise<Ope
   const stored = await repository.openLoro(id);
   if (stored) return opened(stored, repository);
   const sample = sampleDocument(id);
-  if (sample) return opened(LoroKernel.fromPortable(sample), repository, { save: { isBuiltinExample: true } });
+  if (sample) {
+    // A deleted edited copy gives way to the built-in sample, whose edits are stored anew.
+    await repository.forgetDeletion(id);
+    return opened(LoroKernel.fromPortable(sample), repository, { save: { isBuiltinExample: true } });
+  }
   return { ok: false, message: `找不到文档「${id}」` };
 }
 

@@ -17,9 +17,11 @@ export const NEW_DOCUMENT_ID = 'new';
 
 const OPEN_FAILED = '无法打开本机文档，请重试。';
 
-/** Where documents are opened from; this window's repository by default. */
+/** Where documents are opened from (this window's repository by default) and who hears about their saves. */
 export interface OpenDocumentOptions {
   repository?: DocumentRepository;
+  /** The persist queue's callbacks: failed and successful saves, history roll-overs. */
+  persist?: Omit<PersistQueueOptions, 'save'>;
 }
 
 /**
@@ -28,12 +30,11 @@ export interface OpenDocumentOptions {
  */
 export type OpenOutcome = { ok: true; kernel: LoroKernel; documentId: string; persist: PersistQueue } | { ok: false; message: string };
 
-function opened(kernel: LoroKernel, repository: DocumentRepository, options: PersistQueueOptions = {}): OpenOutcome {
-  const persist = new PersistQueue(kernel, repository, options).followKernel();
-  return { ok: true, kernel, documentId: kernel.documentId, persist };
-}
-
-async function openFrom(repository: DocumentRepository, id: string): Promise<OpenOutcome> {
+async function openFrom(repository: DocumentRepository, id: string, persistOptions: PersistQueueOptions): Promise<OpenOutcome> {
+  const opened = (kernel: LoroKernel, save: PersistQueueOptions['save'] = {}): OpenOutcome => {
+    const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel();
+    return { ok: true, kernel, documentId: kernel.documentId, persist };
+  };
   if (id === NEW_DOCUMENT_ID) {
     const ids = defaultIdGenerator;
     const kernel = LoroKernel.createEmpty({
@@ -51,15 +52,15 @@ async function openFrom(repository: DocumentRepository, id: string): Promise<Ope
       kernel.dispose();
       throw error;
     }
-    return opened(kernel, repository);
+    return opened(kernel);
   }
   const stored = await repository.openLoro(id);
-  if (stored) return opened(stored, repository);
+  if (stored) return opened(stored);
   const sample = sampleDocument(id);
   if (sample) {
     // A deleted edited copy gives way to the built-in sample, whose edits are stored anew.
     await repository.forgetDeletion(id);
-    return opened(LoroKernel.fromPortable(sample), repository, { save: { isBuiltinExample: true } });
+    return opened(LoroKernel.fromPortable(sample), { isBuiltinExample: true });
   }
   return { ok: false, message: `找不到文档「${id}」` };
 }
@@ -74,7 +75,7 @@ async function openFrom(repository: DocumentRepository, id: string): Promise<Ope
 export async function openDocument(id: string, options: OpenDocumentOptions = {}): Promise<OpenOutcome> {
   await loadLoro();
   try {
-    return await openFrom(options.repository ?? defaultRepository(), id);
+    return await openFrom(options.repository ?? defaultRepository(), id, options.persist ?? {});
   } catch (error) {
     return { ok: false, message: `${OPEN_FAILED}${error instanceof Error ? error.message : String(error)}` };
   }

@@ -95,7 +95,8 @@ describe('the persist queue', () => {
 
   it('keeps a sitting of 5,000 edits of a new document within the history’s room', async () => {
     const machine = newMachine();
-    const outcome = await openDocument(NEW_DOCUMENT_ID, { repository: openWindow(machine) });
+    let rollovers = 0;
+    const outcome = await openDocument(NEW_DOCUMENT_ID, { repository: openWindow(machine), persist: { onHistoryRollover: () => rollovers++ } });
     if (!outcome.ok) throw new Error(outcome.message);
     const { kernel, persist } = outcome;
     const sheet = kernel.toPortableReadonly().sheets[0]!;
@@ -116,6 +117,8 @@ describe('the persist queue', () => {
     await persist.flushPersist();
     expect(refused).toEqual([]);
     expect(persist.hasLocalWriteFailed()).toBe(false);
+    // Saves made room by rolling the local history over now and then.
+    expect(rollovers).toBeGreaterThan(5);
     const stored = await openWindow(machine).load(outcome.documentId);
     expect(stored?.sheets[0]!.nodes.length).toBe(2501);
     expect(stored?.sheets[0]!.nodes.find((node) => node.id === 'topic-4998')?.title).toBe('主题 4999');

@@ -1,7 +1,9 @@
 // Public surface of local persistence. The folder owns the CRDT document kernel over Loro: loading
 // the Loro runtime, writing documents into the CRDT and projecting them back, the size limits,
 // local undo with its replay journal, checkpoints, owner leases and saves, and the exchange of
-// snapshots and updates with other peers.
+// snapshots and updates with other peers. Above the store it owns the document repository (catalog,
+// saves serialised across windows, removal), the persist queue of an open document and the
+// persistence-health registry.
 // It may import the model; it must never import the app, the canvas, editing or any DOM view.
 
 export { loadLoro } from './loro-runtime';
@@ -47,3 +49,33 @@ export type {
   UpdateToAppend,
   Watermarks,
 } from './store/index';
+/** How a document is opened: from which repository. */
+export type { OpenDocumentOptions } from './open-document';
+/** The document repository: catalog, loading, saving (the editing kernel too), restoring and removing. */
+export { DocumentRepository } from './document-repository';
+/** The options, results and catalog records of the document repository. */
+export type { DocumentRepositoryOptions, DocumentSaveOptions, HydrateResult, RestoreOptions, TrySaveOutcome } from './document-repository';
+/** What the library lists for a document, and what its catalog stores. */
+export type { CatalogItem, LibraryEntry } from './library-catalog';
+/** A document's persisted CRDT state and the mark it stands at. */
+export type { PersistedLoroState, PersistedMark } from './loro-state-export';
+/** The options of saving the editing kernel. */
+export type { KernelSaveOptions } from './kernel-save';
+/** This window's document repository. */
+export { defaultRepository } from './default-repository';
+/** The persist queue of an open document: saves every change, one save after another. */
+export { PersistQueue } from './persist-queue';
+/** What a persist queue saves through and how it reports. */
+export type { KernelSaver, PersistQueueOptions } from './persist-queue';
+/** The persistence-health registry: pending and failed writes per storage pool. */
+export { PERSISTENCE_POOLS, PersistenceHealth, persistenceHealth } from './persistence-health';
+/** The pools, per-pool state and write settlement of the persistence-health registry. */
+export type { FailedWrite, PersistencePool, PoolHealth, SettleWrite } from './persistence-health';
+/** Named locks shared by the windows, and the in-process stand-in. */
+export { browserLocks, createInProcessLocks, defaultNamedLocks } from './named-locks';
+/** A set of named exclusive locks. */
+export type { NamedLocks } from './named-locks';
+/** The key-value storage the catalog lives in, and its in-memory stand-in. */
+export { createMemoryKeyValueStorage, defaultKeyValueStorage } from './key-value-storage';
+/** The part of the page's key-value storage persistence uses. */
+export type { KeyValueStorage } from './key-value-storage';

@@ -4,7 +4,8 @@
 // (or a checkpoint's snapshot) are imported instead and local history is given up. A roll-over
 // rebuilds the document from its own snapshot and starts a new history.
 
-import { NoderaError } from '../model/index';
+import type { LoroDoc } from 'loro-crdt';
+import { NoderaError, jsonEqual } from '../model/index';
 import { bytesEqual } from './bytes-equal';
 import type { Checkpoints } from './checkpoints';
 import type { CrdtTarget } from './crdt-target';
@@ -17,9 +18,25 @@ import { readProjection } from './projection';
 import type { ImportRunner, ReplayLog, WriteMark, WriteRunner } from './replay-log';
 import { ReplayFailure, replayEntries } from './replay-log';
 import type { UndoHistory } from './undo-history';
+import { versionVectorsEqual } from './version-vector';
 
 function samePending(a: readonly Uint8Array[], b: readonly Uint8Array[]): boolean {
   return a.length === b.length && a.every((blob, i) => bytesEqual(blob, b[i]!));
+}
+
+/**
+ * Whether two documents hold the same operations: the same version, frontiers and counts. Their
+ * snapshots need not be byte-identical: Loro packs the changes of a document rebuilt from a
+ * snapshot into blocks of its own, which may encode a few bytes shorter or longer.
+ */
+function sameHistory(a: LoroDoc, b: LoroDoc): boolean {
+  const frontiers = (doc: LoroDoc) => doc.oplogFrontiers().map((id) => `${id.peer}@${id.counter}`).sort();
+  return (
+    versionVectorsEqual(a.oplogVersion().encode(), b.oplogVersion().encode()) &&
+    jsonEqual(frontiers(a), frontiers(b)) &&
+    a.opCount() === b.opCount() &&
+    a.changeCount() === b.changeCount()
+  );
 }
 
 /** Rollbacks, restores after failed writes, and roll-overs of one kernel's document. */
@@ -118,7 +135,7 @@ export class KernelRebuild {
     const doc = newLoroDoc(target.doc.peerIdStr);
     doc.import(snapshot);
     for (const blob of pending) doc.import(blob);
-    if (!bytesEqual(doc.export({ mode: 'snapshot' }), snapshot)) {
+    if (!sameHistory(doc, target.doc)) {
       doc.free();
       throw new Error('History reset changed document state');
     }

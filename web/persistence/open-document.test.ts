@@ -1,12 +1,26 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { FIRST_SHEET_TITLE, UNTITLED_DOCUMENT, type Document } from '../model/index';
 import { sampleDocument } from '../samples/index';
-import { NEW_DOCUMENT_ID, openDocument, type OpenOutcome } from './index';
+import { newMachine, openWindow } from '../test-fixtures/repository-windows';
+import { ENCODINGS, NEW_DOCUMENT_ID, openDocument, type DocumentRepository, type OpenOutcome } from './index';
 
 const opened: OpenOutcome[] = [];
-afterEach(() => {
-  for (const outcome of opened.splice(0)) if (outcome.ok) outcome.kernel.dispose();
+afterEach(async () => {
+  for (const outcome of opened.splice(0)) {
+    if (!outcome.ok) continue;
+    await outcome.persist.flushPersist();
+    outcome.persist.dispose();
+    outcome.kernel.dispose();
+  }
 });
+
+/** Opens through `repository`, remembering the outcome for disposal, and fails when refused. */
+async function open(id: string, repository: DocumentRepository): Promise<Extract<OpenOutcome, { ok: true }>> {
+  const outcome = await openDocument(id, { repository });
+  opened.push(outcome);
+  if (!outcome.ok) throw new Error(outcome.message);
+  return outcome;
+}
 
 /** The parts of a document that say which one it is, without its generated ids, times and topic order. */
 function outline(doc: Document) {
@@ -32,26 +46,62 @@ describe('openDocument', () => {
     ['sample-notes', outline(sampleDocument('sample-notes')!)],
     ['sample-generated-30', outline(sampleDocument('sample-generated-30')!)],
   ])('opens %s as a ready kernel', async (id, expected) => {
-    const outcome = await openDocument(id);
-    opened.push(outcome);
-    if (!outcome.ok) throw new Error(outcome.message);
-    const doc = outcome.kernel.toPortable();
+    const { kernel } = await open(id, openWindow(newMachine()));
+    const doc = kernel.toPortable();
     expect(outline(doc)).toEqual(expected);
     // Ready means it takes edits and undoes them.
     const sheet = doc.sheets[0]!;
-    expect(outcome.kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '改过' }).ok).toBe(true);
-    expect(outcome.kernel.undo().ok).toBe(true);
-    expect(outline(outcome.kernel.toPortable())).toEqual(expected);
+    expect(kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '改过' }).ok).toBe(true);
+    expect(kernel.undo().ok).toBe(true);
+    expect(outline(kernel.toPortable())).toEqual(expected);
   });
 
-  it('gives every new document its own ids', async () => {
-    const [a, b] = [await openDocument(NEW_DOCUMENT_ID), await openDocument(NEW_DOCUMENT_ID)];
-    opened.push(a, b);
-    if (!a.ok || !b.ok) throw new Error('a new document was refused');
-    expect(a.kernel.toPortable().documentId).not.toBe(b.kernel.toPortable().documentId);
+  it('stores a new document at once under its own new id, which then opens it', async () => {
+    const machine = newMachine();
+    const repository = openWindow(machine);
+    const [a, b] = [await open(NEW_DOCUMENT_ID, repository), await open(NEW_DOCUMENT_ID, repository)];
+    expect(a.documentId).not.toBe(b.documentId);
+    expect(a.documentId).toBe(a.kernel.documentId);
+    expect((await machine.store.listDocumentIds()).sort()).toEqual([a.documentId, b.documentId].sort());
+    const sheet = a.kernel.toPortableReadonly().sheets[0]!;
+    a.kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '中心主题' });
+    await a.persist.flushPersist();
+    // Another window opens the stored document by the id the first one answered.
+    const again = await open(a.documentId, openWindow(machine));
+    expect(again.kernel.toPortableReadonly()).toEqual(a.kernel.toPortableReadonly());
+  });
+
+  it('opens a built-in sample as built until it is edited, its stored copy from then on, and the sample again once the copy is deleted', async () => {
+    const machine = newMachine();
+    const first = await open('sample-notes', openWindow(machine));
+    await first.persist.flushPersist();
+    expect(await machine.store.listDocumentIds()).toEqual([]);
+    const sheet = first.kernel.toPortableReadonly().sheets[0]!;
+    first.kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '我的笔记' });
+    await first.persist.flushPersist();
+    const window = openWindow(machine);
+    await window.hydrate();
+    expect(window.list().map((entry) => [entry.documentId, entry.isBuiltinExample])).toEqual([['sample-notes', true]]);
+    const second = await open('sample-notes', window);
+    expect(second.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('我的笔记');
+    expect(await window.remove('sample-notes')).toBe(true);
+    const third = await open('sample-notes', window);
+    expect(outline(third.kernel.toPortable())).toEqual(outline(sampleDocument('sample-notes')!));
+    third.kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '重新开始' });
+    await third.persist.flushPersist();
+    expect(third.persist.hasLocalWriteFailed()).toBe(false);
+    const fourth = await open('sample-notes', openWindow(machine));
+    expect(fourth.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('重新开始');
   });
 
   it.each(['missing', 'sample-generated-0', 'sample-nothing', 'New', ''])('refuses the unknown id %j', async (id) => {
-    expect(await openDocument(id)).toEqual({ ok: false, message: `找不到文档「${id}」` });
+    expect(await openDocument(id, { repository: openWindow(newMachine()) })).toEqual({ ok: false, message: `找不到文档「${id}」` });
+  });
+
+  it('answers a stored document that fails to load with the reason', async () => {
+    const machine = newMachine();
+    await machine.store.appendUpdate({ documentId: 'broken', bytes: new Uint8Array([1, 2, 3]), createdAt: '2026-03-01T00:00:00.000Z', encoding: ENCODINGS.snapshot });
+    const outcome = await openDocument('broken', { repository: openWindow(machine) });
+    expect(outcome).toMatchObject({ ok: false, message: expect.stringMatching(/^无法打开本机文档，请重试。.*无效 Loro 更新/) });
   });
 });

@@ -1,25 +1,40 @@
-// The document repository: every way of opening a document by id ends here and answers a ready
-// CRDT kernel. Today it opens new blank documents and the built-in samples; stored documents will
-// be answered here too.
+// Opening a document by id: every way of opening one ends here and answers a ready CRDT kernel
+// with the persist queue that saves its changes. Stored documents open through the repository; a
+// new document is stored at once, so that it has an address; a built-in sample opens as built
+// until it is edited, and its stored copy from then on.
 
 import { FIRST_SHEET_TITLE, UNTITLED_DOCUMENT, defaultIdGenerator } from '../model/index';
 import { sampleDocument } from '../samples/index';
+import { defaultRepository } from './default-repository';
+import type { DocumentRepository } from './document-repository';
 import { LoroKernel } from './loro-kernel';
 import { loadLoro } from './loro-runtime';
+import type { PersistQueueOptions } from './persist-queue';
+import { PersistQueue } from './persist-queue';
 
 /** The id that opens a new blank document. */
 export const NEW_DOCUMENT_ID = 'new';
 
-/** A ready kernel for the opened document, or why no document has this id. */
-export type OpenOutcome = { ok: true; kernel: LoroKernel } | { ok: false; message: string };
+const OPEN_FAILED = '无法打开本机文档，请重试。';
+
+/** Where documents are opened from (this window's repository by default) and who hears about their saves. */
+export interface OpenDocumentOptions {
+  repository?: DocumentRepository;
+  /** The persist queue's callbacks: failed and successful saves, history roll-overs. */
+  persist?: Omit<PersistQueueOptions, 'save'>;
+}
 
 /**
- * Opens the document with this id in the CRDT kernel, loading the engine first. `new` is a blank
- * document with one sheet and an empty root topic in a right-hand mind map; `sample-…` ids are the
- * built-in samples; anything else is refused. The caller owns the kernel and disposes of it.
+ * A ready kernel for the opened document, its id (a new one for `new`) and the persist queue that
+ * already saves every change of the kernel; or why it could not be opened.
  */
-export async function openDocument(id: string): Promise<OpenOutcome> {
-  await loadLoro();
+export type OpenOutcome = { ok: true; kernel: LoroKernel; documentId: string; persist: PersistQueue } | { ok: false; message: string };
+
+async function openFrom(repository: DocumentRepository, id: string, persistOptions: PersistQueueOptions): Promise<OpenOutcome> {
+  const opened = (kernel: LoroKernel, save: PersistQueueOptions['save'] = {}): OpenOutcome => {
+    const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel();
+    return { ok: true, kernel, documentId: kernel.documentId, persist };
+  };
   if (id === NEW_DOCUMENT_ID) {
     const ids = defaultIdGenerator;
     const kernel = LoroKernel.createEmpty({
@@ -31,9 +46,37 @@ export async function openDocument(id: string): Promise<OpenOutcome> {
       rootTitle: '',
       layout: { type: 'mindmap', direction: 'right' },
     });
-    return { ok: true, kernel };
+    try {
+      await repository.saveKernel(kernel);
+    } catch (error) {
+      kernel.dispose();
+      throw error;
+    }
+    return opened(kernel);
   }
+  const stored = await repository.openLoro(id);
+  if (stored) return opened(stored);
   const sample = sampleDocument(id);
-  if (sample) return { ok: true, kernel: LoroKernel.fromPortable(sample) };
+  if (sample) {
+    // A deleted edited copy gives way to the built-in sample, whose edits are stored anew.
+    await repository.forgetDeletion(id);
+    return opened(LoroKernel.fromPortable(sample), { isBuiltinExample: true });
+  }
   return { ok: false, message: `找不到文档「${id}」` };
+}
+
+/**
+ * Opens the document with this id, loading the engine first. `new` makes a blank document with
+ * one sheet and an empty root topic in a right-hand mind map and stores it; a stored document
+ * opens as stored; `sample-…` ids are the built-in samples (or their edited copies); anything else
+ * is refused. The caller owns the kernel: it flushes the persist queue, disposes of it, then of
+ * the kernel.
+ */
+export async function openDocument(id: string, options: OpenDocumentOptions = {}): Promise<OpenOutcome> {
+  await loadLoro();
+  try {
+    return await openFrom(options.repository ?? defaultRepository(), id, options.persist ?? {});
+  } catch (error) {
+    return { ok: false, message: `${OPEN_FAILED}${error instanceof Error ? error.message : String(error)}` };
+  }
 }

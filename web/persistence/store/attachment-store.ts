@@ -3,6 +3,7 @@
 // windows. Deleting a document leaves its attachments: other documents may use them.
 
 import type { NoderaError } from '../../model/index';
+import { persistenceHealth } from '../persistence-health';
 import { SharedConnection } from './indexeddb-connection';
 import { requestResult } from './indexeddb-requests';
 import { runTransaction } from './indexeddb-transaction';
@@ -33,7 +34,7 @@ export type AttachmentWriteTracker = (pool: 'attachments', key: string) => (fail
 
 /** Options of `createAttachmentStore`. */
 export interface AttachmentStoreOptions {
-  /** Where write outcomes go (the persistence-health registry). */
+  /** Where write outcomes go; the process-wide persistence-health registry by default. */
   trackWrite?: AttachmentWriteTracker;
 }
 
@@ -97,15 +98,17 @@ export function createAttachmentStore(options: AttachmentStoreOptions = {}): Att
     channel.postMessage({ id, messageId } satisfies Announcement);
   }
 
+  const trackWrite = options.trackWrite ?? persistenceHealth.trackWrite;
+
   async function trackedWrite(id: string, failure: string, body: (store: IDBObjectStore) => Promise<unknown>): Promise<void> {
-    const settle = options.trackWrite?.('attachments', id);
+    const settle = trackWrite('attachments', id);
     try {
       await inTransaction('readwrite', failure, body);
     } catch (error) {
-      settle?.((error as NoderaError).message);
+      settle((error as NoderaError).message);
       throw error;
     }
-    settle?.();
+    settle();
     announce(id);
   }
 

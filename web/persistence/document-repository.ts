@@ -1,0 +1,278 @@
+// The document repository: the one way the front end reads and writes stored documents. It
+// serialises the writes of a document within the window and, through a named lock, across
+// windows; saves the editing kernel as small deltas; keeps the library catalog; and deletes and
+// restores documents. Cloud sync adds its own operations on top of these.
+
+import type { Document } from '../model/index';
+import { NoderaError, cloneJson } from '../model/index';
+import { removeDocument } from './document-removal';
+import type { KernelSaveOptions } from './kernel-save';
+import { saveKernel } from './kernel-save';
+import type { KeyValueStorage } from './key-value-storage';
+import { defaultKeyValueStorage } from './key-value-storage';
+import type { CatalogItem, LibraryEntry } from './library-catalog';
+import { LibraryCatalog } from './library-catalog';
+import { exportLoroState } from './loro-state-export';
+import type { PersistedLoroState } from './loro-state-export';
+import { LoroKernel } from './loro-kernel';
+import type { NamedLocks } from './named-locks';
+import { defaultNamedLocks } from './named-locks';
+import type { NativeSaveOptions } from './native-save';
+import { saveNative } from './native-save';
+import type { PersistenceHealth } from './persistence-health';
+import { persistenceHealth } from './persistence-health';
+import type { RepositoryContext } from './repository-context';
+import { memoryOf, withDocumentWrite } from './repository-context';
+import type { DocumentStore, LoadedDocument } from './store/index';
+import { loadStoredDocument } from './store/index';
+
+const ID_CHANGED = '更新不能改变文档 ID';
+const RESTORE_CHANGED = '恢复准备后本机文档已变化，请重新核对';
+const RESTORE_PENDING_SYNC = '本机仍有待同步改动，请先同步或另存副本后再恢复备份';
+const RESTORE_UNLOCKED = '当前环境无法锁定其他窗口的本机改动，请先另存副本再恢复备份';
+
+/** Where a repository keeps documents and what it shares with the other windows. */
+export interface DocumentRepositoryOptions {
+  store: DocumentStore;
+  /** The catalog's key-value storage; the page's `localStorage` by default. */
+  storage?: KeyValueStorage;
+  /** Cross-window locks; the web view's lock manager by default. */
+  locks?: NamedLocks;
+  /** Where writes are reported; the process-wide registry by default. */
+  health?: PersistenceHealth;
+}
+
+/** What loading the catalog found: the items considered and the documents that loaded. */
+export interface HydrateResult {
+  catalogCount: number;
+  recoveredCount: number;
+}
+
+/** Options of saving a portable document. */
+export type DocumentSaveOptions = Pick<NativeSaveOptions, 'isBuiltinExample'>;
+
+/** Options of restoring a document (from a backup, for example). */
+export interface RestoreOptions {
+  /** The `localCommitted` the caller prepared against; a different one refuses the restore. */
+  expectedLocalSequence?: number;
+  /** Refuse when the document has batches waiting for the cloud or other windows cannot be locked out. */
+  onlyIfNoPending?: boolean;
+}
+
+/** What `trySave` answers. */
+export type TrySaveOutcome = { ok: true; entry: LibraryEntry } | { ok: false; error: NoderaError };
+
+function asNoderaError(error: unknown): NoderaError {
+  if (error instanceof NoderaError) return error;
+  return new NoderaError('STORAGE_WRITE_FAILED', error instanceof Error ? error.message : String(error));
+}
+
+/** The documents of this window's store, with their library catalog. */
+export class DocumentRepository {
+  private readonly context: RepositoryContext;
+  private hydrated: Promise<HydrateResult> | undefined;
+
+  constructor(options: DocumentRepositoryOptions) {
+    const storage = options.storage ?? defaultKeyValueStorage();
+    const locks = options.locks ?? defaultNamedLocks();
+    this.context = {
+      ...memoryOf(options.store),
+      store: options.store,
+      storage,
+      locks,
+      health: options.health ?? persistenceHealth,
+      catalog: new LibraryCatalog(storage, locks),
+    };
+  }
+
+  /**
+   * Loads the catalog once: its items, plus the stored documents it misses, each loaded for its
+   * entry. Unreadable documents are skipped; those found only in the store join the catalog.
+   */
+  hydrate(): Promise<HydrateResult> {
+    this.hydrated ??= this.loadCatalog();
+    return this.hydrated;
+  }
+
+  /** The library: documents not deleted, most recently updated first. */
+  list(): LibraryEntry[] {
+    return this.context.catalog.list();
+  }
+
+  /** Calls `listener` whenever the library changes; the answer stops it. */
+  subscribe(listener: () => void): () => void {
+    return this.context.catalog.subscribe(listener);
+  }
+
+  /** A private copy of the stored document, or null when there is none or it is deleted. */
+  async load(documentId: string): Promise<Document | null> {
+    if (this.context.catalog.isDeleted(documentId)) return null;
+    const cached = this.context.projections.get(documentId);
+    if (cached?.committed) {
+      const { localCommitted } = await this.context.store.getWatermarks(documentId);
+      if (cached.committed.sequence === localCommitted) return cloneJson(cached.document) as Document;
+    }
+    const loaded = await loadStoredDocument(this.context.store, documentId);
+    if (!loaded) return null;
+    try {
+      return loaded.kernel.toPortable();
+    } finally {
+      loaded.kernel.dispose();
+    }
+  }
+
+  /** The stored document in a kernel the caller owns, or null when there is none or it is deleted. */
+  async loadLoro(documentId: string): Promise<LoadedDocument | null> {
+    if (this.context.catalog.isDeleted(documentId)) return null;
+    return loadStoredDocument(this.context.store, documentId);
+  }
+
+  /**
+   * The stored document in a kernel for editing, or null. When no write landed during the load,
+   * the state is remembered as committed, so that the first save is already a delta.
+   */
+  async openLoro(documentId: string): Promise<LoroKernel | null> {
+    const { store, projections } = this.context;
+    if (this.context.catalog.isDeleted(documentId)) return null;
+    const before = await store.getWatermarks(documentId);
+    const loaded = await loadStoredDocument(store, documentId);
+    if (!loaded) return null;
+    const { kernel } = loaded;
+    const after = await store.getWatermarks(documentId).catch(() => undefined);
+    if (after?.localCommitted === before.localCommitted && !loaded.legacy && !kernel.hasPendingUpdates()) {
+      projections.set(documentId, {
+        document: kernel.toPortableReadonly(),
+        pendingUpdates: [],
+        committed: {
+          sequence: after.localCommitted,
+          versionVector: kernel.exportVersionVector(),
+          lineage: kernel.getLineage(),
+          legacy: false,
+          allowLegacyRebase: loaded.allowLegacyRebase,
+        },
+      });
+    }
+    return kernel;
+  }
+
+  /** Saves a portable document over the stored one (or as a new one); answers its library entry. */
+  save(document: Document, options: DocumentSaveOptions = {}): Promise<LibraryEntry> {
+    return withDocumentWrite(this.context, document.documentId, () => this.saveLocked(document, options));
+  }
+
+  /** `save`, answering a failure instead of throwing it. */
+  async trySave(document: Document, options: DocumentSaveOptions = {}): Promise<TrySaveOutcome> {
+    try {
+      return { ok: true, entry: await this.save(document, options) };
+    } catch (error) {
+      return { ok: false, error: asNoderaError(error) };
+    }
+  }
+
+  /** Saves the editing kernel: a delta after the last save, merging other windows' writes when needed. */
+  saveKernel(kernel: LoroKernel, options: KernelSaveOptions = {}): Promise<void> {
+    return saveKernel(this.context, kernel, options);
+  }
+
+  /** Loads the document, lets `change` make the next version and saves it, all under the document's lock. */
+  update(documentId: string, change: (document: Document) => Document | Promise<Document>): Promise<LibraryEntry> {
+    return withDocumentWrite(this.context, documentId, async () => {
+      const current = await this.load(documentId);
+      if (!current) throw new NoderaError('COMMAND_REJECTED', `找不到文档「${documentId}」`);
+      const next = await change(current);
+      if (next.documentId !== documentId) throw new NoderaError('COMMAND_REJECTED', ID_CHANGED);
+      return this.saveLocked(next, {});
+    });
+  }
+
+  /** Brings a document back (also one deleted here) as `document`; answers its library entry. */
+  restore(document: Document, options: RestoreOptions = {}): Promise<LibraryEntry> {
+    const { store, catalog, locks } = this.context;
+    const documentId = document.documentId;
+    return withDocumentWrite(this.context, documentId, async () => {
+      const { localCommitted } = await store.getWatermarks(documentId);
+      if (options.expectedLocalSequence !== undefined && options.expectedLocalSequence !== localCommitted) {
+        throw new NoderaError('VERSION_CONFLICT', RESTORE_CHANGED);
+      }
+      if (options.onlyIfNoPending) {
+        if ((await store.listOutbox(documentId)).length > 0) throw new NoderaError('COMMAND_REJECTED', RESTORE_PENDING_SYNC);
+        if (!locks.spansWindows && localCommitted > 0) throw new NoderaError('COMMAND_REJECTED', RESTORE_UNLOCKED);
+      }
+      await store.restoreDocument(documentId);
+      catalog.markDeleted(documentId, false);
+      return this.saveLocked(document, {});
+    });
+  }
+
+  /** Deletes the document on this machine; false when the library does not list it. */
+  remove(documentId: string): Promise<boolean> {
+    return removeDocument(this.context, documentId);
+  }
+
+  /**
+   * Lets a document deleted on this machine be written again, empty, as a new copy: used when a
+   * built-in sample whose edited copy was deleted is opened again. False when it was not deleted.
+   */
+  async forgetDeletion(documentId: string): Promise<boolean> {
+    const { store, catalog } = this.context;
+    if (!catalog.isDeleted(documentId) && !(await store.isDocumentDeleted(documentId))) return false;
+    await withDocumentWrite(this.context, documentId, async () => {
+      await store.restoreDocument(documentId);
+      catalog.markDeleted(documentId, false);
+    });
+    return true;
+  }
+
+  /** Runs `read` on the latest stored document (or null) while no write of it can land. */
+  withLatestDocument<T>(documentId: string, read: (document: Document | null) => T | Promise<T>): Promise<T> {
+    return withDocumentWrite(this.context, documentId, async () => read(await this.load(documentId)));
+  }
+
+  /** The document's persisted CRDT state with the mark it stands at, or null. */
+  exportLoroState(documentId: string): Promise<PersistedLoroState | null> {
+    return exportLoroState(this.context, documentId);
+  }
+
+  /** Reconciles the stored kernel to `document` (or starts one from it) and saves it; the caller holds the lock. */
+  private async saveLocked(document: Document, options: DocumentSaveOptions): Promise<LibraryEntry> {
+    const documentId = document.documentId;
+    const stored = await loadStoredDocument(this.context.store, documentId);
+    const kernel = stored ? stored.kernel : LoroKernel.fromPortable(document, { trackUndo: false });
+    try {
+      if (stored) {
+        const outcome = kernel.reconcilePortable(document, { recordHistory: false, notify: false });
+        if (!outcome.ok) throw new NoderaError('COMMAND_REJECTED', outcome.message);
+      }
+      await saveNative(this.context, kernel, options);
+    } finally {
+      kernel.dispose();
+    }
+    return this.context.catalog.entry(documentId)!;
+  }
+
+  private async loadCatalog(): Promise<HydrateResult> {
+    const { store, catalog } = this.context;
+    const considered: Array<{ item: CatalogItem; fromStore: boolean }> = [];
+    const listed = new Set<string>();
+    for (const item of catalog.storedItems()) {
+      if (listed.has(item.documentId) || catalog.isDeleted(item.documentId)) continue;
+      listed.add(item.documentId);
+      considered.push({ item, fromStore: false });
+    }
+    for (const documentId of await store.listDocumentIds()) {
+      if (listed.has(documentId) || catalog.isDeleted(documentId)) continue;
+      considered.push({ item: { documentId, isBuiltinExample: false, isCloud: false, cloudStateInferred: true }, fromStore: true });
+    }
+    let recoveredCount = 0;
+    for (const { item, fromStore } of considered) {
+      catalog.keepItem(item);
+      const document = await this.load(item.documentId).catch(() => null);
+      if (!document) continue;
+      catalog.setEntry(document);
+      recoveredCount += 1;
+      if (fromStore) await catalog.persist(item.documentId);
+    }
+    if (considered.length > 0) catalog.notify();
+    return { catalogCount: considered.length, recoveredCount };
+  }
+}

@@ -1,0 +1,106 @@
+// Saving the editing kernel. The save reserves the kernel (no owner lease starts meanwhile) and
+// takes a checkpoint of it. The common save is a fast path: the stored state is the one this
+// window last committed, so the record is the kernel's delta since then. Otherwise a fresh kernel
+// is built from the checkpoint, the stored state is merged into it and saved, and what other
+// windows wrote is brought into the editing kernel. Every successful save may roll the kernel's
+// local history over, which keeps a long sitting within the history's room.
+
+import type { Checkpoint, SaveRelease } from './kernel-types';
+import { LoroKernel } from './loro-kernel';
+import type { NativeCapture, NativeSaveOptions } from './native-save';
+import { appendCaptured, isVersionConflict, mergeInto, saveNative } from './native-save';
+import { matchesLineage } from './projection';
+import type { RepositoryContext } from './repository-context';
+import { withDocumentWrite } from './repository-context';
+import { ENCODINGS } from './store/index';
+import { versionVectorIncludes, versionVectorsEqual } from './version-vector';
+
+/** Options of `saveKernel`. */
+export interface KernelSaveOptions extends NativeSaveOptions {
+  /** The topics the saved changes touched; cloud sync records them in its outbound ledger. */
+  affectedNodeIds?: readonly string[];
+  /** Whether the changes are to be sent to the cloud (false for changes that came from it). */
+  enqueueForSync?: boolean;
+  /** Told when the save rolled the kernel's local history over. */
+  onHistoryRollover?: (report: SaveRelease) => void;
+}
+
+/** The fast path's record, or `unchanged` when the kernel holds nothing the store lacks. */
+type FastPath = { sequence: number; capture: NativeCapture } | 'unchanged' | undefined;
+
+/** The fast path, prepared before the write lock from the same state as the checkpoint. */
+function prepareFastPath(context: RepositoryContext, kernel: LoroKernel, checkpoint: Checkpoint, options: KernelSaveOptions): FastPath {
+  const documentId = kernel.documentId;
+  const committed = context.projections.committedNative(documentId);
+  if (!committed || committed.sequence <= 0 || context.writes.busy(documentId)) return undefined;
+  if (checkpoint.pendingUpdates.length > 0) return undefined;
+  if (options.expectedLocalSequence !== undefined && options.expectedLocalSequence !== committed.sequence) return undefined;
+  if (!matchesLineage(kernel.getLineage(), committed.lineage)) return undefined;
+  if (!versionVectorIncludes(checkpoint.versionVector, committed.versionVector)) return undefined;
+  if (versionVectorsEqual(checkpoint.versionVector, committed.versionVector)) return 'unchanged';
+  const capture: NativeCapture = {
+    bytes: kernel.exportUpdates(committed.versionVector),
+    encoding: ENCODINGS.update,
+    snapshot: checkpoint.snapshot,
+    versionVector: checkpoint.versionVector,
+    pendingUpdates: [],
+    document: kernel.toPortableReadonly(),
+    lineage: committed.lineage,
+    allowLegacyRebase: committed.allowLegacyRebase,
+  };
+  return { sequence: committed.sequence, capture };
+}
+
+/** Saves the checkpoint through a fresh kernel and brings what it merged into the editing kernel. */
+async function saveThroughCheckpoint(context: RepositoryContext, kernel: LoroKernel, checkpoint: Checkpoint, options: KernelSaveOptions): Promise<void> {
+  const fresh = LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates, trackUndo: false });
+  try {
+    await saveNative(context, fresh, options);
+    if (versionVectorsEqual(fresh.exportVersionVector(), checkpoint.versionVector)) return;
+    // What the fresh kernel holds beyond the checkpoint is exactly what other windows wrote.
+    mergeInto(kernel, fresh.exportUpdates(checkpoint.versionVector), true);
+    for (const blob of fresh.exportPendingUpdates()) mergeInto(kernel, blob, true);
+  } finally {
+    fresh.dispose();
+  }
+}
+
+async function saveReserved(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions): Promise<void> {
+  const documentId = kernel.documentId;
+  const checkpoint = kernel.checkpoint();
+  const fast = prepareFastPath(context, kernel, checkpoint, options);
+  if (fast === 'unchanged') return;
+  await withDocumentWrite(context, documentId, async () => {
+    if (fast) {
+      const { localCommitted } = await context.store.getWatermarks(documentId);
+      if (localCommitted === fast.sequence) {
+        try {
+          await appendCaptured(context, fast.capture, localCommitted, options);
+          return;
+        } catch (error) {
+          if (!isVersionConflict(error)) throw error;
+        }
+      }
+      context.projections.drop(documentId);
+    }
+    await saveThroughCheckpoint(context, kernel, checkpoint, options);
+  });
+}
+
+/**
+ * Saves the editing kernel: waits for an owner lease to end, reserves the save, writes, and ends
+ * the reservation, which may roll the local history over (reported to `onHistoryRollover`).
+ */
+export async function saveKernel(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions = {}): Promise<void> {
+  while (kernel.hasActiveOwner()) await kernel.waitForOwnerRelease();
+  const release = kernel.beginSave();
+  let failure: { error: unknown } | undefined;
+  try {
+    await saveReserved(context, kernel, options);
+  } catch (error) {
+    failure = { error };
+  }
+  const report = release(failure ? (failure.error ?? new Error('save failed')) : undefined);
+  if (failure) throw failure.error;
+  if (report.rolled) options.onHistoryRollover?.(report);
+}

@@ -1,0 +1,134 @@
+// The editing session's persistence loop: every change, undo and redo of the open document is
+// saved at once, one save after another. Changes made while a save runs are gathered into the one
+// save waiting behind it, so any number of edits during a save cost one further save; there is no
+// timer. A failed save keeps the edit in the kernel and is retried by the next change or flush.
+
+import type { KernelSaveOptions } from './kernel-save';
+import type { SaveRelease } from './kernel-types';
+import type { LoroKernel } from './loro-kernel';
+
+/** Saves an editing kernel (the document repository does). */
+export interface KernelSaver {
+  saveKernel(kernel: LoroKernel, options?: KernelSaveOptions): Promise<void>;
+}
+
+/** Options of a persist queue. */
+export interface PersistQueueOptions {
+  /** Passed to every save, e.g. `isBuiltinExample` for the stored copy of a sample. */
+  save?: Pick<KernelSaveOptions, 'isBuiltinExample'>;
+  /** Told about every failed save. */
+  onLocalWriteFailed?: (error: unknown) => void;
+  /** Told about every successful save. */
+  onLocalWriteSucceeded?: () => void;
+  /** Told when a save rolled the kernel's local history over. */
+  onHistoryRollover?: (report: SaveRelease) => void;
+}
+
+/** The save waiting in the queue, gathering the changes made until it starts. */
+interface QueuedPersist {
+  affectedNodeIds: Set<string>;
+  enqueueForSync: boolean;
+}
+
+/** Extra rounds a flush waits when saves keep being queued meanwhile. */
+const FLUSH_ROUNDS = 3;
+
+/** The saves of one open document, strictly one after another. */
+export class PersistQueue {
+  private chain: Promise<void> = Promise.resolve();
+  private queued: QueuedPersist | null = null;
+  private pendingCount = 0;
+  private localWriteFailed = false;
+  /** Saves appended to the chain so far, to tell whether a flush must wait another round. */
+  private appended = 0;
+  private readonly listeners = new Set<() => void>();
+  private unfollow: (() => void) | undefined;
+
+  constructor(
+    private readonly kernel: LoroKernel,
+    private readonly saver: KernelSaver,
+    private readonly options: PersistQueueOptions = {},
+  ) {}
+
+  /** Schedules a save after every change the kernel reports (commands, undo, redo, imports). */
+  followKernel(): this {
+    this.unfollow ??= this.kernel.subscribe((event) => this.schedulePersist(event.outcome.affectedNodeIds));
+    return this;
+  }
+
+  /** Queues a save of the current state, or adds to the one already waiting. */
+  schedulePersist(affectedNodeIds: Iterable<string>, enqueueForSync = true): void {
+    const waiting = this.queued;
+    if (waiting) {
+      for (const id of affectedNodeIds) waiting.affectedNodeIds.add(id);
+      if (enqueueForSync) waiting.enqueueForSync = true;
+      return;
+    }
+    this.queued = { affectedNodeIds: new Set(affectedNodeIds), enqueueForSync };
+    this.pendingCount += 1;
+    this.appended += 1;
+    this.chain = this.chain.then(() => this.runQueued());
+    this.notify();
+  }
+
+  /**
+   * Resolves when every queued save has finished. After a failed save with nothing pending it
+   * queues a new save first: this is how a failed save is retried.
+   */
+  async flushPersist(): Promise<void> {
+    if (this.localWriteFailed && this.pendingCount === 0) this.schedulePersist([]);
+    let seen = this.appended;
+    await this.chain;
+    for (let round = 0; round < FLUSH_ROUNDS && this.appended !== seen; round++) {
+      seen = this.appended;
+      await this.chain;
+    }
+  }
+
+  /** Whether the last save failed. */
+  hasLocalWriteFailed(): boolean {
+    return this.localWriteFailed;
+  }
+
+  /** Whether a save is queued or running. */
+  isLocalWritePending(): boolean {
+    return this.pendingCount > 0;
+  }
+
+  /** Calls `listener` when a save is queued or ends; the answer stops it. */
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** Stops following the kernel; saves already queued still run. */
+  dispose(): void {
+    this.unfollow?.();
+    this.unfollow = undefined;
+  }
+
+  private async runQueued(): Promise<void> {
+    const request = this.queued!;
+    this.queued = null;
+    try {
+      await this.saver.saveKernel(this.kernel, {
+        ...this.options.save,
+        affectedNodeIds: [...request.affectedNodeIds],
+        enqueueForSync: request.enqueueForSync,
+        onHistoryRollover: this.options.onHistoryRollover,
+      });
+      this.localWriteFailed = false;
+      this.options.onLocalWriteSucceeded?.();
+    } catch (error) {
+      this.localWriteFailed = true;
+      this.options.onLocalWriteFailed?.(error);
+    } finally {
+      this.pendingCount -= 1;
+      this.notify();
+    }
+  }
+
+  private notify(): void {
+    for (const listener of [...this.listeners]) listener();
+  }
+}

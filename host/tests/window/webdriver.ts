@@ -3,7 +3,7 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll } from 'vitest';
 
@@ -99,8 +99,11 @@ export class HostSession {
     readonly profile: Profile,
   ) {}
 
-  /** Starts the driver, which starts the host with automation allowed, on a fresh profile of its own. */
-  static async start(extraArgs: string[] = [], env: Record<string, string> = {}): Promise<HostSession> {
+  /**
+   * Starts the driver, which starts the host with automation allowed, on a fresh profile of its own.
+   * `binary` drives another WebKitGTK browser instead, such as the engine's MiniBrowser.
+   */
+  static async start(extraArgs: string[] = [], env: Record<string, string> = {}, binary = HOST_BINARY): Promise<HostSession> {
     const port = await freePort();
     const profile = freshProfile();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -121,7 +124,7 @@ export class HostSession {
       method: 'POST',
       body: JSON.stringify({
         capabilities: {
-          alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BINARY, args: ['--automation', ...extraArgs] } },
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] } },
         },
       }),
     });
@@ -131,7 +134,7 @@ export class HostSession {
       await removeProfile(profile);
       throw new WebDriverError(body.value.error ?? 'session', body.value.message ?? 'no session');
     }
-    const pid = Number(execFileSync('pgrep', ['-n', '-x', 'nodera'], { encoding: 'utf8' }).trim());
+    const pid = Number(execFileSync('pgrep', ['-n', '-x', basename(binary)], { encoding: 'utf8' }).trim());
     return new HostSession(driver, base, body.value.sessionId, pid, profile);
   }
 
@@ -147,6 +150,11 @@ export class HostSession {
 
   url(): Promise<string> {
     return this.call('GET', '/url');
+  }
+
+  /** Loads `url` in the current window and waits for it to load. */
+  navigate(url: string): Promise<null> {
+    return this.call('POST', '/url', { url });
   }
 
   title(): Promise<string> {

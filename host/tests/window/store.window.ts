@@ -21,9 +21,8 @@ beforeAll(async () => {
   await session.navigate(served.url);
   userAgent = await session.execute<string>('return navigator.userAgent');
   // A case that leaves a connection open can stall the ones after it: report what did run.
-  report = await session
-    .waitFor<StoreCaseReport | null>('return window.storeCaseResults ?? null', (value) => value?.done === true, 120_000)
-    .catch(() => session!.execute<StoreCaseReport>('return window.storeCaseResults ?? { done: false, results: [] }'));
+  const read = 'return window.storeCaseResults ?? { done: false, results: [] }';
+  report = await session.waitFor<StoreCaseReport>(read, (value) => value.done, 120_000).catch(() => session!.execute<StoreCaseReport>(read));
 }, 240_000);
 
 afterAll(async () => {

@@ -10,12 +10,22 @@ interface TraceEvent {
   tid: number;
   ts: number;
   dur?: number;
+  /** The thread's processor time in the event, when the trace has it. */
+  tdur?: number;
+}
+
+/** A task of the main thread: when it ran and the processor time it took. */
+interface Task {
+  start: number;
+  end: number;
+  cpu: number;
 }
 
 /** The main thread's busy intervals and marks, in microseconds of the trace clock. */
 export class MainThreadTrace {
   private readonly busyIntervals: Array<[number, number]> = [];
-  private readonly tasks: Array<[number, number]> = [];
+  /** Top-level tasks in order; one nested in another (a nested run loop) is left out. */
+  private readonly tasks: Task[] = [];
   private readonly markTimes = new Map<string, number[]>();
 
   constructor(events: readonly TraceEvent[]) {
@@ -29,13 +39,17 @@ export class MainThreadTrace {
     }
     const tasks = events
       .filter((event) => event.pid === main.pid && event.tid === main.tid && event.ph === 'X' && event.name === 'ThreadControllerImpl::RunTask')
-      .map((event): [number, number] => [event.ts, event.ts + (event.dur ?? 0)])
-      .sort((a, b) => a[0] - b[0]);
-    this.tasks.push(...tasks);
-    for (const [start, end] of tasks) {
+      .map((event): Task => ({ start: event.ts, end: event.ts + (event.dur ?? 0), cpu: event.tdur ?? event.dur ?? 0 }))
+      .sort((a, b) => a.start - b.start);
+    for (const task of tasks) {
       const last = this.busyIntervals.at(-1);
-      if (last && start <= last[1]) last[1] = Math.max(last[1], end);
-      else this.busyIntervals.push([start, end]);
+      if (last && task.start <= last[1]) {
+        if (task.end <= last[1]) continue;
+        last[1] = task.end;
+      } else {
+        this.busyIntervals.push([task.start, task.end]);
+      }
+      this.tasks.push(task);
     }
   }
 
@@ -54,12 +68,27 @@ export class MainThreadTrace {
     return total / 1000;
   }
 
+  /**
+   * Milliseconds of processor time the main thread spent between `start` and `end`; a task that
+   * only partly falls in the span counts in proportion. Unlike `busy`, it leaves out the time the
+   * thread waited for a core on a loaded machine.
+   */
+  processor(start: number, end: number): number {
+    let total = 0;
+    for (const task of this.tasks) {
+      if (task.start >= end) break;
+      if (task.end <= start || task.end === task.start) continue;
+      total += (task.cpu * (Math.min(task.end, end) - Math.max(task.start, start))) / (task.end - task.start);
+    }
+    return total / 1000;
+  }
+
   /** The longest single task, in milliseconds, that overlapped the span between `start` and `end`. */
   longestTask(start: number, end: number): number {
     let longest = 0;
-    for (const [from, to] of this.tasks) {
-      if (from >= end) break;
-      if (to > start) longest = Math.max(longest, to - from);
+    for (const task of this.tasks) {
+      if (task.start >= end) break;
+      if (task.end > start) longest = Math.max(longest, task.end - task.start);
     }
     return longest / 1000;
   }

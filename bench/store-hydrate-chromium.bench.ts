@@ -39,7 +39,8 @@ it('hydrate of 50 stored documents of 1,000 topics: main-thread blocking', async
     const start = trace.marks('hydrate:start')[0]!;
     const end = trace.marks('hydrate:end')[0]!;
     console.log(
-      `hydrate of ${DOCUMENTS} documents of ${TOPICS} topics: ${f(hydrated.wall)} ms wall, main thread busy ${f(trace.busy(start, end))} ms, ` +
+      `hydrate of ${DOCUMENTS} documents of ${TOPICS} topics: ${f(hydrated.wall)} ms wall, main thread busy ${f(trace.busy(start, end))} ms ` +
+        `(${f(trace.processor(start, end))} ms processor), ` +
         `longest task ${f(trace.longestTask(start, end))} ms; frame intervals meanwhile ${frames(hydrated)}; idle ${frames(idle)}`,
     );
     const alone: number[] = [];

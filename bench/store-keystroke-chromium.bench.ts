@@ -21,6 +21,8 @@ interface StoreBench {
 interface SaveFigures {
   committed: number;
   main: number;
+  /** The main thread's processor time, which leaves out waiting for a core. */
+  processor: number;
   snapshot: number;
   delta: number;
   append: number;
@@ -39,6 +41,7 @@ function saveFigures(figures: KeystrokeFigure[], trace: MainThreadTrace): SaveFi
   return figures.map((figure, i) => ({
     committed: figure.committed,
     main: busyBetween(trace, 'save', i),
+    processor: trace.processor(trace.marks('save:start')[i]!, trace.marks('save:end')[i]!),
     snapshot: figure.snapshot,
     delta: figure.delta,
     append: busyBetween(trace, 'append', i),
@@ -72,6 +75,7 @@ it('title keystroke saved to the browser database: 10,000 topics against 100', a
     const committedLarge = summary(large, 'committed');
     const mainSmall = summary(small, 'main');
     const mainLarge = summary(large, 'main');
+    const processorLarge = summary(large, 'processor');
     console.log(
       `keystroke to committed record: median ${f(committedSmall.median)} ms on 100 topics, ${f(committedLarge.median)} ms on 10,000; ` +
         `p95 ${f(committedSmall.p95)} / ${f(committedLarge.p95)} ms; ratio 10k/100 median ${f(committedLarge.median / committedSmall.median)}, ` +
@@ -79,7 +83,8 @@ it('title keystroke saved to the browser database: 10,000 topics against 100', a
     );
     console.log(
       `main thread per save: median ${f(mainSmall.median)} ms on 100 topics, ${f(mainLarge.median)} ms on 10,000; ` +
-        `p95 ${f(mainSmall.p95)} / ${f(mainLarge.p95)} ms (target p95 < 8 on 10,000); ratio 10k/100 median ${f(mainLarge.median / mainSmall.median)}`,
+        `p95 ${f(mainSmall.p95)} / ${f(mainLarge.p95)} ms (target p95 < 8 on 10,000); ratio 10k/100 median ${f(mainLarge.median / mainSmall.median)}; ` +
+        `its processor time on 10,000 topics median ${f(processorLarge.median)} ms, p95 ${f(processorLarge.p95)} ms`,
     );
     const steps = (['snapshot', 'delta', 'append', 'checkpoint'] as const).map((key) => {
       const step = summary(large, key);

@@ -26,13 +26,14 @@ export interface OpenDocumentOptions {
 
 /**
  * A ready kernel for the opened document, its id (a new one for `new`) and the persist queue that
- * already saves every change of the kernel; or why it could not be opened.
+ * already saves every change of the kernel and takes in what other windows commit; or why it could
+ * not be opened.
  */
 export type OpenOutcome = { ok: true; kernel: LoroKernel; documentId: string; persist: PersistQueue } | { ok: false; message: string };
 
 async function openFrom(repository: DocumentRepository, id: string, persistOptions: PersistQueueOptions): Promise<OpenOutcome> {
   const opened = (kernel: LoroKernel, save: PersistQueueOptions['save'] = {}): OpenOutcome => {
-    const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel();
+    const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel().followStore(repository);
     return { ok: true, kernel, documentId: kernel.documentId, persist };
   };
   if (id === NEW_DOCUMENT_ID) {

@@ -16,6 +16,7 @@ import { defaultKeyValueStorage } from './key-value-storage';
 import type { CatalogItem, LibraryEntry } from './library-catalog';
 import { LibraryCatalog } from './library-catalog';
 import { exportLoroState } from './loro-state-export';
+import { lastOpenedDocument, noteDocumentOpened } from './opening-times';
 import type { PersistedLoroState } from './loro-state-export';
 import { LoroKernel } from './loro-kernel';
 import type { NamedLocks } from './named-locks';
@@ -178,6 +179,17 @@ export class DocumentRepository {
    */
   importStoredUpdates(kernel: LoroKernel, announced?: number): Promise<RollOverResult> {
     return importStoredUpdates(this.context, kernel, announced);
+  }
+
+  /** Stamps the document as opened on this device now. */
+  noteOpened(documentId: string): void {
+    noteDocumentOpened(this.context.storage, documentId);
+  }
+
+  /** The document opened last on this device, unless it was deleted here; null when there is none. */
+  lastOpened(): string | null {
+    const documentId = lastOpenedDocument(this.context.storage);
+    return documentId !== null && !this.context.catalog.isDeleted(documentId) ? documentId : null;
   }
 
   /** Calls `listener` when another window announces a committed write; the answer stops it. */

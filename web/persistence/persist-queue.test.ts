@@ -124,6 +124,31 @@ describe('the persist queue', () => {
     expect(stored?.sheets[0]!.nodes.find((node) => node.id === 'topic-4998')?.title).toBe('主题 4999');
     disposeAll(persist, kernel);
   }, 120_000);
+
+  it('makes room in a sitting where every save ends while the next title is being typed', async () => {
+    const machine = newMachine();
+    const { kernel, persist } = await openIn(machine, NEW_DOCUMENT_ID);
+    const sheet = kernel.toPortableReadonly().sheets[0]!;
+    const refused: string[] = [];
+    const note = (i: number, outcome: { ok: boolean; message?: string }) => {
+      if (!outcome.ok) refused.push(`${i}: ${outcome.message}`);
+    };
+    for (let i = 0; i < 400; i++) {
+      // A topic is created and named inside its title's undo group, as the editor does; the saves
+      // run to their end while the title is typed.
+      note(i, kernel.beginUndoGroup());
+      note(i, kernel.apply({ type: 'node.createChild', sheetId: sheet.id, parentId: sheet.rootNodeId, newNodeId: `t${i}`, title: '' }));
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      note(i, kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: `t${i}`, title: `主题 ${i}` }));
+      kernel.endUndoGroup();
+      // The key that ends the title is handled before the next one: the save starts in between.
+      await Promise.resolve();
+    }
+    await persist.flushPersist();
+    expect(refused).toEqual([]);
+    expect(kernel.toPortableReadonly().sheets[0]!.nodes).toHaveLength(401);
+    disposeAll(persist, kernel);
+  });
 });
 
 /** Opens the document in a new window of the machine, failing when refused. */

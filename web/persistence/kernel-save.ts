@@ -113,17 +113,13 @@ async function saveReserved(context: RepositoryContext, kernel: LoroKernel, opti
 }
 
 /**
- * Saves the editing kernel: waits for an owner lease to end, rolls the local history over when it
- * needs room, returns at once when the kernel holds nothing the store lacks (as after taking in
- * another window's writes), else reserves the save, writes, and ends the reservation, which may
- * roll the history over too. Roll-overs are reported to `onHistoryRollover`.
+ * Saves the editing kernel: waits for an owner lease to end, returns at once when the kernel holds
+ * nothing the store lacks (as after taking in another window's writes), else reserves the save,
+ * writes, and ends the reservation, which may roll the local history over (reported to
+ * `onHistoryRollover`).
  */
 export async function saveKernel(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions = {}): Promise<void> {
   while (kernel.hasActiveOwner()) await kernel.waitForOwnerRelease();
-  // A save starts right after the change it saves, when the editor's title group is closed; by the
-  // time it ends the next title is often being typed, and an open group keeps the history from rolling.
-  const room = kernel.rollReplayWindow();
-  if (room.rolled) options.onHistoryRollover?.(room);
   if (holdsNothingNew(context, kernel, options)) return;
   const release = kernel.beginSave();
   let failure: { error: unknown } | undefined;

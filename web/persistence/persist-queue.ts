@@ -33,6 +33,8 @@ export interface PersistQueueOptions {
   onHistoryRollover?: (report: SaveRelease) => void;
   /** Told when another window's writes could not be taken in. */
   onStoredImportFailed?: (error: unknown) => void;
+  /** Waited for before each save starts, e.g. the next frame, so that a save never holds up the drawing of its change. */
+  pace?: () => Promise<void>;
 }
 
 /** The save waiting in the queue, gathering the changes made until it starts. */
@@ -55,6 +57,8 @@ export class PersistQueue {
   private readonly listeners = new Set<() => void>();
   private unfollow: (() => void) | undefined;
   private unfollowStore: (() => void) | undefined;
+  /** Whether a look for room in the kernel's local history is queued. */
+  private roomCheckQueued = false;
   /** Whether an import waits in the chain, and the announced sequence it reaches (undefined: whatever is stored). */
   private importQueued = false;
   private importUpTo: number | undefined;
@@ -109,6 +113,10 @@ export class PersistQueue {
 
   /** Queues a save of the current state, or adds to the one already waiting. */
   schedulePersist(affectedNodeIds: Iterable<string>, enqueueForSync = true): void {
+    if (!this.roomCheckQueued) {
+      this.roomCheckQueued = true;
+      queueMicrotask(this.makeRoom);
+    }
     const waiting = this.queued;
     if (waiting) {
       for (const id of affectedNodeIds) waiting.affectedNodeIds.add(id);
@@ -118,9 +126,27 @@ export class PersistQueue {
     this.queued = { affectedNodeIds: new Set(affectedNodeIds), enqueueForSync };
     this.pendingCount += 1;
     this.appended += 1;
-    this.chain = this.chain.then(() => this.runQueued());
+    const pace = this.options.pace;
+    this.chain = this.chain.then(pace ? () => pace().then(() => this.runQueued()) : () => this.runQueued());
     this.notify();
   }
+
+  /**
+   * Rolls the kernel's local history over when it needs room, right after the change that asked
+   * for a save: the editor's title group is closed then, while it is often open again by the time a
+   * save starts or ends, and an open group keeps the history from rolling. A failure is left for the
+   * save, whose own roll-over meets it again.
+   */
+  private readonly makeRoom = (): void => {
+    this.roomCheckQueued = false;
+    let report: SaveRelease;
+    try {
+      report = this.kernel.rollReplayWindow();
+    } catch {
+      return;
+    }
+    if (report.rolled) this.options.onHistoryRollover?.(report);
+  };
 
   /**
    * Resolves when every queued save and import has finished. After a failed save with nothing pending it

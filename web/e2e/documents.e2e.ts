@@ -209,6 +209,35 @@ describe('documents kept in the browser database', () => {
     expect(errors).toEqual([]);
   });
 
+  it('shows a failed save as the notice until a later save succeeds, and loses no edit meanwhile', async () => {
+    const page = await context.newPage();
+    errors.push(...collectPageErrors(page));
+    // The browser database refuses new records while the page says so, as a full disk would.
+    await page.addInitScript(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore['put']>) {
+        if ((window as unknown as { refuseWrites?: boolean }).refuseWrites && this.name === 'updates') throw new DOMException('磁盘已满', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
+    });
+    await page.goto(appUrl('?doc=new'));
+    await page.waitForSelector(MAP_TOPIC);
+    await saved(page);
+    await page.evaluate(() => ((window as unknown as { refuseWrites: boolean }).refuseWrites = true));
+    await addChild(page, null, '甲');
+    await page.waitForSelector('.workspace[data-save-state="failed"]');
+    expect(await page.locator('.workspace-notice').allTextContents()).toEqual([expect.stringMatching(/^未能保存到本机：.*磁盘已满/)]);
+
+    await page.evaluate(() => ((window as unknown as { refuseWrites: boolean }).refuseWrites = false));
+    await addChild(page, null, '乙');
+    await saved(page);
+    expect(await page.locator('.workspace-notice').count()).toBe(0);
+    await page.reload();
+    await page.waitForSelector(MAP_TOPIC);
+    expect(await mapTitles(page)).toEqual(['无标题', '甲', '乙'].sort());
+    expect(errors).toEqual([]);
+  });
+
   it('never refuses a long sitting of edits: 300 new topics with their titles', async () => {
     const page = await openPage('?doc=new');
     await root(page).click();

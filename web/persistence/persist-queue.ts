@@ -149,8 +149,8 @@ export class PersistQueue {
   };
 
   /**
-   * Resolves when every queued save and import has finished. After a failed save with nothing pending it
-   * queues a new save first: this is how a failed save is retried.
+   * Resolves when every queued save and import has finished. After a failed save with nothing
+   * pending it queues a new save first: this is how a failed save is retried.
    */
   async flushPersist(): Promise<void> {
     if (this.localWriteFailed && this.pendingCount === 0) this.schedulePersist([]);

@@ -2,14 +2,23 @@
 // saved at once, one save after another. Changes made while a save runs are gathered into the one
 // save waiting behind it, so any number of edits during a save cost one further save; there is no
 // timer. A failed save keeps the edit in the kernel and is retried by the next change or flush.
+// Writes other windows commit to the same document are taken in on the same chain, between saves,
+// so that a save never races the import of what another window wrote.
 
+import type { DocumentUpdate } from './document-updates';
 import type { KernelSaveOptions } from './kernel-save';
-import type { SaveRelease } from './kernel-types';
+import type { RollOverResult, SaveRelease } from './kernel-types';
 import type { LoroKernel } from './loro-kernel';
 
 /** Saves an editing kernel (the document repository does). */
 export interface KernelSaver {
   saveKernel(kernel: LoroKernel, options?: KernelSaveOptions): Promise<void>;
+}
+
+/** Where the writes of other windows are announced and read from (the document repository). */
+export interface StoredUpdateSource {
+  subscribeDocumentUpdates(listener: (update: DocumentUpdate) => void): () => void;
+  importStoredUpdates(kernel: LoroKernel, announced?: number): Promise<RollOverResult>;
 }
 
 /** Options of a persist queue. */
@@ -20,8 +29,12 @@ export interface PersistQueueOptions {
   onLocalWriteFailed?: (error: unknown) => void;
   /** Told about every successful save. */
   onLocalWriteSucceeded?: () => void;
-  /** Told when a save rolled the kernel's local history over. */
+  /** Told when a save or an import rolled the kernel's local history over. */
   onHistoryRollover?: (report: SaveRelease) => void;
+  /** Told when another window's writes could not be taken in. */
+  onStoredImportFailed?: (error: unknown) => void;
+  /** Waited for before each save starts, e.g. the next frame, so that a save never holds up the drawing of its change. */
+  pace?: () => Promise<void>;
 }
 
 /** The save waiting in the queue, gathering the changes made until it starts. */
@@ -43,6 +56,12 @@ export class PersistQueue {
   private appended = 0;
   private readonly listeners = new Set<() => void>();
   private unfollow: (() => void) | undefined;
+  private unfollowStore: (() => void) | undefined;
+  /** Whether a look for room in the kernel's local history is queued. */
+  private roomCheckQueued = false;
+  /** Whether an import waits in the chain, and the announced sequence it reaches (undefined: whatever is stored). */
+  private importQueued = false;
+  private importUpTo: number | undefined;
 
   constructor(
     private readonly kernel: LoroKernel,
@@ -56,8 +75,48 @@ export class PersistQueue {
     return this;
   }
 
+  /**
+   * Takes in every write another window announces for this document, one import at a time; the
+   * first import catches up with what was committed between opening and following.
+   */
+  followStore(source: StoredUpdateSource): this {
+    if (this.unfollowStore) return this;
+    this.unfollowStore = source.subscribeDocumentUpdates((update) => {
+      if (update.documentId === this.kernel.documentId) this.scheduleImport(source, update.sequence);
+    });
+    this.scheduleImport(source, undefined);
+    return this;
+  }
+
+  /**
+   * Queues an import of what was committed up to the announced `sequence` (undefined: whatever is
+   * stored), or widens the one already waiting.
+   */
+  private scheduleImport(source: StoredUpdateSource, sequence: number | undefined): void {
+    if (this.importQueued) {
+      this.importUpTo = sequence === undefined || this.importUpTo === undefined ? undefined : Math.max(this.importUpTo, sequence);
+      return;
+    }
+    this.importQueued = true;
+    this.importUpTo = sequence;
+    this.appended += 1;
+    this.chain = this.chain.then(async () => {
+      this.importQueued = false;
+      try {
+        const report = await source.importStoredUpdates(this.kernel, this.importUpTo);
+        if (report.rolled) this.options.onHistoryRollover?.(report);
+      } catch (error) {
+        this.options.onStoredImportFailed?.(error);
+      }
+    });
+  }
+
   /** Queues a save of the current state, or adds to the one already waiting. */
   schedulePersist(affectedNodeIds: Iterable<string>, enqueueForSync = true): void {
+    if (!this.roomCheckQueued) {
+      this.roomCheckQueued = true;
+      queueMicrotask(this.makeRoom);
+    }
     const waiting = this.queued;
     if (waiting) {
       for (const id of affectedNodeIds) waiting.affectedNodeIds.add(id);
@@ -67,13 +126,31 @@ export class PersistQueue {
     this.queued = { affectedNodeIds: new Set(affectedNodeIds), enqueueForSync };
     this.pendingCount += 1;
     this.appended += 1;
-    this.chain = this.chain.then(() => this.runQueued());
+    const pace = this.options.pace;
+    this.chain = this.chain.then(pace ? () => pace().then(() => this.runQueued()) : () => this.runQueued());
     this.notify();
   }
 
   /**
-   * Resolves when every queued save has finished. After a failed save with nothing pending it
-   * queues a new save first: this is how a failed save is retried.
+   * Rolls the kernel's local history over when it needs room, right after the change that asked
+   * for a save: the editor's title group is closed then, while it is often open again by the time a
+   * save starts or ends, and an open group keeps the history from rolling. A failure is left for the
+   * save, whose own roll-over meets it again.
+   */
+  private readonly makeRoom = (): void => {
+    this.roomCheckQueued = false;
+    let report: SaveRelease;
+    try {
+      report = this.kernel.rollReplayWindow();
+    } catch {
+      return;
+    }
+    if (report.rolled) this.options.onHistoryRollover?.(report);
+  };
+
+  /**
+   * Resolves when every queued save and import has finished. After a failed save with nothing
+   * pending it queues a new save first: this is how a failed save is retried.
    */
   async flushPersist(): Promise<void> {
     if (this.localWriteFailed && this.pendingCount === 0) this.schedulePersist([]);
@@ -101,10 +178,12 @@ export class PersistQueue {
     return () => this.listeners.delete(listener);
   }
 
-  /** Stops following the kernel; saves already queued still run. */
+  /** Stops following the kernel and the other windows; saves and imports already queued still run. */
   dispose(): void {
     this.unfollow?.();
     this.unfollow = undefined;
+    this.unfollowStore?.();
+    this.unfollowStore = undefined;
   }
 
   private async runQueued(): Promise<void> {

@@ -17,7 +17,7 @@ let userAgent: string;
 
 beforeAll(async () => {
   served = await serveFixturePage('store.html');
-  session = await HostSession.start([], {}, MINI_BROWSER);
+  session = await HostSession.start([], {}, undefined, MINI_BROWSER);
   await session.navigate(served.url);
   userAgent = await session.execute<string>('return navigator.userAgent');
   // A case that leaves a connection open can stall the ones after it: report what did run.

@@ -97,15 +97,19 @@ export class HostSession {
     readonly pid: number,
     /** The profile the host serves; a second launch with its environment hands over to this host. */
     readonly profile: Profile,
+    /** Whether the profile was made for this session, which then removes it when it stops. */
+    private readonly ownsProfile: boolean,
   ) {}
 
   /**
-   * Starts the driver, which starts the host with automation allowed, on a fresh profile of its own.
-   * `binary` drives another WebKitGTK browser instead, such as the engine's MiniBrowser.
+   * Starts the driver, which starts the host with automation allowed, on a fresh profile of its own;
+   * or on `shared`, which outlives the session (its maker removes it), so that a later session can
+   * start the application again on what this one left behind. `binary` drives another WebKitGTK
+   * browser instead, such as the engine's MiniBrowser.
    */
-  static async start(extraArgs: string[] = [], env: Record<string, string> = {}, binary = HOST_BINARY): Promise<HostSession> {
+  static async start(extraArgs: string[] = [], env: Record<string, string> = {}, shared?: Profile, binary = HOST_BINARY): Promise<HostSession> {
     const port = await freePort();
-    const profile = freshProfile();
+    const profile = shared ?? freshProfile();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: ['ignore', 'ignore', 'pipe'],
       env: { ...process.env, ...profile.env, ...env },
@@ -131,11 +135,11 @@ export class HostSession {
     const body = (await response.json()) as { value: { sessionId?: string; error?: string; message?: string } };
     if (!body.value.sessionId) {
       driver.kill();
-      await removeProfile(profile);
+      if (!shared) await removeProfile(profile);
       throw new WebDriverError(body.value.error ?? 'session', body.value.message ?? 'no session');
     }
     const pid = Number(execFileSync('pgrep', ['-n', '-x', basename(binary)], { encoding: 'utf8' }).trim());
-    return new HostSession(driver, base, body.value.sessionId, pid, profile);
+    return new HostSession(driver, base, body.value.sessionId, pid, profile, !shared);
   }
 
   private async call<T>(method: string, path: string, body?: unknown): Promise<T> {
@@ -191,6 +195,21 @@ export class HostSession {
     return this.call('POST', '/execute/async', { script, args });
   }
 
+  /** Clicks the first element the CSS selector finds, as a user would. */
+  async click(selector: string): Promise<void> {
+    const element = await this.call<Record<string, string>>('POST', '/element', { using: 'css selector', value: selector });
+    await this.call('POST', `/element/${Object.values(element)[0]}/click`, {});
+  }
+
+  /** Presses and releases each key of `keys` in turn (WebDriver's key codes, e.g. "\uE007" for Enter, included). */
+  async keys(keys: string): Promise<void> {
+    const actions = [...keys].flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+    ]);
+    await this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
   /** Invokes a host command from the page; answers {ok, value} or {ok: false, error}. */
   invoke(command: string, args?: unknown): Promise<{ ok: true; value: unknown } | { ok: false; error: unknown }> {
     return this.executeAsync(
@@ -229,7 +248,7 @@ export class HostSession {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
     } finally {
       this.driver.kill();
-      await removeProfile(this.profile);
+      if (this.ownsProfile) await removeProfile(this.profile);
     }
   }
 }

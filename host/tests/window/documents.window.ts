@@ -1,0 +1,127 @@
+// Documents survive the application: what is built in its windows is there again when it starts
+// once more on the same profile, without naming the document.
+import { afterEach, expect, it } from 'vitest';
+import { HostSession, freshProfile, removeProfile, waitForExit, type Profile } from './webdriver';
+
+const sessions: HostSession[] = [];
+const profiles: Profile[] = [];
+
+afterEach(async () => {
+  await Promise.all(sessions.splice(0).map((session) => session.stop()));
+  for (const profile of profiles.splice(0)) await removeProfile(profile);
+});
+
+const MAP_SHOWN = 'return !!document.querySelector(\'[data-view="mindmap"] [data-node-id]\')';
+const SAVE_STATE = 'return document.querySelector(".workspace")?.getAttribute("data-save-state") ?? null';
+const TITLES = 'return [...document.querySelectorAll(\'[data-view="mindmap"] [data-node-id]\')].map((topic) => topic.textContent).sort()';
+// Asks the host to close the current window without waiting for an answer the closing page may never send.
+const CLOSE_WINDOW = 'setTimeout(() => window.__NODERA_HOST__.invoke("window.close"), 50); return null;';
+const [TAB, ENTER, F2] = ['\uE004', '\uE007', '\uE032'];
+
+/** A profile that outlives the sessions of one test. */
+function sharedProfile(): Profile {
+  const profile = freshProfile();
+  profiles.push(profile);
+  return profile;
+}
+
+/** Starts the application on the profile and waits for its map. */
+async function launch(profile: Profile): Promise<HostSession> {
+  const session = await HostSession.start([], {}, profile);
+  sessions.push(session);
+  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  return session;
+}
+
+/** Closes the application's last window and waits for its process to end. */
+async function quit(session: HostSession): Promise<void> {
+  await session.execute(CLOSE_WINDOW);
+  expect(await waitForExit(session.pid)).toBe(true);
+}
+
+it('shows a map built in the application again after it starts once more on the same profile', async () => {
+  const profile = sharedProfile();
+  const first = await launch(profile);
+  await first.execute('location.assign("?doc=new"); return null;');
+  await first.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
+  await first.waitFor<boolean>(MAP_SHOWN, Boolean);
+  await first.click('[data-view="mindmap"] .map-topic--root');
+  await first.keys(`${F2}plan${ENTER}${TAB}alpha${ENTER}${ENTER}beta${ENTER}${TAB}beta one${ENTER}`);
+  const built = ['alpha', 'beta', 'beta one', 'plan'];
+  await first.waitFor<string[]>(TITLES, (titles) => titles.join() === built.join());
+  await first.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
+  await quit(first);
+
+  const second = await launch(profile);
+  expect(await second.url()).toBe('app://localhost/index.html');
+  await second.waitFor<string[]>(TITLES, (titles) => titles.join() === built.join());
+});
+
+// Adds topics below the root until `count` are made or `ms` have passed, the way the keys do it
+// (Tab, the title typed, Enter, back to the root), with a pause between topics; the titles made
+// are kept in `window.__made`.
+const EDIT_LOOP = `
+  const [prefix, count, ms] = arguments;
+  const press = (key) => window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 30));
+  window.__made = [];
+  window.__loop = (async () => {
+    const until = Date.now() + ms;
+    for (let i = 0; i < count && Date.now() < until; i++) {
+      press('Tab');
+      await pause();
+      const editor = document.querySelector('.title-editor');
+      editor.value = prefix + i;
+      editor.dispatchEvent(new Event('input', { bubbles: true }));
+      press('Enter');
+      window.__made.push(prefix + i);
+      await pause();
+      press('ArrowLeft');
+      await pause();
+    }
+    return 'done';
+  })();
+  return null;`;
+const LOOP_DONE = 'return window.__loop && Promise.race([window.__loop, Promise.resolve("running")])';
+
+it('keeps every topic both windows of one document add at once, and shows their union after a restart', async () => {
+  const profile = sharedProfile();
+  const host = await launch(profile);
+  await host.execute('location.assign("?doc=new"); return null;');
+  await host.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
+  await host.waitFor<boolean>(MAP_SHOWN, Boolean);
+  await host.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
+  const first = await host.currentWindow();
+  // A new window opens the document opened last: this one.
+  const second = await host.newWindow();
+  await host.switchToWindow(second);
+  await host.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  for (const [handle, prefix] of [
+    [first, 'a'],
+    [second, 'b'],
+  ] as const) {
+    await host.switchToWindow(handle);
+    await host.click('[data-view="mindmap"] .map-topic--root');
+    await host.execute(EDIT_LOOP, [prefix, 40, 4000]);
+  }
+  const made: string[] = [];
+  for (const handle of [first, second]) {
+    await host.switchToWindow(handle);
+    await host.waitFor<string>(LOOP_DONE, (state) => state === 'done', 20_000);
+    made.push(...(await host.execute<string[]>('return window.__made')));
+  }
+  expect(made.filter((title) => title.startsWith('a')).length).toBeGreaterThan(5);
+  expect(made.filter((title) => title.startsWith('b')).length).toBeGreaterThan(5);
+  const union = ['无标题', ...made].sort();
+  for (const handle of [first, second]) {
+    await host.switchToWindow(handle);
+    await host.waitFor<string[]>(TITLES, (titles) => titles.join() === union.join(), 20_000);
+    await host.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
+  }
+  await host.execute(CLOSE_WINDOW);
+  await host.switchToWindow(first);
+  await quit(host);
+
+  const again = await launch(profile);
+  await again.waitFor<string[]>(TITLES, (titles) => titles.join() === union.join());
+});

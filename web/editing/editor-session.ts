@@ -42,7 +42,7 @@ import { AUTO_TITLE_LENGTH, autoDocumentTitle } from './auto-title';
 import { serialiseBranches } from './clipboard-format';
 import type { CreateSessions } from './create-sessions';
 import { NO_CREATE_SESSIONS, endCreateSession, markTyped, startCreateSession } from './create-sessions';
-import type { EditingKernel } from './editing-kernel';
+import type { EditingKernel, KernelWriteResult } from './editing-kernel';
 import { planBranchPaste } from './paste-plan';
 import type { SheetIndex } from './sheet-index';
 import { indexSheet } from './sheet-index';
@@ -148,6 +148,8 @@ export class EditorSession {
   private sessions: CreateSessions = NO_CREATE_SESSIONS;
   private armed: string | null = null;
   private readonly listeners = new Set<(event: SessionEvent) => void>();
+  /** Writes of this session under way: kernel changes reported meanwhile are its own. */
+  private ownWrites = 0;
 
   /** Editing stops after a history conflict until the document is reopened. */
   conflictBlocked = false;
@@ -191,6 +193,10 @@ export class EditorSession {
   get armedSource(): string | null {
     return this.armed;
   }
+  /** Whether the kernel change being reported is this session's own (an edit, undo or redo), not one from elsewhere. */
+  get changingItself(): boolean {
+    return this.ownWrites > 0;
+  }
   canUndo(): boolean {
     return this.undoSteps > 0 && !this.blocked();
   }
@@ -218,7 +224,13 @@ export class EditorSession {
       this.endFieldUndoGroup(this.openGroup.key);
     }
     const before = this.kernel.version;
-    const result = this.kernel.applyBatch(commands);
+    let result: KernelWriteResult;
+    this.ownWrites += 1;
+    try {
+      result = this.kernel.applyBatch(commands);
+    } finally {
+      this.ownWrites -= 1;
+    }
     if (!result.ok) {
       if (result.code === 'HISTORY_CAPACITY') this.historyFull = true;
       return result;
@@ -266,7 +278,13 @@ export class EditorSession {
     if (this.openGroup) this.endFieldUndoGroup(this.openGroup.key);
     const available = direction === 'undo' ? this.undoSteps : this.redoSteps;
     if (available === 0) return refuse(nothing);
-    const result = direction === 'undo' ? this.kernel.undo() : this.kernel.redo();
+    let result: KernelWriteResult;
+    this.ownWrites += 1;
+    try {
+      result = direction === 'undo' ? this.kernel.undo() : this.kernel.redo();
+    } finally {
+      this.ownWrites -= 1;
+    }
     if (!result.ok) {
       if (result.code === 'VERSION_CONFLICT') return result;
       return refuse(nothing, result.code);

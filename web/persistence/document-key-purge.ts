@@ -6,11 +6,12 @@
 
 import type { KeyValueStorage } from './key-value-storage';
 import { isJsonObject } from './library-catalog';
+import { OPENING_TIMES_KEY } from './opening-times';
 
 const FACTS_INDEX = 'nodera.library-facts-index.v2';
 /** The search facts of every document, keyed by document id. */
 export const LIBRARY_FACTS = 'nodera.library-facts.v1';
-const MAPS_BY_DOCUMENT = [LIBRARY_FACTS, 'nodera.cloud-document-accounts.v1', 'nodera.local-document-creators.v1', 'nodera.migration-reports.v1', 'nodera.document-opened.v1'];
+const MAPS_BY_DOCUMENT = [LIBRARY_FACTS, 'nodera.cloud-document-accounts.v1', 'nodera.local-document-creators.v1', 'nodera.migration-reports.v1', OPENING_TIMES_KEY];
 /** Keyed by the JSON text of an array whose third element is the document id. */
 const CAPTURE_ACCESS = 'nodera.capture-access.v1';
 

@@ -6,13 +6,17 @@
 import type { Document } from '../model/index';
 import { NoderaError, cloneJson } from '../model/index';
 import { removeDocument } from './document-removal';
+import type { DocumentUpdate, DocumentUpdates } from './document-updates';
+import { broadcastDocumentUpdates } from './document-updates';
 import type { KernelSaveOptions } from './kernel-save';
 import { saveKernel } from './kernel-save';
+import type { RollOverResult } from './kernel-types';
 import type { KeyValueStorage } from './key-value-storage';
 import { defaultKeyValueStorage } from './key-value-storage';
 import type { CatalogItem, LibraryEntry } from './library-catalog';
 import { LibraryCatalog } from './library-catalog';
 import { exportLoroState } from './loro-state-export';
+import { lastOpenedDocument, noteDocumentOpened } from './opening-times';
 import type { PersistedLoroState } from './loro-state-export';
 import { LoroKernel } from './loro-kernel';
 import type { NamedLocks } from './named-locks';
@@ -25,6 +29,7 @@ import type { RepositoryContext } from './repository-context';
 import { memoryOf, withDocumentWrite } from './repository-context';
 import type { DocumentStore, LoadedDocument } from './store/index';
 import { loadStoredDocument } from './store/index';
+import { importStoredUpdates } from './stored-update-import';
 
 const ID_CHANGED = '更新不能改变文档 ID';
 const RESTORE_CHANGED = '恢复准备后本机文档已变化，请重新核对';
@@ -40,6 +45,8 @@ export interface DocumentRepositoryOptions {
   locks?: NamedLocks;
   /** Where writes are reported; the process-wide registry by default. */
   health?: PersistenceHealth;
+  /** Where committed writes are announced to the other windows; the web view's broadcast channel by default. */
+  updates?: DocumentUpdates;
 }
 
 /** What loading the catalog found: the items considered and the documents that loaded. */
@@ -82,6 +89,7 @@ export class DocumentRepository {
       locks,
       health: options.health ?? persistenceHealth,
       catalog: new LibraryCatalog(storage, locks),
+      updates: options.updates ?? broadcastDocumentUpdates(),
     };
   }
 
@@ -140,17 +148,7 @@ export class DocumentRepository {
     const { kernel } = loaded;
     const after = await store.getWatermarks(documentId).catch(() => undefined);
     if (after?.localCommitted === before.localCommitted && !loaded.legacy && !kernel.hasPendingUpdates()) {
-      projections.set(documentId, {
-        document: kernel.toPortableReadonly(),
-        pendingUpdates: [],
-        committed: {
-          sequence: after.localCommitted,
-          versionVector: kernel.exportVersionVector(),
-          lineage: kernel.getLineage(),
-          legacy: false,
-          allowLegacyRebase: loaded.allowLegacyRebase,
-        },
-      });
+      projections.rememberKernel(kernel, after.localCommitted, loaded.allowLegacyRebase);
     }
     return kernel;
   }
@@ -172,6 +170,31 @@ export class DocumentRepository {
   /** Saves the editing kernel: a delta after the last save, merging other windows' writes when needed. */
   saveKernel(kernel: LoroKernel, options: KernelSaveOptions = {}): Promise<void> {
     return saveKernel(this.context, kernel, options);
+  }
+
+  /**
+   * Imports into the editing kernel what other windows committed after the state this window knows,
+   * without writing it again; `announced` is the sequence an announcement named. Answers whether
+   * the kernel's history rolled over to make room.
+   */
+  importStoredUpdates(kernel: LoroKernel, announced?: number): Promise<RollOverResult> {
+    return importStoredUpdates(this.context, kernel, announced);
+  }
+
+  /** Stamps the document as opened on this device now. */
+  noteOpened(documentId: string): void {
+    noteDocumentOpened(this.context.storage, documentId);
+  }
+
+  /** The document opened last on this device, unless it was deleted here; null when there is none. */
+  lastOpened(): string | null {
+    const documentId = lastOpenedDocument(this.context.storage);
+    return documentId !== null && !this.context.catalog.isDeleted(documentId) ? documentId : null;
+  }
+
+  /** Calls `listener` when another window announces a committed write; the answer stops it. */
+  subscribeDocumentUpdates(listener: (update: DocumentUpdate) => void): () => void {
+    return this.context.updates.subscribe(listener);
   }
 
   /** Loads the document, lets `change` make the next version and saves it, all under the document's lock. */

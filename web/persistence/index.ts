@@ -2,8 +2,8 @@
 // the Loro runtime, writing documents into the CRDT and projecting them back, the size limits,
 // local undo with its replay journal, checkpoints, owner leases and saves, and the exchange of
 // snapshots and updates with other peers. Above the store it owns the document repository (catalog,
-// saves serialised across windows, removal), the persist queue of an open document and the
-// persistence-health registry.
+// saves serialised across windows, removal, announcements of committed writes), the persist queue
+// of an open document and the persistence-health registry.
 // It may import the model; it must never import the app, the canvas, editing or any DOM view.
 
 export { loadLoro } from './loro-runtime';
@@ -63,10 +63,14 @@ export type { PersistedLoroState, PersistedMark } from './loro-state-export';
 export type { KernelSaveOptions } from './kernel-save';
 /** This window's document repository. */
 export { defaultRepository } from './default-repository';
-/** The persist queue of an open document: saves every change, one save after another. */
+/** The persist queue of an open document: saves every change, one save after another, and takes in other windows' writes. */
 export { PersistQueue } from './persist-queue';
-/** What a persist queue saves through and how it reports. */
-export type { KernelSaver, PersistQueueOptions } from './persist-queue';
+/** What a persist queue saves through, where it hears of other windows' writes, and how it reports. */
+export type { KernelSaver, PersistQueueOptions, StoredUpdateSource } from './persist-queue';
+/** Announcements of committed writes to the other windows: the channel, and the in-process stand-in. */
+export { DOCUMENT_UPDATES_CHANNEL, broadcastDocumentUpdates, createInProcessDocumentUpdates } from './document-updates';
+/** A committed write as announced, and where announcements travel. */
+export type { DocumentUpdate, DocumentUpdates } from './document-updates';
 /** The persistence-health registry: pending and failed writes per storage pool. */
 export { PERSISTENCE_POOLS, PersistenceHealth, persistenceHealth } from './persistence-health';
 /** The pools, per-pool state and write settlement of the persistence-health registry. */

@@ -10,6 +10,7 @@ import { LoroKernel } from './loro-kernel';
 import type { NativeCapture, NativeSaveOptions } from './native-save';
 import { appendCaptured, isVersionConflict, mergeInto, saveNative } from './native-save';
 import { matchesLineage } from './projection';
+import type { CommittedState } from './projection-cache';
 import type { RepositoryContext } from './repository-context';
 import { withDocumentWrite } from './repository-context';
 import { ENCODINGS } from './store/index';
@@ -25,19 +26,44 @@ export interface KernelSaveOptions extends NativeSaveOptions {
   onHistoryRollover?: (report: SaveRelease) => void;
 }
 
-/** The fast path's record, or `unchanged` when the kernel holds nothing the store lacks. */
-type FastPath = { sequence: number; capture: NativeCapture } | 'unchanged' | undefined;
-
-/** The fast path, prepared before the write lock from the same state as the checkpoint. */
-function prepareFastPath(context: RepositoryContext, kernel: LoroKernel, checkpoint: Checkpoint, options: KernelSaveOptions): FastPath {
+/**
+ * The committed state a save can build on without reading the store back, for a kernel standing at
+ * `versionVector` with `pendingCount` updates waiting; undefined when the save must merge the
+ * stored state.
+ */
+function committedBase(
+  context: RepositoryContext,
+  kernel: LoroKernel,
+  versionVector: Uint8Array,
+  pendingCount: number,
+  options: KernelSaveOptions,
+): CommittedState | undefined {
   const documentId = kernel.documentId;
   const committed = context.projections.committedNative(documentId);
   if (!committed || committed.sequence <= 0 || context.writes.busy(documentId)) return undefined;
-  if (checkpoint.pendingUpdates.length > 0) return undefined;
+  if (pendingCount > 0) return undefined;
   if (options.expectedLocalSequence !== undefined && options.expectedLocalSequence !== committed.sequence) return undefined;
   if (!matchesLineage(kernel.getLineage(), committed.lineage)) return undefined;
-  if (!versionVectorIncludes(checkpoint.versionVector, committed.versionVector)) return undefined;
-  if (versionVectorsEqual(checkpoint.versionVector, committed.versionVector)) return 'unchanged';
+  if (!versionVectorIncludes(versionVector, committed.versionVector)) return undefined;
+  return committed;
+}
+
+/** Whether the kernel holds nothing the store lacks: the committed state is its own. */
+function holdsNothingNew(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions): boolean {
+  const versionVector = kernel.exportVersionVector();
+  const base = committedBase(context, kernel, versionVector, kernel.hasPendingUpdates() ? 1 : 0, options);
+  return base !== undefined && versionVectorsEqual(versionVector, base.versionVector);
+}
+
+/** The fast path's record and the sequence it follows, prepared before the write lock from the same state as the checkpoint. */
+function prepareFastPath(
+  context: RepositoryContext,
+  kernel: LoroKernel,
+  checkpoint: Checkpoint,
+  options: KernelSaveOptions,
+): { sequence: number; capture: NativeCapture } | undefined {
+  const committed = committedBase(context, kernel, checkpoint.versionVector, checkpoint.pendingUpdates.length, options);
+  if (!committed) return undefined;
   const capture: NativeCapture = {
     bytes: kernel.exportUpdates(committed.versionVector),
     encoding: ENCODINGS.update,
@@ -69,7 +95,6 @@ async function saveReserved(context: RepositoryContext, kernel: LoroKernel, opti
   const documentId = kernel.documentId;
   const checkpoint = kernel.checkpoint();
   const fast = prepareFastPath(context, kernel, checkpoint, options);
-  if (fast === 'unchanged') return;
   await withDocumentWrite(context, documentId, async () => {
     if (fast) {
       const { localCommitted } = await context.store.getWatermarks(documentId);
@@ -88,11 +113,14 @@ async function saveReserved(context: RepositoryContext, kernel: LoroKernel, opti
 }
 
 /**
- * Saves the editing kernel: waits for an owner lease to end, reserves the save, writes, and ends
- * the reservation, which may roll the local history over (reported to `onHistoryRollover`).
+ * Saves the editing kernel: waits for an owner lease to end, returns at once when the kernel holds
+ * nothing the store lacks (as after taking in another window's writes), else reserves the save,
+ * writes, and ends the reservation, which may roll the local history over (reported to
+ * `onHistoryRollover`).
  */
 export async function saveKernel(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions = {}): Promise<void> {
   while (kernel.hasActiveOwner()) await kernel.waitForOwnerRelease();
+  if (holdsNothingNew(context, kernel, options)) return;
   const release = kernel.beginSave();
   let failure: { error: unknown } | undefined;
   try {

@@ -9,6 +9,7 @@ import type { Lineage } from './kernel-types';
 import type { LoroKernel } from './loro-kernel';
 import { matchesLineage } from './projection';
 import type { RepositoryContext } from './repository-context';
+import type { LoadedDocument } from './store/index';
 import { ENCODINGS, loadStoredDocument } from './store/index';
 import { versionVectorIncludes } from './version-vector';
 
@@ -72,9 +73,10 @@ export function mergeInto(kernel: LoroKernel, bytes: Uint8Array, notify: boolean
 
 /**
  * Appends the capture at `expectedSequence`, then writes the checkpoint of the same state, lists
- * the document and remembers the state as committed. A checkpoint failure leaves the append in
- * place (loading replays the log) and is thrown once the library is up to date. A lost race counts
- * as a failed write only when `lastAttempt` says that it will not be retried.
+ * the document, remembers the state as committed and announces the write to the other windows. A
+ * checkpoint failure leaves the append in place (loading replays the log) and is thrown once the
+ * library is up to date. A lost race counts as a failed write only when `lastAttempt` says that it
+ * will not be retried.
  */
 export async function appendCaptured(
   context: RepositoryContext,
@@ -120,6 +122,7 @@ export async function appendCaptured(
       });
       await catalog.persist(documentId);
       catalog.notify();
+      context.updates.announce({ documentId, sequence: record.sequence });
       if (checkpointFailure !== undefined) throw checkpointFailure;
       return record.sequence;
     },
@@ -129,6 +132,16 @@ export async function appendCaptured(
 
 function refuseForeignLineage(kernel: LoroKernel, lineage: Lineage): void {
   if (!matchesLineage(kernel.getLineage(), lineage)) throw new NoderaError('PROTOCOL_INCOMPATIBLE', LINEAGE_MISMATCH);
+}
+
+/**
+ * Merges a loaded stored state into the kernel: what the kernel lacks of it, then its pending
+ * updates. A stored state of another causal history is refused.
+ */
+export function mergeStored(kernel: LoroKernel, stored: LoadedDocument, notify: boolean): void {
+  refuseForeignLineage(kernel, stored.kernel.getLineage());
+  mergeInto(kernel, stored.kernel.exportUpdates(kernel.exportVersionVector()), notify);
+  for (const blob of stored.kernel.exportPendingUpdates()) mergeInto(kernel, blob, notify);
 }
 
 /**
@@ -149,9 +162,7 @@ async function captureForAppend(context: RepositoryContext, kernel: LoroKernel, 
   const stored = await loadStoredDocument(context.store, documentId);
   if (!stored) return captureState(kernel, kernel.exportSnapshot(), ENCODINGS.snapshot, false);
   try {
-    refuseForeignLineage(kernel, stored.kernel.getLineage());
-    mergeInto(kernel, stored.kernel.exportUpdates(kernel.exportVersionVector()), false);
-    for (const blob of stored.kernel.exportPendingUpdates()) mergeInto(kernel, blob, false);
+    mergeStored(kernel, stored, false);
     if (stored.legacy) return captureState(kernel, kernel.exportSnapshot(), ENCODINGS.migrated, true);
     return captureState(kernel, kernel.exportUpdates(stored.kernel.exportVersionVector()), ENCODINGS.update, stored.allowLegacyRebase);
   } finally {

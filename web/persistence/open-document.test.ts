@@ -94,14 +94,29 @@ describe('openDocument', () => {
     expect(fourth.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('重新开始');
   });
 
+  it('stamps every opened document, so that the one opened last is known to every window until it is removed', async () => {
+    const machine = newMachine();
+    const repository = openWindow(machine);
+    expect(repository.lastOpened()).toBeNull();
+    const created = await open(NEW_DOCUMENT_ID, repository);
+    expect(repository.lastOpened()).toBe(created.documentId);
+    await open('sample-notes', repository);
+    await open(created.documentId, openWindow(machine));
+    expect(openWindow(machine).lastOpened()).toBe(created.documentId);
+    expect(await repository.remove(created.documentId)).toBe(true);
+    expect(openWindow(machine).lastOpened()).toBe('sample-notes');
+    machine.storage.setItem('nodera.document-opened.v1', '{"__proto__": 5, "broken": "x"}');
+    expect(repository.lastOpened()).toBe('__proto__');
+  });
+
   it.each(['missing', 'sample-generated-0', 'sample-nothing', 'New', ''])('refuses the unknown id %j', async (id) => {
-    expect(await openDocument(id, { repository: openWindow(newMachine()) })).toEqual({ ok: false, message: `找不到文档「${id}」` });
+    expect(await openDocument(id, { repository: openWindow(newMachine()) })).toEqual({ ok: false, message: `找不到文档「${id}」`, missing: true });
   });
 
   it('answers a stored document that fails to load with the reason', async () => {
     const machine = newMachine();
     await machine.store.appendUpdate({ documentId: 'broken', bytes: new Uint8Array([1, 2, 3]), createdAt: '2026-03-01T00:00:00.000Z', encoding: ENCODINGS.snapshot });
     const outcome = await openDocument('broken', { repository: openWindow(machine) });
-    expect(outcome).toMatchObject({ ok: false, message: expect.stringMatching(/^无法打开本机文档，请重试。.*无效 Loro 更新/) });
+    expect(outcome).toMatchObject({ ok: false, message: expect.stringMatching(/^无法打开本机文档，请重试。.*无效 Loro 更新/), missing: false });
   });
 });

@@ -26,13 +26,15 @@ export interface OpenDocumentOptions {
 
 /**
  * A ready kernel for the opened document, its id (a new one for `new`) and the persist queue that
- * already saves every change of the kernel; or why it could not be opened.
+ * already saves every change of the kernel and takes in what other windows commit; or why it could
+ * not be opened, and whether that is because no such document exists.
  */
-export type OpenOutcome = { ok: true; kernel: LoroKernel; documentId: string; persist: PersistQueue } | { ok: false; message: string };
+export type OpenOutcome = { ok: true; kernel: LoroKernel; documentId: string; persist: PersistQueue } | { ok: false; message: string; missing: boolean };
 
 async function openFrom(repository: DocumentRepository, id: string, persistOptions: PersistQueueOptions): Promise<OpenOutcome> {
   const opened = (kernel: LoroKernel, save: PersistQueueOptions['save'] = {}): OpenOutcome => {
-    const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel();
+    const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel().followStore(repository);
+    repository.noteOpened(kernel.documentId);
     return { ok: true, kernel, documentId: kernel.documentId, persist };
   };
   if (id === NEW_DOCUMENT_ID) {
@@ -62,14 +64,14 @@ async function openFrom(repository: DocumentRepository, id: string, persistOptio
     await repository.forgetDeletion(id);
     return opened(LoroKernel.fromPortable(sample), { isBuiltinExample: true });
   }
-  return { ok: false, message: `找不到文档「${id}」` };
+  return { ok: false, message: `找不到文档「${id}」`, missing: true };
 }
 
 /**
  * Opens the document with this id, loading the engine first. `new` makes a blank document with
  * one sheet and an empty root topic in a right-hand mind map and stores it; a stored document
  * opens as stored; `sample-…` ids are the built-in samples (or their edited copies); anything else
- * is refused. The caller owns the kernel: it flushes the persist queue, disposes of it, then of
+ * is refused. Every document opened is stamped with its opening time. The caller owns the kernel: it flushes the persist queue, disposes of it, then of
  * the kernel.
  */
 export async function openDocument(id: string, options: OpenDocumentOptions = {}): Promise<OpenOutcome> {
@@ -77,6 +79,6 @@ export async function openDocument(id: string, options: OpenDocumentOptions = {}
   try {
     return await openFrom(options.repository ?? defaultRepository(), id, options.persist ?? {});
   } catch (error) {
-    return { ok: false, message: `${OPEN_FAILED}${error instanceof Error ? error.message : String(error)}` };
+    return { ok: false, message: `${OPEN_FAILED}${error instanceof Error ? error.message : String(error)}`, missing: false };
   }
 }

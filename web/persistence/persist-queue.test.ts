@@ -1,13 +1,13 @@
-import { beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Command } from '../model/index';
-import { connectionTo, newMachine, openWindow, retitle, titlesOf } from '../test-fixtures/repository-windows';
+import { connectionTo, newMachine, openWindow, retitle, titlesOf, type Machine } from '../test-fixtures/repository-windows';
 import { documentWithTopics } from '../test-fixtures/topic-documents';
 import type { KernelSaveOptions } from './kernel-save';
-import type { LoroKernel } from './loro-kernel';
 import { loadLoro } from './loro-runtime';
-import { NEW_DOCUMENT_ID, openDocument } from './open-document';
+import { NEW_DOCUMENT_ID, openDocument, type OpenDocumentOptions } from './open-document';
 import { PersistQueue, type KernelSaver } from './persist-queue';
-import { loadStoredDocument } from './store/index';
+import { ENCODINGS, loadStoredDocument } from './store/index';
+import { LoroKernel } from './loro-kernel';
 
 beforeAll(async () => {
   await loadLoro();
@@ -124,6 +124,82 @@ describe('the persist queue', () => {
     expect(stored?.sheets[0]!.nodes.find((node) => node.id === 'topic-4998')?.title).toBe('主题 4999');
     disposeAll(persist, kernel);
   }, 120_000);
+});
+
+/** Opens the document in a new window of the machine, failing when refused. */
+async function openIn(machine: Machine, id: string, persist: OpenDocumentOptions['persist'] = {}) {
+  const outcome = await openDocument(id, { repository: openWindow(machine), persist });
+  if (!outcome.ok) throw new Error(outcome.message);
+  return outcome;
+}
+
+async function sequencesOf(machine: Machine, documentId = DOC): Promise<Array<[number, string | undefined]>> {
+  return (await machine.store.listUpdatesAfter(documentId, 0)).map((record) => [record.sequence, record.encoding]);
+}
+
+describe('following the writes of other windows', () => {
+  it('takes in what the other window commits, without writing it again, both ways and with edits of its own pending', async () => {
+    const machine = newMachine();
+    await openWindow(machine).save(documentWithTopics(3, 5, DOC));
+    const a = await openIn(machine, DOC);
+    const b = await openIn(machine, DOC);
+    retitle(a.kernel, 'n0', 'from A');
+    await a.persist.flushPersist();
+    await vi.waitFor(() => expect(titlesOf(b.kernel)).toEqual(['from A', 'Topic 1', 'Topic 2']));
+    await b.persist.flushPersist();
+    // B's import scheduled a save, which found nothing to write.
+    expect(await sequencesOf(machine)).toEqual([
+      [1, ENCODINGS.snapshot],
+      [2, ENCODINGS.update],
+    ]);
+
+    retitle(b.kernel, 'n1', 'from B');
+    await b.persist.flushPersist();
+    await vi.waitFor(() => expect(titlesOf(a.kernel)).toEqual(['from A', 'from B', 'Topic 2']));
+    // A window with an unsaved edit of its own takes the other's in too and then saves only its own.
+    retitle(b.kernel, 'n2', 'B again');
+    retitle(a.kernel, 'n0', 'A again');
+    await Promise.all([a.persist.flushPersist(), b.persist.flushPersist()]);
+    const merged = ['A again', 'from B', 'B again'];
+    await vi.waitFor(() => expect([titlesOf(a.kernel), titlesOf(b.kernel)]).toEqual([merged, merged]));
+    await Promise.all([a.persist.flushPersist(), b.persist.flushPersist()]);
+    expect((await sequencesOf(machine)).map(([sequence]) => sequence)).toEqual([1, 2, 3, 4, 5]);
+    const stored = (await loadStoredDocument(machine.store, DOC))!;
+    expect(titlesOf(stored.kernel)).toEqual(['A again', 'from B', 'B again']);
+    stored.kernel.dispose();
+    for (const opened of [a, b]) disposeAll(opened.persist, opened.kernel);
+  });
+
+  it('catches up through the whole stored state when it knows no committed one: a sample opened as built', async () => {
+    const machine = newMachine();
+    const sample = 'sample-notes';
+    const a = await openIn(machine, sample);
+    const b = await openIn(machine, sample);
+    const sheet = a.kernel.toPortableReadonly().sheets[0]!;
+    expect(a.kernel.apply({ type: 'node.setTitle', sheetId: sheet.id, nodeId: sheet.rootNodeId, title: '改过的样例' }).ok).toBe(true);
+    await a.persist.flushPersist();
+    await vi.waitFor(() => expect(b.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('改过的样例'));
+    await b.persist.flushPersist();
+    expect(await sequencesOf(machine, sample)).toEqual([[1, ENCODINGS.snapshot]]);
+    for (const opened of [a, b]) disposeAll(opened.persist, opened.kernel);
+  });
+
+  it('reports writes of another causal history instead of taking them in', async () => {
+    const machine = newMachine();
+    await openWindow(machine).save(documentWithTopics(3, 5, DOC));
+    const failures: unknown[] = [];
+    const b = await openIn(machine, DOC, { onStoredImportFailed: (error) => failures.push(error) });
+    // Another copy of the document, started apart from this one, writes under the same id.
+    const stranger = LoroKernel.fromPortable({ ...documentWithTopics(3, 5, DOC), title: 'Elsewhere' });
+    retitle(stranger, 'n0', 'stranger');
+    await machine.store.appendUpdate({ documentId: DOC, bytes: stranger.exportUpdates(), encoding: ENCODINGS.update, createdAt: '2026-01-02T00:00:00.000Z' }, [], 1);
+    stranger.dispose();
+    machine.updates.announce({ documentId: DOC, sequence: 2 });
+    await vi.waitFor(() => expect(failures).toHaveLength(1));
+    expect(failures[0]).toMatchObject({ code: 'VERSION_CONFLICT' });
+    expect(titlesOf(b.kernel)).toEqual(['Topic 0', 'Topic 1', 'Topic 2']);
+    disposeAll(b.persist, b.kernel);
+  });
 });
 
 function disposeAll(persist: PersistQueue, kernel: LoroKernel): void {

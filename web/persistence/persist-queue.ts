@@ -2,14 +2,23 @@
 // saved at once, one save after another. Changes made while a save runs are gathered into the one
 // save waiting behind it, so any number of edits during a save cost one further save; there is no
 // timer. A failed save keeps the edit in the kernel and is retried by the next change or flush.
+// Writes other windows commit to the same document are taken in on the same chain, between saves,
+// so that a save never races the import of what another window wrote.
 
+import type { DocumentUpdate } from './document-updates';
 import type { KernelSaveOptions } from './kernel-save';
-import type { SaveRelease } from './kernel-types';
+import type { RollOverResult, SaveRelease } from './kernel-types';
 import type { LoroKernel } from './loro-kernel';
 
 /** Saves an editing kernel (the document repository does). */
 export interface KernelSaver {
   saveKernel(kernel: LoroKernel, options?: KernelSaveOptions): Promise<void>;
+}
+
+/** Where the writes of other windows are announced and read from (the document repository). */
+export interface StoredUpdateSource {
+  subscribeDocumentUpdates(listener: (update: DocumentUpdate) => void): () => void;
+  importStoredUpdates(kernel: LoroKernel, announced?: number): Promise<RollOverResult>;
 }
 
 /** Options of a persist queue. */
@@ -20,8 +29,10 @@ export interface PersistQueueOptions {
   onLocalWriteFailed?: (error: unknown) => void;
   /** Told about every successful save. */
   onLocalWriteSucceeded?: () => void;
-  /** Told when a save rolled the kernel's local history over. */
+  /** Told when a save or an import rolled the kernel's local history over. */
   onHistoryRollover?: (report: SaveRelease) => void;
+  /** Told when another window's writes could not be taken in. */
+  onStoredImportFailed?: (error: unknown) => void;
 }
 
 /** The save waiting in the queue, gathering the changes made until it starts. */
@@ -43,6 +54,10 @@ export class PersistQueue {
   private appended = 0;
   private readonly listeners = new Set<() => void>();
   private unfollow: (() => void) | undefined;
+  private unfollowStore: (() => void) | undefined;
+  /** Whether an import waits in the chain, and the announced sequence it reaches (undefined: whatever is stored). */
+  private importQueued = false;
+  private importUpTo: number | undefined;
 
   constructor(
     private readonly kernel: LoroKernel,
@@ -54,6 +69,42 @@ export class PersistQueue {
   followKernel(): this {
     this.unfollow ??= this.kernel.subscribe((event) => this.schedulePersist(event.outcome.affectedNodeIds));
     return this;
+  }
+
+  /**
+   * Takes in every write another window announces for this document, one import at a time; the
+   * first import catches up with what was committed between opening and following.
+   */
+  followStore(source: StoredUpdateSource): this {
+    if (this.unfollowStore) return this;
+    this.unfollowStore = source.subscribeDocumentUpdates((update) => {
+      if (update.documentId === this.kernel.documentId) this.scheduleImport(source, update.sequence);
+    });
+    this.scheduleImport(source, undefined);
+    return this;
+  }
+
+  /**
+   * Queues an import of what was committed up to the announced `sequence` (undefined: whatever is
+   * stored), or widens the one already waiting.
+   */
+  private scheduleImport(source: StoredUpdateSource, sequence: number | undefined): void {
+    if (this.importQueued) {
+      this.importUpTo = sequence === undefined || this.importUpTo === undefined ? undefined : Math.max(this.importUpTo, sequence);
+      return;
+    }
+    this.importQueued = true;
+    this.importUpTo = sequence;
+    this.appended += 1;
+    this.chain = this.chain.then(async () => {
+      this.importQueued = false;
+      try {
+        const report = await source.importStoredUpdates(this.kernel, this.importUpTo);
+        if (report.rolled) this.options.onHistoryRollover?.(report);
+      } catch (error) {
+        this.options.onStoredImportFailed?.(error);
+      }
+    });
   }
 
   /** Queues a save of the current state, or adds to the one already waiting. */
@@ -72,7 +123,7 @@ export class PersistQueue {
   }
 
   /**
-   * Resolves when every queued save has finished. After a failed save with nothing pending it
+   * Resolves when every queued save and import has finished. After a failed save with nothing pending it
    * queues a new save first: this is how a failed save is retried.
    */
   async flushPersist(): Promise<void> {
@@ -101,10 +152,12 @@ export class PersistQueue {
     return () => this.listeners.delete(listener);
   }
 
-  /** Stops following the kernel; saves already queued still run. */
+  /** Stops following the kernel and the other windows; saves and imports already queued still run. */
   dispose(): void {
     this.unfollow?.();
     this.unfollow = undefined;
+    this.unfollowStore?.();
+    this.unfollowStore = undefined;
   }
 
   private async runQueued(): Promise<void> {

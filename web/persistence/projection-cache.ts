@@ -4,6 +4,7 @@
 
 import type { Document } from '../model/index';
 import type { Lineage } from './kernel-types';
+import type { LoroKernel } from './loro-kernel';
 
 const CAPACITY = 8;
 
@@ -49,6 +50,15 @@ export class ProjectionCache {
     this.entries.delete(documentId);
     this.entries.set(documentId, entry);
     if (this.entries.size > CAPACITY) this.entries.delete(this.entries.keys().next().value!);
+  }
+
+  /** Remembers the kernel's state as the stored one at `sequence`: the kernel holds exactly what is stored. */
+  rememberKernel(kernel: LoroKernel, sequence: number, allowLegacyRebase: boolean): void {
+    this.set(kernel.documentId, {
+      document: kernel.toPortableReadonly(),
+      pendingUpdates: [],
+      committed: { sequence, versionVector: kernel.exportVersionVector(), lineage: kernel.getLineage(), legacy: false, allowLegacyRebase },
+    });
   }
 
   drop(documentId: string): void {

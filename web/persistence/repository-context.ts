@@ -2,6 +2,7 @@
 // catalog of the window, and the memory kept per store (the writes in flight and the projections
 // of recently written documents), which every repository over the same store object shares.
 
+import type { DocumentUpdates } from './document-updates';
 import type { KeyValueStorage } from './key-value-storage';
 import type { LibraryCatalog } from './library-catalog';
 import type { NamedLocks } from './named-locks';
@@ -39,6 +40,8 @@ export interface RepositoryContext extends StoreMemory {
   readonly locks: NamedLocks;
   readonly health: PersistenceHealth;
   readonly catalog: LibraryCatalog;
+  /** Where committed writes are announced to the other windows. */
+  readonly updates: DocumentUpdates;
 }
 
 /**

@@ -1,9 +1,17 @@
 // Several windows of the application over one machine's storage, for the repository's tests: one
 // memory store (each window with its own connection object, hence its own repository memory), one
-// key-value storage and, unless a window is given its own, one set of cross-window locks.
+// key-value storage, one channel of write announcements and, unless a window is given its own, one
+// set of cross-window locks.
 
-import type { DocumentStore, LoroKernel, MemoryDocumentStore, NamedLocks } from '../persistence/index';
-import { DocumentRepository, PersistenceHealth, createInProcessLocks, createMemoryDocumentStore, createMemoryKeyValueStorage } from '../persistence/index';
+import type { DocumentStore, DocumentUpdates, LoroKernel, MemoryDocumentStore, NamedLocks } from '../persistence/index';
+import {
+  DocumentRepository,
+  PersistenceHealth,
+  createInProcessDocumentUpdates,
+  createInProcessLocks,
+  createMemoryDocumentStore,
+  createMemoryKeyValueStorage,
+} from '../persistence/index';
 import type { KeyValueStorage } from '../persistence/index';
 
 /** The storage that the windows of one machine share. */
@@ -12,11 +20,19 @@ export interface Machine {
   storage: KeyValueStorage;
   locks: NamedLocks;
   health: PersistenceHealth;
+  /** Announcements of committed writes, heard by every window (the announcing one too). */
+  updates: DocumentUpdates;
 }
 
 /** A machine with empty storage. */
 export function newMachine(): Machine {
-  return { store: createMemoryDocumentStore(), storage: createMemoryKeyValueStorage(), locks: createInProcessLocks(), health: new PersistenceHealth() };
+  return {
+    store: createMemoryDocumentStore(),
+    storage: createMemoryKeyValueStorage(),
+    locks: createInProcessLocks(),
+    health: new PersistenceHealth(),
+    updates: createInProcessDocumentUpdates(),
+  };
 }
 
 /** Another connection to the same records, as a second window opens the same database. */
@@ -31,6 +47,7 @@ export function openWindow(machine: Machine, options: { store?: DocumentStore; l
     storage: machine.storage,
     locks: options.locks ?? machine.locks,
     health: machine.health,
+    updates: machine.updates,
   });
 }
 

@@ -96,6 +96,11 @@ export function EditingSurface(props: EditingSurfaceProps) {
         if (controller.typeToEdit(event.key)) event.preventDefault();
       }
     };
+    // Typing not yet taken by the document goes in before the page is left or hidden, so that it is saved.
+    const onHidden = () => {
+      if (document.visibilityState === 'hidden') controller.flushTitle();
+    };
+    const onPageHide = () => controller.flushTitle();
     const onFocusIn = () => {
       const active = document.activeElement;
       controller.editorFocused.value = !!active && !!body.current?.contains(active);
@@ -105,10 +110,14 @@ export function EditingSurface(props: EditingSurfaceProps) {
     window.addEventListener('keydown', onKey, true);
     document.addEventListener('focusin', onFocusIn);
     document.addEventListener('focusout', onFocusOut);
+    window.addEventListener('pagehide', onPageHide);
+    document.addEventListener('visibilitychange', onHidden);
     return () => {
       window.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
       document.removeEventListener('focusout', onFocusOut);
+      window.removeEventListener('pagehide', onPageHide);
+      document.removeEventListener('visibilitychange', onHidden);
     };
   }, [controller]);
 

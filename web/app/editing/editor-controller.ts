@@ -14,6 +14,7 @@ import {
   isComposingEvent,
   outlineRows,
   primaryTopic,
+  remoteChangeEffect,
   repairViewState,
   resolveKeyCommand,
   stepComposition,
@@ -33,6 +34,7 @@ import {
   type EditorSession,
   type KeyEventLike,
   type OutlineRow,
+  type RemoteChange,
   type SheetViewState,
 } from '../../editing/index';
 
@@ -70,6 +72,8 @@ export class EditorController implements CommandRunContext {
   private readonly store = new ViewStateStore();
   private composition: CompositionState = COMPOSITION_IDLE;
   private titleTimer: ReturnType<typeof setTimeout> | undefined;
+  /** Whether the draft holds typing the document has not taken yet; only then does it overwrite the title. */
+  private titleTyped = false;
   /** The sheet as the last change left it. */
   private lastSheet: Sheet | null = null;
 
@@ -82,7 +86,8 @@ export class EditorController implements CommandRunContext {
     this.store.subscribe(() => (this.viewRevision.value += 1));
     session.kernel.subscribe(() => {
       this.revision.value += 1;
-      this.repairAfterChange();
+      if (session.changingItself) this.repairAfterChange();
+      else this.takeRemoteChange();
     });
   }
 
@@ -227,6 +232,7 @@ export class EditorController implements CommandRunContext {
     this.setState({ ...withSelection(this.state, [nodeId]), editingNodeId: nodeId });
     this.reveal(nodeId);
     this.draft.value = node.title;
+    this.titleTyped = false;
     if (replaceWith !== undefined) this.input(replaceWith);
   }
 
@@ -239,19 +245,25 @@ export class EditorController implements CommandRunContext {
     const nodeId = this.editingNodeId;
     if (!nodeId) return;
     this.draft.value = text;
+    this.titleTyped = true;
     this.session.noteTyped(nodeId);
     if (this.composition.phase === 'composing') return;
     clearTimeout(this.titleTimer);
     this.titleTimer = setTimeout(() => this.flushTitle(), TITLE_PAUSE_MS);
   }
 
-  /** Applies the typed title to the document now. */
+  /**
+   * Applies the typed title to the document now. A draft nobody typed into since is left alone, so
+   * that a title another window changed meanwhile is not put back.
+   */
   flushTitle(): void {
     clearTimeout(this.titleTimer);
     const nodeId = this.editingNodeId;
-    if (!nodeId) return;
+    if (!nodeId || !this.titleTyped) return;
     const node = this.session.kernel.getNode(this.session.sheetId, nodeId);
-    if (!node || node.title === this.draft.value) return;
+    if (!node) return;
+    this.titleTyped = false;
+    if (node.title === this.draft.value) return;
     const result = this.session.setTitle(nodeId, this.draft.value);
     if (!result.ok) this.say(result.message);
   }
@@ -317,6 +329,39 @@ export class EditorController implements CommandRunContext {
     // Whatever runs next sees the title as typed so far.
     this.flushTitle();
     return command.run(this);
+  }
+
+  /**
+   * A change from another window or a collaborator. Selection and branch focus are kept valid as
+   * after any change (the same fallbacks as the remote rules); the title being edited keeps its
+   * draft; and the rules' notices are shown: the edited topic changed by someone else, the selected
+   * topic removed, or the edited topic removed with its typing kept as a draft.
+   */
+  private takeRemoteChange(): void {
+    const before = this.lastSheet;
+    const state = this.state;
+    this.repairAfterChange();
+    if (!before || before.id !== this.session.sheetId) return;
+    const kernel = this.session.kernel;
+    const present = (id: string) => kernel.getNode(before.id, id) !== undefined;
+    const removed = before.nodes.filter((node) => !present(node.id)).map((node) => node.id);
+    const editing = state.editingNodeId;
+    let change: RemoteChange | null = null;
+    if (removed.length > 0) change = { kind: 'removed', nodeIds: removed };
+    else if (editing !== null && before.nodes.find((node) => node.id === editing)?.title !== kernel.getNode(before.id, editing)?.title) {
+      change = { kind: 'updated', nodeIds: [editing] };
+    }
+    if (!change) return;
+    const effect = remoteChangeEffect(
+      { sheet: before, selectedNodeId: primaryTopic(state), editingNodeId: editing, unsubmittedTitle: this.draft.value, focusRootId: state.focusRootId },
+      change,
+    );
+    if (effect.draft && this.titleTyped && effect.draft.text !== '') {
+      this.titleTyped = false;
+      this.say(`${effect.draft.message}：${effect.draft.text}`);
+    } else if (effect.statusMessage) {
+      this.say(effect.statusMessage);
+    }
   }
 
   /** After any change (also undo, redo and changes from elsewhere) keep selection and focus valid. */

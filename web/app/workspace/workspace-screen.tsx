@@ -1,4 +1,8 @@
-// Opens the document named in the address and shows its workspace, or says why it cannot.
+// Opens the document named in the address and shows its workspace, or says why it cannot. Without a
+// document in the address it opens the one opened last on this device, else the structure
+// overview; a new document's id replaces `new` in the address. Every change is saved as it is made;
+// leaving the page or hiding it flushes the saves, and closing the document lets a running save
+// finish before its kernel goes.
 
 import { useEffect, useState } from 'preact/hooks';
 import 'katex/dist/katex.min.css';
@@ -6,51 +10,114 @@ import '../../canvas/rich-text.css';
 import '../../canvas/canvas.css';
 import './workspace.css';
 import { hostAvailable, setWindowTitle } from '../../host/index';
-import { openDocument, type LoroKernel } from '../../persistence/index';
+import { NEW_DOCUMENT_ID, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
 import { windowTitle } from '../window-title';
+import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
 
-/** Without a document in the address the application opens the structure overview. */
+/** Without a document in the address, and none opened before, the application opens the structure overview. */
 export const DEFAULT_DOCUMENT_ID = 'sample-overview';
 
-/** How the opening of one document ended: its kernel, or why it could not be opened. */
-type Opened = { documentId: string } & ({ state: 'failed'; message: string } | { state: 'ready'; kernel: LoroKernel });
+/** How the opening of one address ended: its kernel and saves, or why it could not be opened. */
+type Opened = { requested: string | null } & (
+  | { state: 'failed'; message: string }
+  | { state: 'ready'; kernel: LoroKernel; persist: PersistQueue; reports: SaveReports }
+);
 
-/** The opened document, owned and disposed of here; undefined while it opens. */
-function useOpenedDocument(documentId: string): Opened | undefined {
+/** Opens the requested document; without one, the one opened last (unless it is gone), else the overview. */
+async function openRequested(requested: string | null, reports: SaveReports): Promise<OpenOutcome> {
+  const options = { persist: reports.persistOptions };
+  if (requested !== null) return openDocument(requested, options);
+  const last = defaultRepository().lastOpened();
+  if (last !== null) {
+    const outcome = await openDocument(last, options);
+    if (outcome.ok || !outcome.missing) return outcome;
+  }
+  return openDocument(DEFAULT_DOCUMENT_ID, options);
+}
+
+/** Shows `?doc=<id>` in the address without loading the page again. */
+function showInAddress(documentId: string): void {
+  const url = new URL(window.location.href);
+  url.searchParams.set('doc', documentId);
+  window.history.replaceState(window.history.state, '', url);
+}
+
+/** Loads the library catalog once the first frame is drawn and the page is idle: it reads every document in full. */
+function hydrateLibraryLater(): void {
+  requestAnimationFrame(() => {
+    const later = window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 0));
+    later(() => void defaultRepository().hydrate().catch(() => undefined));
+  });
+}
+
+/** Flushes the saves whenever the page is left or hidden (as far as the page is given time); the answer stops it. */
+function flushWhenHidden(persist: PersistQueue): () => void {
+  const flush = () => void persist.flushPersist();
+  const onVisibility = () => {
+    if (document.visibilityState === 'hidden') flush();
+  };
+  window.addEventListener('pagehide', flush);
+  document.addEventListener('visibilitychange', onVisibility);
+  return () => {
+    window.removeEventListener('pagehide', flush);
+    document.removeEventListener('visibilitychange', onVisibility);
+  };
+}
+
+/** Stops saving and following, lets queued saves finish, then frees the kernel. */
+function closeDocument(kernel: LoroKernel, persist: PersistQueue): void {
+  persist.dispose();
+  void persist.flushPersist().finally(() => kernel.dispose());
+}
+
+/** The opened document, owned and closed here; undefined while it opens. */
+function useOpenedDocument(requested: string | null): Opened | undefined {
   const [opened, setOpened] = useState<Opened>();
   useEffect(() => {
     let cancelled = false;
-    let kernel: LoroKernel | undefined;
-    // The previous document's kernel is disposed of by now: forget it, even if this address comes back.
+    let close: (() => void) | undefined;
+    // The previous document is closed by now: forget it, even if this address comes back.
     setOpened(undefined);
     // Benchmarks measure from here to the first complete frame of the map.
     performance.mark('nodera:document-open');
-    openDocument(documentId).then(
+    const reports = new SaveReports();
+    openRequested(requested, reports).then(
       (outcome) => {
-        if (cancelled) {
-          if (outcome.ok) outcome.kernel.dispose();
+        if (!outcome.ok) {
+          if (!cancelled) setOpened({ requested, state: 'failed', message: outcome.message });
           return;
         }
-        if (outcome.ok) kernel = outcome.kernel;
-        setOpened(outcome.ok ? { documentId, state: 'ready', kernel: outcome.kernel } : { documentId, state: 'failed', message: outcome.message });
+        const { kernel, persist } = outcome;
+        if (cancelled) {
+          closeDocument(kernel, persist);
+          return;
+        }
+        if (requested === NEW_DOCUMENT_ID) showInAddress(outcome.documentId);
+        const stopFlushing = flushWhenHidden(persist);
+        close = () => {
+          stopFlushing();
+          closeDocument(kernel, persist);
+        };
+        setOpened({ requested, state: 'ready', kernel, persist, reports });
+        hydrateLibraryLater();
       },
       (error: unknown) => {
-        if (!cancelled) setOpened({ documentId, state: 'failed', message: error instanceof Error ? error.message : String(error) });
+        if (!cancelled) setOpened({ requested, state: 'failed', message: error instanceof Error ? error.message : String(error) });
       },
     );
     return () => {
       cancelled = true;
-      kernel?.dispose();
+      close?.();
     };
-  }, [documentId]);
+  }, [requested]);
   // An answer for the previous address is never shown for this one.
-  return opened?.documentId === documentId ? opened : undefined;
+  return opened?.requested === requested ? opened : undefined;
 }
 
 /** The workspace of the document in the address, with its title passed up to the window. */
 export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | null; onTitle: (title: string) => void }) {
-  const opened = useOpenedDocument(documentId ?? DEFAULT_DOCUMENT_ID);
+  const opened = useOpenedDocument(documentId);
   if (!opened) {
     return (
       <p class="page-notice" role="status">
@@ -68,6 +135,8 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
   return (
     <Workspace
       kernel={opened.kernel}
+      persist={opened.persist}
+      reports={opened.reports}
       onTitleChange={(title) => {
         onTitle(title);
         // In a browser tab the page title is the window title.

@@ -9,28 +9,43 @@ import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession } from '../../editing/index';
-import type { LoroKernel } from '../../persistence/index';
+import type { LoroKernel, PersistQueue } from '../../persistence/index';
+import type { SaveReports } from './save-reports';
 
-/** What a workspace shows: an opened document's kernel, and who hears of its title. */
+/** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
 export interface WorkspaceProps {
   kernel: LoroKernel;
+  persist: PersistQueue;
+  reports: SaveReports;
   onTitleChange?: (title: string) => void;
 }
 
+/** Whether the document's changes are all saved, still being saved, or the last save failed. */
+function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
+  if (persist.hasLocalWriteFailed()) return 'failed';
+  return persist.isLocalWritePending() ? 'saving' : 'saved';
+}
+
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
-export function Workspace({ kernel, onTitleChange }: WorkspaceProps) {
+export function Workspace({ kernel, persist, reports, onTitleChange }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
-  return <WorkspaceBody kernel={kernel} session={session} onTitleChange={onTitleChange} />;
+  // A roll-over of the kernel's local history leaves the session no step to undo or redo.
+  useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
+  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} onTitleChange={onTitleChange} />;
 }
 
 function WorkspaceBody({
   kernel,
   session,
+  persist,
+  reports,
   onTitleChange,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
   kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
   session: EditorSession;
+  persist: PersistQueue;
+  reports: SaveReports;
   onTitleChange?: (title: string) => void;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
@@ -39,8 +54,15 @@ function WorkspaceBody({
   const minimapChoice = useSignal<boolean | null>(null);
   const notice = useSignal<string | null>(null);
   const canvas = useRef<CanvasView | null>(null);
+  const root = useRef<HTMLDivElement>(null);
 
   useEffect(() => kernel.subscribe(() => (doc.value = kernel.toPortableReadonly())), [kernel]);
+  // Written straight onto the element, so that a save never redraws the workspace.
+  useEffect(() => {
+    const show = () => root.current?.setAttribute('data-save-state', saveState(persist));
+    show();
+    return persist.subscribe(show);
+  }, [persist]);
   useEffect(() => onTitleChange?.(doc.value.title), [doc.value.title]);
 
   const sheet = doc.value.sheets.find((s) => s.id === activeSheetId.value) ?? doc.value.sheets[0]!;
@@ -55,7 +77,7 @@ function WorkspaceBody({
 
   const readout = zoomReadout(zoom.value);
   return (
-    <div class="workspace">
+    <div class="workspace" ref={root}>
       <div class="workspace-toolbar" role="toolbar" aria-label="导图工具栏">
         <div class="workspace-tabs" role="tablist" aria-label="图页">
           {doc.value.sheets.map((s) => (
@@ -101,6 +123,11 @@ function WorkspaceBody({
           </button>
         </div>
       </div>
+      {reports.problem.value && (
+        <p class="workspace-notice" role="alert">
+          {reports.problem.value}
+        </p>
+      )}
       {notice.value && (
         <p class="workspace-notice" role="alert">
           {notice.value}

@@ -93,7 +93,7 @@ describe('saving one document from two windows', () => {
     retitle(kb, 'n1', 'B');
     await b.saveKernel(kb);
     retitle(ka, 'n0', 'A');
-    await a.saveKernel(ka);
+    await a.saveKernel(ka, { checkpoint: 'always' });
     const checkpoint = (await machine.store.loadLatestCheckpoint(DOC))!;
     expect(checkpoint.upToSequence).toBe(3);
     const fromCheckpoint = LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates });

@@ -94,8 +94,9 @@ export class UpdateImport implements ImportRunner {
       const mark = this.log.mark(doc);
       try {
         target.startCapture();
-        if (fresh.length === 1) doc.import(fresh[0]!);
-        else doc.importBatch(fresh);
+        // One import after another: on a large document Loro's own batch import recomputes far more
+        // state than importing the few changes of each blob does.
+        for (const bytes of fresh) doc.import(bytes);
         const lineageAfter = readLineage(doc);
         if (!lineageAfter || !matchesLineage(this.lineage, lineageAfter)) throw new KernelFailure('VERSION_CONFLICT', '更新改变了文档共同历史');
         const pendingAfter = target.pendingUpdates();

@@ -1,7 +1,8 @@
 // Writing a kernel's state to the store as one record: choose the smallest record that brings the
 // stored state up to the kernel (a delta when the stored state is known or merged), append it at
-// the expected sequence, and follow it with a checkpoint of exactly the state appended. A lost race
-// with another window merges what it wrote and tries again, at most eight times.
+// the expected sequence, and follow it with a checkpoint of exactly the state appended (after
+// every append, or for the editing kernel's saves when the window's cadence says it is due). A
+// lost race with another window merges what it wrote and tries again, at most eight times.
 
 import type { Document } from '../model/index';
 import { NoderaError } from '../model/index';
@@ -89,8 +90,8 @@ export function mergeInto(kernel: LoroKernel, bytes: Uint8Array, notify: boolean
  * Appends the capture at `expectedSequence`, then writes the checkpoint of the same state when the
  * capture carries one, lists the document, remembers the state as committed and announces the
  * write to the other windows. A checkpoint failure leaves the append in place (loading replays the
- * log) and is thrown once the library is up to date. A lost race counts as a failed write only when `lastAttempt` says that it
- * will not be retried.
+ * log) and is thrown once the library is up to date. A lost race counts as a failed write only
+ * when `lastAttempt` says that it will not be retried.
  */
 export async function appendCaptured(
   context: RepositoryContext,

@@ -1,11 +1,12 @@
 // What a long sitting leaves in the store: 5,000 title keystrokes on a 1,000-topic map, each saved
-// by the persist queue before the next (ten characters into each of 500 topics), against the size
-// of the map's snapshot before and after.
+// by the persist queue before the next (ten characters into each of 500 topics), then a flush as a
+// close makes, against the size of the map's snapshot before and after.
 import { beforeAll, it } from 'vitest';
 import type { DocumentStore } from '../web/persistence';
 import { LoroKernel, loadLoro, openDocument } from '../web/persistence';
 import { newMachine, openWindow, retitle } from '../web/test-fixtures/repository-windows';
 import { documentWithTopics } from '../web/test-fixtures/topic-documents';
+import { saved } from './persist-settled';
 
 const TOPICS = 1000;
 const KEYSTROKES = 5000;
@@ -43,10 +44,12 @@ it('stored bytes after 5,000 keystrokes on a 1,000-topic map', async () => {
   for (let i = 0; i < KEYSTROKES; i++) {
     if (i % PER_TOPIC === 0) title = `Topic ${i / PER_TOPIC} `;
     title += String.fromCharCode(97 + (i % 26));
+    const committed = saved(persist);
     retitle(kernel, `n${Math.floor(i / PER_TOPIC)}`, title);
-    await persist.flushPersist();
+    await committed;
     if (persist.hasLocalWriteFailed()) throw new Error('a save failed');
   }
+  await persist.flushPersist();
   const after = kernel.exportSnapshot().length;
   const stored = await storedBytes(machine.store, documentId);
   persist.dispose();

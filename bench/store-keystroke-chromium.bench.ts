@@ -1,7 +1,8 @@
 // A title keystroke saved to the browser database in Debian's Chromium: the change made in the
 // editing kernel, saved by the persist queue through the repository, until the record is committed.
 // 10,000 topics against 100 in the same page. The main thread's time per save is read from a trace
-// and split into the snapshot export, the delta export, the append and the checkpoint write.
+// and split into the snapshot export, the delta export, the append and the checkpoint write (which
+// only the saves whose checkpoint is due make).
 import { it } from 'vitest';
 import type { KeystrokeFigure } from './store-page/main';
 import { openBenchPage } from './chromium-page';
@@ -34,19 +35,29 @@ function busyBetween(trace: MainThreadTrace, name: string, index: number): numbe
   return trace.busy(trace.marks(`${name}:start`)[index]!, trace.marks(`${name}:end`)[index]!);
 }
 
+/** The main thread's time inside the `name` spans that start between `from` and `to` (none: 0). */
+function busyWithin(trace: MainThreadTrace, name: string, from: number, to: number): number {
+  const ends = trace.marks(`${name}:end`);
+  return trace.marks(`${name}:start`).reduce((total, start, k) => (start >= from && start <= to ? total + trace.busy(start, ends[k]!) : total), 0);
+}
+
 function saveFigures(figures: KeystrokeFigure[], trace: MainThreadTrace): SaveFigures[] {
   const saves = trace.marks('save:start').length;
   const appends = trace.marks('append:start').length;
   if (saves !== figures.length || appends !== figures.length) throw new Error(`expected one append per keystroke: ${figures.length} keystrokes, ${saves} saves, ${appends} appends`);
-  return figures.map((figure, i) => ({
-    committed: figure.committed,
-    main: busyBetween(trace, 'save', i),
-    processor: trace.processor(trace.marks('save:start')[i]!, trace.marks('save:end')[i]!),
-    snapshot: figure.snapshot,
-    delta: figure.delta,
-    append: busyBetween(trace, 'append', i),
-    checkpoint: busyBetween(trace, 'checkpoint', i),
-  }));
+  return figures.map((figure, i) => {
+    const [start, end] = [trace.marks('save:start')[i]!, trace.marks('save:end')[i]!];
+    return {
+      committed: figure.committed,
+      main: trace.busy(start, end),
+      processor: trace.processor(start, end),
+      snapshot: figure.snapshot,
+      delta: figure.delta,
+      append: busyBetween(trace, 'append', i),
+      // Only the saves whose checkpoint is due write one.
+      checkpoint: busyWithin(trace, 'checkpoint', start, end),
+    };
+  });
 }
 
 const f = (value: number) => value.toFixed(2);
@@ -90,10 +101,13 @@ it('title keystroke saved to the browser database: 10,000 topics against 100', a
       const step = summary(large, key);
       return `${key} ${f(step.median)} (p95 ${f(step.p95)})`;
     });
+    const checkpointed = large.filter((save) => save.checkpoint > 0);
+    const mainWith = summary(checkpointed, 'main');
     const other = large.map((save) => save.main - save.snapshot - save.delta - save.append - save.checkpoint);
     console.log(
       `main thread per save on 10,000 topics by step, median ms: ${steps.join(', ')}, ` +
-        `everything else ${f(percentile(other, 50))} (p95 ${f(percentile(other, 95))})`,
+        `everything else ${f(percentile(other, 50))} (p95 ${f(percentile(other, 95))}); ` +
+        `${checkpointed.length} of ${large.length} saves wrote a checkpoint, main thread median ${f(mainWith.median)} ms, longest ${f(percentile(checkpointed.map((save) => save.main), 100))} ms`,
     );
   } finally {
     await bench.close();

@@ -5,6 +5,7 @@
 import type { DocumentStore, LoroKernel, PersistQueue } from '../../web/persistence';
 import { DOCUMENT_DATABASE, DocumentRepository, LoroKernel as Kernel, createIndexedDBDocumentStore, loadLoro, openDocument } from '../../web/persistence';
 import { documentWithTopics } from '../../web/test-fixtures/topic-documents';
+import { saved } from '../persist-settled';
 
 /** One keystroke: the title change, the save until committed, and the save's synchronous steps. */
 export interface KeystrokeFigure {
@@ -48,8 +49,8 @@ function markedStore(store: DocumentStore): DocumentStore {
   return { ...store, appendUpdate: marked('append', store.appendUpdate), writeCheckpoint: marked('checkpoint', store.writeCheckpoint) };
 }
 
-/** Adds the synchronous time of `kernel[method]` to `totals[key]` on every call. */
-function timeMethod(kernel: LoroKernel, method: 'checkpoint' | 'exportUpdates', totals: { value: number }): void {
+/** Adds the synchronous time of `kernel[method]` to `totals` on every call. */
+function timeMethod(kernel: LoroKernel, method: 'checkpoint' | 'exportSnapshot' | 'exportUpdates', totals: { value: number }): void {
   const original = kernel[method].bind(kernel) as (...args: unknown[]) => unknown;
   (kernel as unknown as Record<string, unknown>)[method] = (...args: unknown[]) => {
     const start = performance.now();
@@ -92,12 +93,14 @@ async function prepare(topics: number): Promise<void> {
   if (!opened.ok) throw new Error(opened.message);
   const snapshot = { value: 0 };
   const delta = { value: 0 };
+  // A save exports the full snapshot only for a checkpoint, or takes the kernel's checkpoint on its slow path.
   timeMethod(opened.kernel, 'checkpoint', snapshot);
+  timeMethod(opened.kernel, 'exportSnapshot', snapshot);
   timeMethod(opened.kernel, 'exportUpdates', delta);
   session = { store, kernel: opened.kernel, persist: opened.persist, snapshot, delta, topics, title: '' };
 }
 
-/** Types `count` characters into topic titles, each saved and committed before the next. */
+/** Types `count` characters into topic titles, each saved (as the editor saves it) and committed before the next. */
 async function type(count: number): Promise<KeystrokeFigure[]> {
   const current = session!;
   const figures: KeystrokeFigure[] = [];
@@ -106,12 +109,13 @@ async function type(count: number): Promise<KeystrokeFigure[]> {
     current.snapshot.value = 0;
     current.delta.value = 0;
     const nodeId = `n${(i * 7) % current.topics}`;
+    const committed = saved(current.persist);
     const start = performance.now();
     const outcome = current.kernel.apply({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId, title: current.title });
     if (!outcome.ok) throw new Error(outcome.message);
     const applied = performance.now();
     performance.mark('save:start');
-    await current.persist.flushPersist();
+    await committed;
     performance.mark('save:end');
     if (current.persist.hasLocalWriteFailed()) throw new Error('a save failed');
     figures.push({ apply: applied - start, committed: performance.now() - applied, snapshot: current.snapshot.value, delta: current.delta.value });

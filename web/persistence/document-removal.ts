@@ -24,6 +24,7 @@ export async function removeDocument(context: RepositoryContext, documentId: str
       await context.health.track('documents', documentId, () => store.deleteDocument(documentId));
       catalog.forget(documentId);
       context.projections.drop(documentId);
+      context.cadence.forget(documentId);
       purgeDocumentKeys(storage, documentId);
       await catalog.persist(documentId);
       catalog.notify();

@@ -93,7 +93,7 @@ describe('saving one document from two windows', () => {
     retitle(kb, 'n1', 'B');
     await b.saveKernel(kb);
     retitle(ka, 'n0', 'A');
-    await a.saveKernel(ka);
+    await a.saveKernel(ka, { checkpoint: 'always' });
     const checkpoint = (await machine.store.loadLatestCheckpoint(DOC))!;
     expect(checkpoint.upToSequence).toBe(3);
     const fromCheckpoint = LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates });
@@ -162,6 +162,37 @@ describe('the library catalog', () => {
       { documentId: 'found', isBuiltinExample: false, isCloud: false, cloudStateInferred: true },
     ]);
     expect(machine.storage.getItem('nodera.web.had-local-data.v1')).toBe('1');
+  });
+
+  it('lists each document with the title and time it loads with, read from its CRDT state or loaded in full', async () => {
+    const machine = newMachine();
+    const writer = openWindow(machine);
+    const createdAt = '2026-03-01T00:00:00.000Z';
+    // A checkpoint with deltas after it.
+    await writer.save({ ...documentWithTopics(3, 5, 'deltas'), title: 'Deltas' });
+    const kernel = (await writer.openLoro('deltas'))!;
+    for (const title of ['Renamed', 'Renamed again']) {
+      expect(kernel.apply({ type: 'document.rename', title })).toMatchObject({ ok: true });
+      await writer.saveKernel(kernel);
+    }
+    kernel.dispose();
+    // A new causal base after the checkpoint.
+    await writer.save(documentWithTopics(3, 5, 'reset'));
+    const base = LoroKernel.fromPortable({ ...documentWithTopics(3, 5, 'reset'), title: 'Reset', updatedAt: createdAt });
+    await machine.store.appendUpdate({ documentId: 'reset', bytes: base.exportSnapshot(), createdAt, encoding: ENCODINGS.reset });
+    base.dispose();
+    // Legacy JSON, and a state stored under another document's id.
+    const json = new TextEncoder().encode(JSON.stringify({ ...documentWithTopics(3, 5, 'legacy'), title: 'Legacy' }));
+    await machine.store.appendUpdate({ documentId: 'legacy', bytes: json, createdAt, encoding: ENCODINGS.portableJson });
+    const foreign = LoroKernel.fromPortable(documentWithTopics(3, 5, 'other'));
+    await machine.store.appendUpdate({ documentId: 'mismatch', bytes: foreign.exportSnapshot(), createdAt, encoding: ENCODINGS.snapshot });
+    foreign.dispose();
+    const reader = openWindow(machine);
+    expect(await reader.hydrate()).toEqual({ catalogCount: 4, recoveredCount: 3 });
+    const loaded = await Promise.all(['deltas', 'legacy', 'reset'].map((id) => openWindow(machine).load(id)));
+    expect(loaded.map((document) => document!.title)).toEqual(['Renamed again', 'Legacy', 'Reset']);
+    const entry = (document: { documentId: string; title: string; updatedAt: string }) => [document.documentId, document.title, document.updatedAt];
+    expect(reader.list().map(entry).sort()).toEqual(loaded.map((document) => entry(document!)));
   });
 
   it('marks "__proto__" deleted as an own key, without touching other ids or the prototype', async () => {

@@ -6,6 +6,8 @@
 import type { Document } from '../model/index';
 import { NoderaError, cloneJson } from '../model/index';
 import { removeDocument } from './document-removal';
+import type { DocumentSummary } from './document-summary';
+import { loadDocumentSummary } from './document-summary';
 import type { DocumentUpdate, DocumentUpdates } from './document-updates';
 import { broadcastDocumentUpdates } from './document-updates';
 import type { KernelSaveOptions } from './kernel-save';
@@ -32,6 +34,11 @@ import { loadStoredDocument } from './store/index';
 import { importStoredUpdates } from './stored-update-import';
 
 const ID_CHANGED = '更新不能改变文档 ID';
+
+/** Resolves in a later task of the event loop. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
 const RESTORE_CHANGED = '恢复准备后本机文档已变化，请重新核对';
 const RESTORE_PENDING_SYNC = '本机仍有待同步改动，请先同步或另存副本后再恢复备份';
 const RESTORE_UNLOCKED = '当前环境无法锁定其他窗口的本机改动，请先另存副本再恢复备份';
@@ -94,7 +101,7 @@ export class DocumentRepository {
   }
 
   /**
-   * Loads the catalog once: its items, plus the stored documents it misses, each loaded for its
+   * Loads the catalog once: its items, plus the stored documents it misses, each read for its
    * entry. Unreadable documents are skipped; those found only in the store join the catalog.
    */
   hydrate(): Promise<HydrateResult> {
@@ -115,11 +122,8 @@ export class DocumentRepository {
   /** A private copy of the stored document, or null when there is none or it is deleted. */
   async load(documentId: string): Promise<Document | null> {
     if (this.context.catalog.isDeleted(documentId)) return null;
-    const cached = this.context.projections.get(documentId);
-    if (cached?.committed) {
-      const { localCommitted } = await this.context.store.getWatermarks(documentId);
-      if (cached.committed.sequence === localCommitted) return cloneJson(cached.document) as Document;
-    }
+    const cached = await this.cachedDocument(documentId);
+    if (cached) return cloneJson(cached) as Document;
     const loaded = await loadStoredDocument(this.context.store, documentId);
     if (!loaded) return null;
     try {
@@ -256,6 +260,20 @@ export class DocumentRepository {
     return exportLoroState(this.context, documentId);
   }
 
+  /** The remembered projection of the document when it is the stored state (shared, never to be modified). */
+  private async cachedDocument(documentId: string): Promise<Document | undefined> {
+    const cached = this.context.projections.get(documentId);
+    if (!cached?.committed) return undefined;
+    const { localCommitted } = await this.context.store.getWatermarks(documentId);
+    return cached.committed.sequence === localCommitted ? cached.document : undefined;
+  }
+
+  /** What the library lists of the stored document, or null when there is none or it is deleted. */
+  private async summary(documentId: string): Promise<DocumentSummary | null> {
+    if (this.context.catalog.isDeleted(documentId)) return null;
+    return (await this.cachedDocument(documentId)) ?? loadDocumentSummary(this.context.store, documentId);
+  }
+
   /** Reconciles the stored kernel to `document` (or starts one from it) and saves it; the caller holds the lock. */
   private async saveLocked(document: Document, options: DocumentSaveOptions): Promise<LibraryEntry> {
     const documentId = document.documentId;
@@ -289,9 +307,11 @@ export class DocumentRepository {
     let recoveredCount = 0;
     for (const { item, fromStore } of considered) {
       catalog.keepItem(item);
-      const document = await this.load(item.documentId).catch(() => null);
-      if (!document) continue;
-      catalog.setEntry(document);
+      // One document at a time, each in a task of its own, so that the page stays responsive.
+      await nextTask();
+      const summary = await this.summary(item.documentId).catch(() => null);
+      if (!summary) continue;
+      catalog.setEntry(summary);
       recoveredCount += 1;
       if (fromStore) await catalog.persist(item.documentId);
     }

@@ -1,14 +1,15 @@
-// Saving the editing kernel. The save reserves the kernel (no owner lease starts meanwhile) and
-// takes a checkpoint of it. The common save is a fast path: the stored state is the one this
-// window last committed, so the record is the kernel's delta since then. Otherwise a fresh kernel
-// is built from the checkpoint, the stored state is merged into it and saved, and what other
-// windows wrote is brought into the editing kernel. Every successful save may roll the kernel's
-// local history over, which keeps a long sitting within the history's room.
+// Saving the editing kernel. The save reserves the kernel (no owner lease starts meanwhile). The
+// common save is a fast path: the stored state is the one this window last committed, so the
+// record is the kernel's delta since then, and the full snapshot is exported only when the
+// window's checkpoint cadence asks for a checkpoint. Otherwise a fresh kernel is built from the
+// kernel's state, the stored state is merged into it and saved, and what other windows wrote is
+// brought into the editing kernel. Every successful save may roll the kernel's local history
+// over, which keeps a long sitting within the history's room.
 
-import type { Checkpoint, SaveRelease } from './kernel-types';
+import type { SaveRelease } from './kernel-types';
 import { LoroKernel } from './loro-kernel';
 import type { NativeCapture, NativeSaveOptions } from './native-save';
-import { appendCaptured, isVersionConflict, mergeInto, saveNative } from './native-save';
+import { appendCaptured, captureState, checkpointDue, isVersionConflict, mergeInto, saveNative } from './native-save';
 import { matchesLineage } from './projection';
 import type { CommittedState } from './projection-cache';
 import type { RepositoryContext } from './repository-context';
@@ -24,6 +25,11 @@ export interface KernelSaveOptions extends NativeSaveOptions {
   enqueueForSync?: boolean;
   /** Told when the save rolled the kernel's local history over. */
   onHistoryRollover?: (report: SaveRelease) => void;
+  /**
+   * Appends nothing: only writes the checkpoint this window owes for what it saved, when the
+   * kernel holds exactly that (the last step of a flush).
+   */
+  checkpointOnly?: boolean;
 }
 
 /**
@@ -55,30 +61,25 @@ function holdsNothingNew(context: RepositoryContext, kernel: LoroKernel, options
   return base !== undefined && versionVectorsEqual(versionVector, base.versionVector);
 }
 
-/** The fast path's record and the sequence it follows, prepared before the write lock from the same state as the checkpoint. */
-function prepareFastPath(
-  context: RepositoryContext,
-  kernel: LoroKernel,
-  checkpoint: Checkpoint,
-  options: KernelSaveOptions,
-): { sequence: number; capture: NativeCapture } | undefined {
-  const committed = committedBase(context, kernel, checkpoint.versionVector, checkpoint.pendingUpdates.length, options);
+/**
+ * The fast path's record and the sequence it follows, prepared before the write lock: the
+ * kernel's delta since the committed state, with its full snapshot only when a checkpoint is due.
+ */
+function prepareFastPath(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions): { sequence: number; capture: NativeCapture } | undefined {
+  const committed = committedBase(context, kernel, kernel.exportVersionVector(), kernel.hasPendingUpdates() ? 1 : 0, options);
   if (!committed) return undefined;
-  const capture: NativeCapture = {
-    bytes: kernel.exportUpdates(committed.versionVector),
-    encoding: ENCODINGS.update,
-    snapshot: checkpoint.snapshot,
-    versionVector: checkpoint.versionVector,
-    pendingUpdates: [],
-    document: kernel.toPortableReadonly(),
-    lineage: committed.lineage,
-    allowLegacyRebase: committed.allowLegacyRebase,
-  };
+  const withCheckpoint = checkpointDue(context, kernel.documentId, committed.sequence + 1, options);
+  const capture = captureState(kernel, kernel.exportUpdates(committed.versionVector), ENCODINGS.update, committed.allowLegacyRebase, withCheckpoint);
   return { sequence: committed.sequence, capture };
 }
 
-/** Saves the checkpoint through a fresh kernel and brings what it merged into the editing kernel. */
-async function saveThroughCheckpoint(context: RepositoryContext, kernel: LoroKernel, checkpoint: Checkpoint, options: KernelSaveOptions): Promise<void> {
+/**
+ * Saves the kernel's current state through a fresh kernel and brings what it merged into the
+ * editing kernel. Runs under the write lock; the state is taken there, so it may include changes
+ * made while the save waited for the lock (their own save then finds nothing new).
+ */
+async function saveThroughCheckpoint(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions): Promise<void> {
+  const checkpoint = kernel.checkpoint();
   const fresh = LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates, trackUndo: false });
   try {
     await saveNative(context, fresh, options);
@@ -93,8 +94,7 @@ async function saveThroughCheckpoint(context: RepositoryContext, kernel: LoroKer
 
 async function saveReserved(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions): Promise<void> {
   const documentId = kernel.documentId;
-  const checkpoint = kernel.checkpoint();
-  const fast = prepareFastPath(context, kernel, checkpoint, options);
+  const fast = prepareFastPath(context, kernel, options);
   await withDocumentWrite(context, documentId, async () => {
     if (fast) {
       const { localCommitted } = await context.store.getWatermarks(documentId);
@@ -108,19 +108,45 @@ async function saveReserved(context: RepositoryContext, kernel: LoroKernel, opti
       }
       context.projections.drop(documentId);
     }
-    await saveThroughCheckpoint(context, kernel, checkpoint, options);
+    await saveThroughCheckpoint(context, kernel, options);
   });
+}
+
+/**
+ * Writes the checkpoint this window owes for the committed state, which the kernel holds exactly
+ * (it holds nothing the store lacks); nothing when no append of this window lacks one.
+ */
+async function writeOwedCheckpoint(context: RepositoryContext, kernel: LoroKernel): Promise<void> {
+  const documentId = kernel.documentId;
+  const committed = context.projections.committedNative(documentId);
+  if (!committed || !context.cadence.owes(documentId)) return;
+  const snapshot = kernel.exportSnapshot();
+  const createdAt = kernel.toPortableReadonly().updatedAt;
+  await withDocumentWrite(context, documentId, () =>
+    context.health.track('documents', documentId, async () => {
+      if (context.catalog.isDeleted(documentId)) return;
+      const encoding = committed.allowLegacyRebase ? ENCODINGS.migrated : ENCODINGS.snapshot;
+      await context.store.writeCheckpoint({ documentId, upToSequence: committed.sequence, snapshot, pendingUpdates: [], createdAt, encoding });
+      context.cadence.checkpointed(documentId, committed.sequence, Date.now());
+    }),
+  );
 }
 
 /**
  * Saves the editing kernel: waits for an owner lease to end, returns at once when the kernel holds
  * nothing the store lacks (as after taking in another window's writes), else reserves the save,
  * writes, and ends the reservation, which may roll the local history over (reported to
- * `onHistoryRollover`).
+ * `onHistoryRollover`). A full checkpoint follows the append only when the cadence says it is due,
+ * unless `checkpoint` is 'always'; `checkpointOnly` writes just the checkpoint owed.
  */
-export async function saveKernel(context: RepositoryContext, kernel: LoroKernel, options: KernelSaveOptions = {}): Promise<void> {
+export async function saveKernel(context: RepositoryContext, kernel: LoroKernel, requested: KernelSaveOptions = {}): Promise<void> {
+  const options: KernelSaveOptions = { ...requested, checkpoint: requested.checkpoint ?? 'when-due' };
   while (kernel.hasActiveOwner()) await kernel.waitForOwnerRelease();
-  if (holdsNothingNew(context, kernel, options)) return;
+  if (holdsNothingNew(context, kernel, options)) {
+    if (options.checkpointOnly) await writeOwedCheckpoint(context, kernel);
+    return;
+  }
+  if (options.checkpointOnly) return;
   const release = kernel.beginSave();
   let failure: { error: unknown } | undefined;
   try {

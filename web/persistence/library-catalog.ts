@@ -119,7 +119,7 @@ export class LibraryCatalog {
   }
 
   /** Lists the document with its current title and time. */
-  setEntry(document: Document): void {
+  setEntry(document: Pick<Document, 'documentId' | 'title' | 'updatedAt'>): void {
     const item = this.noteItem(document.documentId);
     this.entries.set(document.documentId, {
       documentId: document.documentId,

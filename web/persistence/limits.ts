@@ -33,8 +33,10 @@ const COMBINED_MESSAGES = {
 export const SHALLOW_MESSAGE = '当前文档协议不接受截断共同历史的 shallow snapshot';
 const INVALID_RANGE_MESSAGE = 'Loro 更新包含无效操作范围';
 
-/** A blob's check: its mode, start version and peers, or why it is refused. */
-export type LimitCheck = { ok: true; mode: string; startVersion: Map<string, number>; peerIds: string[] } | { ok: false; message: string };
+/** A blob's check: its mode, start and end versions and peers, or why it is refused. */
+export type LimitCheck =
+  | { ok: true; mode: string; startVersion: Map<string, number>; endVersion: Map<string, number>; peerIds: string[] }
+  | { ok: false; message: string };
 
 /** Checks one blob before it is imported anywhere. */
 export function checkBlob(blob: Uint8Array): LimitCheck {
@@ -59,7 +61,7 @@ export function checkBlob(blob: Uint8Array): LimitCheck {
   if (operations > LIMITS.operations) return { ok: false, message: BLOB_MESSAGES.operations };
   if (meta.changeNum > LIMITS.changes) return { ok: false, message: BLOB_MESSAGES.changes };
   if (end.size > LIMITS.peers) return { ok: false, message: BLOB_MESSAGES.peers };
-  return { ok: true, mode: meta.mode, startVersion: start, peerIds: [...end.keys()] };
+  return { ok: true, mode: meta.mode, startVersion: start, endVersion: end, peerIds: [...end.keys()] };
 }
 
 /** Peers that wrote into the document. */

@@ -221,6 +221,12 @@ export class LoroKernel {
     return this.checkDirectWrite() ?? this.imports.import(bytes, options);
   }
 
+  /** Imports several snapshots or updates in order as one write: checked one by one, merged, projected and validated once. */
+  importBatch(blobs: readonly Uint8Array[], options: ImportOptions = {}): ImportOutcome {
+    this.state.checkUsable();
+    return this.checkDirectWrite() ?? this.imports.importBatch(blobs, options);
+  }
+
   // ---------------------------------------------------------------- exchange
 
   /** The whole state as a snapshot. */

@@ -1,7 +1,8 @@
 // Writing a kernel's state to the store as one record: choose the smallest record that brings the
 // stored state up to the kernel (a delta when the stored state is known or merged), append it at
-// the expected sequence, and follow it with a checkpoint of exactly the state appended. A lost race
-// with another window merges what it wrote and tries again, at most eight times.
+// the expected sequence, and follow it with a checkpoint of exactly the state appended (after
+// every append, or for the editing kernel's saves when the window's cadence says it is due). A
+// lost race with another window merges what it wrote and tries again, at most eight times.
 
 import type { Document } from '../model/index';
 import { NoderaError } from '../model/index';
@@ -27,6 +28,11 @@ export interface NativeSaveOptions {
   expectedLocalSequence?: number;
   /** Lists the document as a built-in example (a stored copy of a sample). */
   isBuiltinExample?: boolean;
+  /**
+   * When a full checkpoint follows the append: after every append (the default), or only when the
+   * window's checkpoint cadence says it is due (the editing kernel's saves).
+   */
+  checkpoint?: 'always' | 'when-due';
 }
 
 /**
@@ -36,7 +42,8 @@ export interface NativeSaveOptions {
 export interface NativeCapture {
   bytes: Uint8Array;
   encoding: string;
-  snapshot: Uint8Array;
+  /** The full snapshot of that state, when a checkpoint is to follow the append. */
+  snapshot?: Uint8Array;
   versionVector: Uint8Array;
   pendingUpdates: Uint8Array[];
   /** The portable document of that state; shared, never to be modified. */
@@ -50,19 +57,27 @@ export function isVersionConflict(error: unknown): boolean {
   return error instanceof NoderaError && error.code === 'VERSION_CONFLICT';
 }
 
-/** The kernel's current state with the record `bytes` that brings the stored state up to it. */
-export function captureState(kernel: LoroKernel, bytes: Uint8Array, encoding: string, allowLegacyRebase: boolean): NativeCapture {
-  const full = encoding === ENCODINGS.snapshot || encoding === ENCODINGS.migrated;
-  return {
+/** Whether the append at `sequence` is to be followed by a full checkpoint. */
+export function checkpointDue(context: RepositoryContext, documentId: string, sequence: number, options: NativeSaveOptions): boolean {
+  return options.checkpoint !== 'when-due' || context.cadence.due(documentId, sequence, Date.now());
+}
+
+/**
+ * The kernel's current state with the record `bytes` that brings the stored state up to it; with
+ * its full snapshot only when `withCheckpoint` (exporting it costs as much as the document is large).
+ */
+export function captureState(kernel: LoroKernel, bytes: Uint8Array, encoding: string, allowLegacyRebase: boolean, withCheckpoint: boolean): NativeCapture {
+  const capture: NativeCapture = {
     bytes,
     encoding,
-    snapshot: full ? bytes : kernel.exportSnapshot(),
     versionVector: kernel.exportVersionVector(),
     pendingUpdates: kernel.exportPendingUpdates(),
     document: kernel.toPortableReadonly(),
     lineage: kernel.getLineage(),
     allowLegacyRebase,
   };
+  if (withCheckpoint) capture.snapshot = encoding === ENCODINGS.snapshot || encoding === ENCODINGS.migrated ? bytes : kernel.exportSnapshot();
+  return capture;
 }
 
 /** Imports `bytes` into the kernel as part of its own history, throwing the refusal. */
@@ -72,11 +87,11 @@ export function mergeInto(kernel: LoroKernel, bytes: Uint8Array, notify: boolean
 }
 
 /**
- * Appends the capture at `expectedSequence`, then writes the checkpoint of the same state, lists
- * the document, remembers the state as committed and announces the write to the other windows. A
- * checkpoint failure leaves the append in place (loading replays the log) and is thrown once the
- * library is up to date. A lost race counts as a failed write only when `lastAttempt` says that it
- * will not be retried.
+ * Appends the capture at `expectedSequence`, then writes the checkpoint of the same state when the
+ * capture carries one, lists the document, remembers the state as committed and announces the
+ * write to the other windows. A checkpoint failure leaves the append in place (loading replays the
+ * log) and is thrown once the library is up to date. A lost race counts as a failed write only
+ * when `lastAttempt` says that it will not be retried.
  */
 export async function appendCaptured(
   context: RepositoryContext,
@@ -99,24 +114,29 @@ export async function appendCaptured(
         expectedSequence,
       );
       let checkpointFailure: unknown;
-      try {
-        await store.writeCheckpoint({
-          documentId,
-          upToSequence: record.sequence,
-          snapshot: capture.snapshot,
-          pendingUpdates: capture.pendingUpdates,
-          createdAt: document.updatedAt,
-          encoding: capture.allowLegacyRebase ? ENCODINGS.migrated : ENCODINGS.snapshot,
-        });
-      } catch (error) {
-        checkpointFailure = error instanceof Error ? error : new NoderaError('STORAGE_WRITE_FAILED', CHECKPOINT_FAILED);
+      const { snapshot } = capture;
+      if (snapshot) {
+        try {
+          await store.writeCheckpoint({
+            documentId,
+            upToSequence: record.sequence,
+            snapshot,
+            pendingUpdates: capture.pendingUpdates,
+            createdAt: document.updatedAt,
+            encoding: capture.allowLegacyRebase ? ENCODINGS.migrated : ENCODINGS.snapshot,
+          });
+          context.cadence.checkpointed(documentId, record.sequence, Date.now());
+        } catch (error) {
+          checkpointFailure = error instanceof Error ? error : new NoderaError('STORAGE_WRITE_FAILED', CHECKPOINT_FAILED);
+        }
       }
+      if (checkpointFailure !== undefined || !snapshot) context.cadence.appended(documentId, record.sequence);
       if (catalog.isDeleted(documentId)) throw new NoderaError('STORAGE_WRITE_FAILED', DELETED_HERE);
       catalog.noteItem(documentId, options.isBuiltinExample);
       catalog.setEntry(document);
       context.projections.set(documentId, {
         document,
-        snapshot: capture.snapshot,
+        ...(snapshot ? { snapshot } : {}),
         pendingUpdates: capture.pendingUpdates,
         committed: { sequence: record.sequence, versionVector: capture.versionVector, lineage, legacy: false, allowLegacyRebase: capture.allowLegacyRebase },
       });
@@ -150,21 +170,21 @@ export function mergeStored(kernel: LoroKernel, stored: LoadedDocument, notify: 
  * and merged into the kernel first (taking in what other windows wrote), and the record is the
  * delta since the stored version, a migration of a legacy document, or the first snapshot.
  */
-async function captureForAppend(context: RepositoryContext, kernel: LoroKernel, localCommitted: number): Promise<NativeCapture> {
+async function captureForAppend(context: RepositoryContext, kernel: LoroKernel, localCommitted: number, withCheckpoint: boolean): Promise<NativeCapture> {
   const documentId = kernel.documentId;
   const committed = context.projections.committedNative(documentId);
   if (committed && committed.sequence === localCommitted) {
     refuseForeignLineage(kernel, committed.lineage);
     if (versionVectorIncludes(kernel.exportVersionVector(), committed.versionVector)) {
-      return captureState(kernel, kernel.exportUpdates(committed.versionVector), ENCODINGS.update, committed.allowLegacyRebase);
+      return captureState(kernel, kernel.exportUpdates(committed.versionVector), ENCODINGS.update, committed.allowLegacyRebase, withCheckpoint);
     }
   }
   const stored = await loadStoredDocument(context.store, documentId);
-  if (!stored) return captureState(kernel, kernel.exportSnapshot(), ENCODINGS.snapshot, false);
+  if (!stored) return captureState(kernel, kernel.exportSnapshot(), ENCODINGS.snapshot, false, withCheckpoint);
   try {
     mergeStored(kernel, stored, false);
-    if (stored.legacy) return captureState(kernel, kernel.exportSnapshot(), ENCODINGS.migrated, true);
-    return captureState(kernel, kernel.exportUpdates(stored.kernel.exportVersionVector()), ENCODINGS.update, stored.allowLegacyRebase);
+    if (stored.legacy) return captureState(kernel, kernel.exportSnapshot(), ENCODINGS.migrated, true, withCheckpoint);
+    return captureState(kernel, kernel.exportUpdates(stored.kernel.exportVersionVector()), ENCODINGS.update, stored.allowLegacyRebase, withCheckpoint);
   } finally {
     stored.kernel.dispose();
   }
@@ -181,7 +201,8 @@ export async function saveNative(context: RepositoryContext, kernel: LoroKernel,
     if (options.expectedLocalSequence !== undefined && options.expectedLocalSequence !== localCommitted) {
       throw new NoderaError('VERSION_CONFLICT', CHANGED_SINCE_PREPARED);
     }
-    const capture = await captureForAppend(context, kernel, localCommitted);
+    const withCheckpoint = checkpointDue(context, documentId, localCommitted + 1, options);
+    const capture = await captureForAppend(context, kernel, localCommitted, withCheckpoint);
     try {
       return await appendCaptured(context, capture, localCommitted, options, attempt === ATTEMPTS);
     } catch (error) {

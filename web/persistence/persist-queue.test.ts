@@ -53,9 +53,11 @@ describe('the persist queue', () => {
     expect(queue.isLocalWritePending()).toBe(true);
     release();
     await queue.flushPersist();
-    expect(saves.map((options) => [options.affectedNodeIds, options.enqueueForSync])).toEqual([
-      [['n0'], true],
-      [['n2', 'n1'], true],
+    // Then the flush's last step, which writes only the checkpoint owed.
+    expect(saves.map((options) => [options.affectedNodeIds, options.enqueueForSync, options.checkpointOnly])).toEqual([
+      [['n0'], true, undefined],
+      [['n2', 'n1'], true, undefined],
+      [undefined, undefined, true],
     ]);
     expect((await machine.store.listUpdatesAfter(DOC, 0)).map((record) => record.sequence)).toEqual([1, 2, 3]);
     const stored = (await loadStoredDocument(machine.store, DOC))!;

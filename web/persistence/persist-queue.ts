@@ -1,7 +1,9 @@
 // The editing session's persistence loop: every change, undo and redo of the open document is
 // saved at once, one save after another. Changes made while a save runs are gathered into the one
 // save waiting behind it, so any number of edits during a save cost one further save; there is no
-// timer. A failed save keeps the edit in the kernel and is retried by the next change or flush.
+// timer. Saves write a full checkpoint only now and then; a flush (and so a close) ends with the
+// checkpoint still owed. A failed save keeps the edit in the kernel and is retried by the next
+// change or flush.
 // Writes other windows commit to the same document are taken in on the same chain, between saves,
 // so that a save never races the import of what another window wrote.
 
@@ -149,8 +151,9 @@ export class PersistQueue {
   };
 
   /**
-   * Resolves when every queued save and import has finished. After a failed save with nothing
-   * pending it queues a new save first: this is how a failed save is retried.
+   * Resolves when every queued save and import has finished and, unless the last save failed, the
+   * full checkpoint of what was saved is written. After a failed save with nothing pending it
+   * queues a new save first: this is how a failed save is retried.
    */
   async flushPersist(): Promise<void> {
     if (this.localWriteFailed && this.pendingCount === 0) this.schedulePersist([]);
@@ -160,6 +163,9 @@ export class PersistQueue {
       seen = this.appended;
       await this.chain;
     }
+    if (this.localWriteFailed) return;
+    this.chain = this.chain.then(() => this.writeCheckpoint());
+    await this.chain;
   }
 
   /** Whether the last save failed. */
@@ -204,6 +210,16 @@ export class PersistQueue {
     } finally {
       this.pendingCount -= 1;
       this.notify();
+    }
+  }
+
+  /** Writes the full checkpoint owed for what was saved. A failure counts as a failed save. */
+  private async writeCheckpoint(): Promise<void> {
+    try {
+      await this.saver.saveKernel(this.kernel, { ...this.options.save, checkpointOnly: true });
+    } catch (error) {
+      this.localWriteFailed = true;
+      this.options.onLocalWriteFailed?.(error);
     }
   }
 

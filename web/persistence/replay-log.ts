@@ -28,7 +28,7 @@ export interface WriteRunner {
 
 /** Runs the imports of journal entries again. */
 export interface ImportRunner {
-  replayImport(bytes: Uint8Array): { ok: boolean };
+  replayImport(blobs: readonly Uint8Array[]): { ok: boolean };
 }
 
 /** A journal entry that did not replay as it first ran; the caller rebuilds without history. */
@@ -129,7 +129,7 @@ export function replayEntries(entries: readonly JournalEntry[], writes: WriteRun
         break;
       }
       case 'import':
-        outcome = imports.replayImport(entry.payload as Uint8Array);
+        outcome = imports.replayImport(entry.payload as Uint8Array[]);
         break;
       case 'group-begin':
         outcome = writes.beginGroup();

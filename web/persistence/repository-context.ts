@@ -6,6 +6,7 @@ import type { DocumentUpdates } from './document-updates';
 import type { KeyValueStorage } from './key-value-storage';
 import type { LibraryCatalog } from './library-catalog';
 import type { NamedLocks } from './named-locks';
+import { CheckpointCadence } from './checkpoint-cadence';
 import type { PersistenceHealth } from './persistence-health';
 import { ProjectionCache } from './projection-cache';
 import { SerialChains } from './serial-chains';
@@ -18,6 +19,8 @@ interface StoreMemory {
   /** One chain of writes per document. */
   writes: SerialChains;
   projections: ProjectionCache;
+  /** When the editing saves of each document write their next checkpoint. */
+  cadence: CheckpointCadence;
 }
 
 const memories = new WeakMap<DocumentStore, StoreMemory>();
@@ -26,7 +29,7 @@ const memories = new WeakMap<DocumentStore, StoreMemory>();
 export function memoryOf(store: DocumentStore): StoreMemory {
   let memory = memories.get(store);
   if (!memory) {
-    memory = { writes: new SerialChains(), projections: new ProjectionCache() };
+    memory = { writes: new SerialChains(), projections: new ProjectionCache(), cadence: new CheckpointCadence() };
     memories.set(store, memory);
   }
   return memory;

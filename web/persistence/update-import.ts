@@ -1,8 +1,8 @@
-// Taking in another peer's updates: the blob is checked against the limits and the common history
-// before it touches the document, then imported as one journalled write that is taken back when
-// the merged state breaks a limit, the projection or a late contribution into undone content.
+// Taking in another peer's updates: each blob is checked against the limits and the common history
+// before it touches the document, then the blobs are imported as one journalled write that is
+// taken back when the merged state breaks a limit, the projection or a late contribution into
+// undone content.
 
-import type { PeerID } from 'loro-crdt';
 import type { NoderaErrorCode } from '../model/index';
 import { jsonEqual } from '../model/index';
 import { bytesEqual } from './bytes-equal';
@@ -45,37 +45,46 @@ export class UpdateImport implements ImportRunner {
 
   /** Imports a snapshot or update blob as one write, or refuses it leaving the kernel as it was. */
   import(bytes: Uint8Array, options: ImportOptions): ImportOutcome {
-    if (!(bytes instanceof Uint8Array)) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}无效 Loro 更新：不是二进制数据`);
+    return this.importBatch([bytes], options);
+  }
+
+  /**
+   * Imports several blobs, in order, as one write: each is checked as `import` checks it, then they
+   * are imported together and the merged state is checked, projected and journalled once. Any
+   * refusal leaves the kernel as it was.
+   */
+  importBatch(blobs: readonly Uint8Array[], options: ImportOptions): ImportOutcome {
+    if (!blobs.every((bytes) => bytes instanceof Uint8Array)) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}无效 Loro 更新：不是二进制数据`);
     if (options.lineage !== undefined && !matchesLineage(this.lineage, options.lineage)) return refuse('VERSION_CONFLICT', LINEAGE_MISMATCH);
     return this.state.exclusive(() => {
-      const check = checkBlob(bytes);
-      if (!check.ok) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}${check.message}`);
       const target = this.target;
       const doc = target.doc;
-      if (check.mode === 'snapshot' && target.pendingUpdates().length === 0) {
-        if (bytesEqual(doc.export({ mode: 'snapshot' }), bytes)) return { ok: true, pending: false, applied: false };
-      }
-      // Decode in a scratch document to learn the blob's lineage before touching this one.
-      const scratch = newLoroDoc();
-      let blobLineage: Lineage | undefined;
-      try {
-        scratch.import(bytes);
-        blobLineage = readLineage(scratch);
-      } catch (error) {
-        return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}无效 Loro 更新：${error instanceof Error ? error.message : String(error)}`);
-      } finally {
-        scratch.free();
-      }
-      if (blobLineage && !matchesLineage(this.lineage, blobLineage)) return refuse('VERSION_CONFLICT', '更新包含其他共同历史');
-      if (!blobLineage && options.lineage === undefined) return refuse('VERSION_CONFLICT', '增量更新必须携带共同历史标识');
       const ours = doc.oplogVersion().toJSON();
-      const allPeers = new Set<string>([...ours.keys(), ...check.peerIds]);
-      if (allPeers.size > LIMITS.peers) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}Loro 联合状态超过参与者上限`);
-      if (options.rejectPending) {
-        for (const [peer, start] of check.startVersion) {
-          if ((ours.get(peer as PeerID) ?? 0) < start) return refuse('VERSION_CONFLICT', '更新缺少前置依赖');
+      const known = new Map<string, number>(ours);
+      const allPeers = new Set<string>(ours.keys());
+      const fresh: Uint8Array[] = [];
+      let current: Uint8Array | undefined;
+      for (const bytes of blobs) {
+        const check = checkBlob(bytes);
+        if (!check.ok) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}${check.message}`);
+        if (check.mode === 'snapshot' && target.pendingUpdates().length === 0) {
+          // A snapshot of exactly the current state changes nothing.
+          current ??= doc.export({ mode: 'snapshot' });
+          if (bytesEqual(current, bytes)) continue;
         }
+        const refusal = this.checkLineage(bytes, options);
+        if (refusal) return refusal;
+        for (const peer of check.peerIds) allPeers.add(peer);
+        if (allPeers.size > LIMITS.peers) return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}Loro 联合状态超过参与者上限`);
+        if (options.rejectPending) {
+          for (const [peer, start] of check.startVersion) {
+            if ((known.get(peer) ?? 0) < start) return refuse('VERSION_CONFLICT', '更新缺少前置依赖');
+          }
+          for (const [peer, end] of check.endVersion) known.set(peer, Math.max(known.get(peer) ?? 0, end));
+        }
+        fresh.push(bytes);
       }
+      if (fresh.length === 0) return { ok: true, pending: false, applied: false };
       const pendingBefore = target.pendingUpdates();
       // Without a free slot no import can fit: refuse before touching the document.
       if (!this.log.journal.fits(0, 2)) return refuse('HISTORY_CAPACITY', `${IMPORT_PREFIX}${HISTORY_FULL}`);
@@ -85,7 +94,9 @@ export class UpdateImport implements ImportRunner {
       const mark = this.log.mark(doc);
       try {
         target.startCapture();
-        doc.import(bytes);
+        // One import after another: on a large document Loro's own batch import recomputes far more
+        // state than importing the few changes of each blob does.
+        for (const bytes of fresh) doc.import(bytes);
         const lineageAfter = readLineage(doc);
         if (!lineageAfter || !matchesLineage(this.lineage, lineageAfter)) throw new KernelFailure('VERSION_CONFLICT', '更新改变了文档共同历史');
         const pendingAfter = target.pendingUpdates();
@@ -102,7 +113,7 @@ export class UpdateImport implements ImportRunner {
         }
         if (options.rejectPending && pendingAfter.length > 0) throw new KernelFailure('VERSION_CONFLICT', '更新缺少前置依赖');
         const pendingBytes = pendingAfter.reduce((s, b) => s + b.length, 0);
-        this.state.sizeEstimate += bytes.length;
+        for (const bytes of fresh) this.state.sizeEstimate += bytes.length;
         let measured: number | undefined;
         if (pendingAfter.length > 0 || this.state.sizeEstimate >= SIZE_CHECK_THRESHOLD) {
           measured = doc.export({ mode: 'snapshot' }).length + pendingBytes;
@@ -117,7 +128,7 @@ export class UpdateImport implements ImportRunner {
         const visible = !jsonEqual(versionBefore, versionAfter) && target.captured.length > 0;
         if (visible) target.refreshFromEvents(before);
         if (hasLateContribution(doc, target.projection)) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
-        this.log.journal.append({ kind: 'import', bytes: entryBytes, slots: 2, payload: bytes });
+        this.log.journal.append({ kind: 'import', bytes: entryBytes, slots: 2, payload: fresh });
         this.log.keep(delta);
         mark.version.free();
         if (versionChanged) {
@@ -142,7 +153,25 @@ export class UpdateImport implements ImportRunner {
   }
 
   /** Runs a journalled import again. */
-  replayImport(bytes: Uint8Array): ImportOutcome {
-    return this.import(bytes, { lineage: this.lineage, notify: false });
+  replayImport(blobs: readonly Uint8Array[]): ImportOutcome {
+    return this.importBatch(blobs, { lineage: this.lineage, notify: false });
+  }
+
+  /** Refuses a blob that carries another lineage, or none without the caller vouching for it. */
+  private checkLineage(bytes: Uint8Array, options: ImportOptions): ImportOutcome | undefined {
+    // Decode in a scratch document to learn the blob's lineage before touching this one.
+    const scratch = newLoroDoc();
+    let blobLineage: Lineage | undefined;
+    try {
+      scratch.import(bytes);
+      blobLineage = readLineage(scratch);
+    } catch (error) {
+      return refuse('UPDATE_INVALID', `${IMPORT_PREFIX}无效 Loro 更新：${error instanceof Error ? error.message : String(error)}`);
+    } finally {
+      scratch.free();
+    }
+    if (blobLineage && !matchesLineage(this.lineage, blobLineage)) return refuse('VERSION_CONFLICT', '更新包含其他共同历史');
+    if (!blobLineage && options.lineage === undefined) return refuse('VERSION_CONFLICT', '增量更新必须携带共同历史标识');
+    return undefined;
   }
 }

@@ -28,6 +28,18 @@ const MESSAGES = {
 };
 const READ_ONLY_OPEN = '只读搜索不会创建或升级本机数据库，请先打开文档库';
 
+/**
+ * The record of the `watermarks` store. Besides the cloud's `durable` sequence it mirrors the
+ * stored checkpoint's `upToSequence`, so that a checkpoint write compares sequences without
+ * reading the previous snapshot back; a record written before the mirror lacks it, and the
+ * checkpoint itself is read then.
+ */
+interface WatermarkRecord {
+  documentId: string;
+  durable?: number;
+  checkpointUpTo?: number;
+}
+
 /** Every update key of a document: [id] sorts before [id, n], and [id, n] before [id, []]. */
 function documentUpdates(documentId: string): IDBKeyRange {
   return IDBKeyRange.bound([documentId], [documentId, []]);
@@ -106,17 +118,33 @@ class IndexedDBTransaction implements StoreTransaction {
     return (await requestResult(this.store('checkpoints').get(documentId))) as CheckpointRecord | undefined;
   }
 
+  async checkpointSequence(documentId: string): Promise<number | undefined> {
+    const mirrored = (await this.watermark(documentId))?.checkpointUpTo;
+    if (typeof mirrored === 'number') return mirrored;
+    return (await this.getCheckpoint(documentId))?.upToSequence;
+  }
+
   async putCheckpoint(checkpoint: CheckpointRecord): Promise<void> {
     await requestResult(this.store('checkpoints').put(checkpoint));
+    await this.putWatermark(checkpoint.documentId, { checkpointUpTo: checkpoint.upToSequence });
   }
 
   async getDurable(documentId: string): Promise<number | null> {
-    const stored = (await requestResult(this.store('watermarks').get(documentId))) as { durable?: number } | undefined;
-    return stored?.durable ?? null;
+    return (await this.watermark(documentId))?.durable ?? null;
   }
 
   async putDurable(documentId: string, durable: number): Promise<void> {
-    await requestResult(this.store('watermarks').put({ documentId, durable }));
+    await this.putWatermark(documentId, { durable });
+  }
+
+  private async watermark(documentId: string): Promise<WatermarkRecord | undefined> {
+    return (await requestResult(this.store('watermarks').get(documentId))) as WatermarkRecord | undefined;
+  }
+
+  /** Changes fields of the document's watermark record, keeping the others. */
+  private async putWatermark(documentId: string, fields: Partial<WatermarkRecord>): Promise<void> {
+    const stored = await this.watermark(documentId);
+    await requestResult(this.store('watermarks').put({ ...stored, ...fields, documentId }));
   }
 
   async getOutbox(batchId: string): Promise<OutboxEntry | undefined> {

@@ -31,18 +31,28 @@ function kernelFromJson(bytes: Uint8Array): LoroKernel {
   return LoroKernel.fromPortable(document);
 }
 
-function importInto(kernel: LoroKernel, bytes: Uint8Array): void {
-  const outcome = kernel.importUpdates(bytes, { lineage: kernel.getLineage(), notify: false });
-  if (!outcome.ok) throw new NoderaError(outcome.code, outcome.message);
-  // A long log would otherwise fill the kernel's import journal.
-  kernel.rollReplayWindow();
-}
-
-/** The state being rebuilt; it owns its kernel until the replay succeeds. */
+/**
+ * The state being rebuilt; it owns its kernel until the replay succeeds. The blobs of consecutive
+ * records that import into the current kernel are gathered and imported as one batch (merged,
+ * projected and validated once) before anything else happens to the kernel.
+ */
 class Replay {
   kernel: LoroKernel | undefined;
   legacy = false;
   allowLegacyRebase = false;
+  private batch: Uint8Array[] = [];
+
+  /** Imports the gathered blobs into the kernel. */
+  flush(): void {
+    const kernel = this.kernel;
+    const blobs = this.batch;
+    if (!kernel || blobs.length === 0) return;
+    this.batch = [];
+    const outcome = kernel.importBatch(blobs, { lineage: kernel.getLineage(), notify: false });
+    if (!outcome.ok) throw new NoderaError(outcome.code, outcome.message);
+    // A long log would otherwise fill the kernel's import journal.
+    kernel.rollReplayWindow();
+  }
 
   private replace(kernel: LoroKernel): void {
     this.kernel?.dispose();
@@ -61,6 +71,15 @@ class Replay {
   }
 
   apply(record: UpdateRecord): void {
+    const pending = record.pendingUpdates ?? [];
+    if (this.kernel && record.encoding !== ENCODINGS.reset && !isLegacyPayload(record.encoding, record.bytes)) {
+      this.batch.push(record.bytes, ...pending);
+      this.legacy = false;
+      if (record.encoding === ENCODINGS.migrated) this.allowLegacyRebase = true;
+      return;
+    }
+    // Records that replace the state (or refuse to) see the records before them imported.
+    this.flush();
     if (isLegacyPayload(record.encoding, record.bytes)) {
       if (this.kernel && !this.legacy) throw new NoderaError('FORMAT_VERSION_UNSUPPORTED', JSON_AFTER_MIGRATION);
       this.replace(kernelFromJson(record.bytes));
@@ -68,13 +87,7 @@ class Replay {
       this.allowLegacyRebase = true;
       return;
     }
-    const pending = record.pendingUpdates ?? [];
-    if (!this.kernel || record.encoding === ENCODINGS.reset) {
-      this.replace(LoroKernel.fromSnapshot(record.bytes, { pendingUpdates: pending }));
-    } else {
-      importInto(this.kernel, record.bytes);
-      for (const blob of pending) importInto(this.kernel, blob);
-    }
+    this.replace(LoroKernel.fromSnapshot(record.bytes, { pendingUpdates: pending }));
     this.legacy = false;
     if (record.encoding === ENCODINGS.reset) this.allowLegacyRebase = false;
     else if (record.encoding === ENCODINGS.migrated) this.allowLegacyRebase = true;
@@ -91,6 +104,7 @@ function replay(checkpoint: CheckpointRecord | undefined, updates: readonly Upda
   try {
     if (checkpoint) state.start(checkpoint);
     for (const record of updates) state.apply(record);
+    state.flush();
   } catch (error) {
     state.dispose();
     throw error;

@@ -120,6 +120,10 @@ class MemoryTransaction implements StoreTransaction {
     return found && structuredClone(found);
   }
 
+  async checkpointSequence(documentId: string): Promise<number | undefined> {
+    return this.data.checkpoints.get(documentId)?.upToSequence;
+  }
+
   async putCheckpoint(checkpoint: CheckpointRecord): Promise<void> {
     this.set(this.data.checkpoints, checkpoint.documentId, structuredClone(checkpoint));
   }

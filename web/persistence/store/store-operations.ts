@@ -62,10 +62,10 @@ export function storeOverBackend(backend: StoreBackend): DocumentStore {
     listUpdatesAfter: (documentId, sequence) => backend.run('readonly', ['updates'], (tx) => tx.updatesAfter(documentId, sequence)),
 
     writeCheckpoint: (checkpoint) =>
-      backend.run('readwrite', ['checkpoints', 'deletions'], async (tx) => {
+      backend.run('readwrite', ['checkpoints', 'watermarks', 'deletions'], async (tx) => {
         await refuseIfDeleted(tx, checkpoint.documentId);
-        const stored = await tx.getCheckpoint(checkpoint.documentId);
-        if (stored && stored.upToSequence > checkpoint.upToSequence) return;
+        const stored = await tx.checkpointSequence(checkpoint.documentId);
+        if (stored !== undefined && stored > checkpoint.upToSequence) return;
         await tx.putCheckpoint(checkpoint);
       }),
 

@@ -23,6 +23,8 @@ export interface StoreTransaction {
   putUpdate(record: UpdateRecord): Promise<void>;
   updatesAfter(documentId: string, sequence: number): Promise<UpdateRecord[]>;
   getCheckpoint(documentId: string): Promise<CheckpointRecord | undefined>;
+  /** The stored checkpoint's `upToSequence` (undefined when there is none), read without its snapshot where the backend can. */
+  checkpointSequence(documentId: string): Promise<number | undefined>;
   putCheckpoint(checkpoint: CheckpointRecord): Promise<void>;
   getDurable(documentId: string): Promise<number | null>;
   putDurable(documentId: string, durable: number): Promise<void>;

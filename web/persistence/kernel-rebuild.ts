@@ -6,7 +6,7 @@
 
 import type { LoroDoc } from 'loro-crdt';
 import { NoderaError, jsonEqual } from '../model/index';
-import { bytesEqual } from './bytes-equal';
+import { blobListsEqual, bytesEqual } from './bytes-equal';
 import type { Checkpoints } from './checkpoints';
 import type { CrdtTarget } from './crdt-target';
 import type { JournalEntry } from './history-journal';
@@ -19,10 +19,6 @@ import type { ImportRunner, ReplayLog, WriteMark, WriteRunner } from './replay-l
 import { ReplayFailure, replayEntries } from './replay-log';
 import type { UndoHistory } from './undo-history';
 import { versionVectorsEqual } from './version-vector';
-
-function samePending(a: readonly Uint8Array[], b: readonly Uint8Array[]): boolean {
-  return a.length === b.length && a.every((blob, i) => bytesEqual(blob, b[i]!));
-}
 
 /**
  * Whether two documents hold the same operations: the same version, frontiers and counts. Their
@@ -166,7 +162,7 @@ export class KernelRebuild {
       target.dropPlain();
       target.refreshFull(undefined);
       replayEntries(entries, this.writes!, this.imports!);
-      return this.log.keptExactly(expected) && samePending(target.pendingUpdates(), pending);
+      return this.log.keptExactly(expected) && blobListsEqual(target.pendingUpdates(), pending);
     } catch {
       return false;
     } finally {

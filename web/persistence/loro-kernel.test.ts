@@ -3,6 +3,7 @@ import type { Command } from '../model/index';
 import { DocumentKernel } from '../model/index';
 import { LoroKernel, loadLoro } from './index';
 import { documentWithTopics } from '../test-fixtures/topic-documents';
+import { bytesEqual } from './bytes-equal';
 import { injectWriteFault } from './write-faults';
 import { loro } from './loro-runtime';
 import type { LoroDoc } from 'loro-crdt';
@@ -17,9 +18,6 @@ function open(topics = 3): LoroKernel {
   return LoroKernel.fromPortable(documentWithTopics(topics), { now: clock });
 }
 
-function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
-  return a.length === b.length && a.every((byte, i) => byte === b[i]);
-}
 
 const setTitle = (nodeId: string, title: string): Command => ({ type: 'node.setTitle', sheetId: 'sheet-1', nodeId, title });
 

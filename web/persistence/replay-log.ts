@@ -4,7 +4,7 @@
 
 import type { LoroDoc, VersionVector } from 'loro-crdt';
 import type { Command, Document } from '../model/index';
-import { bytesEqual } from './bytes-equal';
+import { blobListsEqual } from './bytes-equal';
 import { HistoryJournal } from './history-journal';
 import type { JournalEntry } from './history-journal';
 import { newLoroDoc, pendingUpdatesOf } from './loro-runtime';
@@ -79,7 +79,7 @@ export class ReplayLog {
 
   /** Whether exactly `expected` was kept since the base, byte for byte. */
   keptExactly(expected: readonly Uint8Array[]): boolean {
-    return this.deltas.length === expected.length && this.deltas.every((delta, k) => bytesEqual(delta, expected[k]!));
+    return blobListsEqual(this.deltas, expected);
   }
 
   /** A new document at the base, for the journal to run on; the kept deltas are dropped. */

@@ -4,8 +4,7 @@
 // undone content.
 
 import type { NoderaErrorCode } from '../model/index';
-import { jsonEqual } from '../model/index';
-import { bytesEqual } from './bytes-equal';
+import { blobListsEqual, bytesEqual } from './bytes-equal';
 import type { CrdtTarget } from './crdt-target';
 import type { KernelRebuild } from './kernel-rebuild';
 import { HISTORY_FULL, KernelFailure } from './kernel-failures';
@@ -24,12 +23,6 @@ const LATE_CONTRIBUTION = '迟到的离线贡献位于已撤销内容中；请�
 
 function refuse(code: NoderaErrorCode, message: string): ImportOutcome {
   return { ok: false, code, message };
-}
-
-function hexOf(bytes: Uint8Array): string {
-  let out = '';
-  for (const byte of bytes) out += byte.toString(16).padStart(2, '0');
-  return out;
 }
 
 /** The import of updates into one kernel. */
@@ -104,7 +97,7 @@ export class UpdateImport implements ImportRunner {
         const versionChanged = !bytesEqual(versionBefore, versionAfter);
         const unchanged =
           !versionChanged &&
-          jsonEqual(pendingBefore.map(hexOf), pendingAfter.map(hexOf)) &&
+          blobListsEqual(pendingBefore, pendingAfter) &&
           countsBefore[0] === doc.opCount() &&
           countsBefore[1] === doc.changeCount();
         if (unchanged) {
@@ -125,7 +118,7 @@ export class UpdateImport implements ImportRunner {
         const delta = doc.export({ mode: 'update', from: mark.version });
         const entryBytes = delta.length + pendingBytes + 1024;
         if (!this.log.journal.fits(entryBytes, 2)) throw new KernelFailure('HISTORY_CAPACITY', HISTORY_FULL);
-        const visible = !jsonEqual(versionBefore, versionAfter) && target.captured.length > 0;
+        const visible = versionChanged && target.captured.length > 0;
         if (visible) target.refreshFromEvents(before);
         if (hasLateContribution(doc, target.projection)) throw new KernelFailure('RECOVERY_REQUIRED', LATE_CONTRIBUTION);
         this.log.journal.append({ kind: 'import', bytes: entryBytes, slots: 2, payload: fresh });

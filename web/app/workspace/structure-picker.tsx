@@ -3,7 +3,7 @@
 import { STRUCTURE_CATALOGUE, layoutSpecLabel } from '../../layout/index';
 import type { LayoutSpec } from '../../model/index';
 
-/** A menu of the structures and their directions; choosing one hands its spec on. */
+/** A menu of the structures and their directions; choosing one hands that layout on. */
 export function StructurePicker({ spec, onChange }: { spec: LayoutSpec; onChange: (spec: LayoutSpec) => void }) {
   const value = `${spec.structure}/${spec.direction}`;
   return (

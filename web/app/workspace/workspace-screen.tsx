@@ -43,7 +43,7 @@ function showInAddress(documentId: string): void {
   window.history.replaceState(window.history.state, '', url);
 }
 
-/** Loads the library catalog once the first frame is drawn and the page is idle: it reads every document in full. */
+/** Loads the library catalog once the first frame is drawn and the page is idle: it reads every stored document. */
 function hydrateLibraryLater(): void {
   requestAnimationFrame(() => {
     const later = window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 0));

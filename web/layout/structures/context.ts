@@ -94,7 +94,7 @@ export function enterChild(ctx: LayoutContext, parent: number, child: number, ro
   return depth + 1 > MAX_OVERRIDE_NESTING ? undefined : ctx.overrides[child];
 }
 
-/** Lays out an entered child's subtree with `spec` as a box of its own, one nesting level below `depth`. */
+/** Lays out an entered child's subtree in the given layout as a box of its own, one nesting level below `depth`. */
 export function nestChild(ctx: LayoutContext, child: number, spec: LayoutSpec, depth: number): SubLayout {
   return ctx.nest(ctx, child, spec, depth + 1, ctx.branch[child]!);
 }

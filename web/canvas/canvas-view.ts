@@ -8,7 +8,7 @@ import type { CanvasModel, CanvasTopic } from './canvas-model';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
-import { createTopicElement, placeTopicElement, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
+import { createTopicElement, placeTopicElement, showPicture, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
 import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
 import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
 
@@ -226,6 +226,11 @@ export class CanvasView {
     }
     this.element.classList.toggle('map-frame--multi', this.selected.length > 1);
     if (changed) this.drawConnectors();
+  }
+
+  /** Redraws the drawn frames of a picture whose address became available or changed. */
+  showPicture(assetId: string, src: string): void {
+    showPicture(this.element, assetId, src);
   }
 
   // ---- zoom ----

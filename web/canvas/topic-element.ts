@@ -138,20 +138,7 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     strip.className = 'map-topic-images';
     for (const image of images) {
       const src = options.assetUrl?.(image.id);
-      const frame = doc.createElement(src ? 'img' : 'div');
-      frame.className = 'map-topic-image';
-      frame.style.width = `${layout.size}px`;
-      frame.style.height = `${layout.size}px`;
-      if (src) {
-        (frame as HTMLImageElement).src = src;
-        (frame as HTMLImageElement).alt = image.name;
-        (frame as HTMLImageElement).draggable = false;
-      } else {
-        frame.setAttribute('role', 'img');
-        frame.setAttribute('aria-label', image.name);
-        frame.textContent = image.name;
-      }
-      strip.appendChild(frame);
+      strip.appendChild(pictureFrame(doc, image.id, image.name, layout.size, src));
     }
     el.classList.add(`map-topic--images-${layout.position}`);
     if (layout.position === 'top' || layout.position === 'left') el.append(strip, body);
@@ -177,5 +164,33 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
       button.setAttribute('aria-label', '折叠');
     }
     return { box: el, button };
+  }
+}
+
+/** A picture drawn from its address, or its name in a box of the same size while there is none. */
+function pictureFrame(doc: Document, assetId: string, name: string, size: number, src: string | undefined): HTMLElement {
+  const frame = doc.createElement(src ? 'img' : 'div');
+  frame.className = 'map-topic-image';
+  frame.dataset.assetId = assetId;
+  frame.style.width = `${size}px`;
+  frame.style.height = `${size}px`;
+  if (src) {
+    (frame as HTMLImageElement).src = src;
+    (frame as HTMLImageElement).alt = name;
+    (frame as HTMLImageElement).draggable = false;
+  } else {
+    frame.setAttribute('role', 'img');
+    frame.setAttribute('aria-label', name);
+    frame.textContent = name;
+  }
+  return frame;
+}
+
+/** Redraws the drawn frames of one picture from its new address. */
+export function showPicture(container: ParentNode, assetId: string, src: string): void {
+  for (const frame of container.querySelectorAll<HTMLElement>('.map-topic-image')) {
+    if (frame.dataset.assetId !== assetId) continue;
+    const name = frame.tagName === 'IMG' ? (frame as HTMLImageElement).alt : frame.getAttribute('aria-label') ?? '';
+    frame.replaceWith(pictureFrame(frame.ownerDocument, assetId, name, parseFloat(frame.style.width), src));
   }
 }

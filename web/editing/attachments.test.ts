@@ -13,7 +13,7 @@ function deps(overrides: Partial<AttachmentDeps> = {}): AttachmentDeps & { store
   return {
     stored,
     messages,
-    putBytes: async (id, bytes) => void stored.set(id, bytes),
+    putBytes: async (asset, bytes) => void stored.set(asset.id, bytes),
     canEdit: () => true,
     waitForSave: async () => true,
     status: (m) => void messages.push(m),

@@ -32,12 +32,16 @@ export interface PickedFile {
 
 /** Storage and save hooks of the open document. */
 export interface AttachmentDeps {
-  putBytes(assetId: string, bytes: Uint8Array): Promise<void>;
+  /** Stores the bytes under the asset's id, with its type, before anything refers to them. */
+  putBytes(asset: Asset, bytes: Uint8Array): Promise<void>;
   canEdit(): boolean;
   /** Resolves true once the document's change is saved locally. */
   waitForSave(): Promise<boolean>;
   status(message: string): void;
 }
+
+/** Where a window keeps the bytes of pictures and files, and how it knows the document referring to them is saved. */
+export type PictureStorage = Pick<AttachmentDeps, 'putBytes' | 'waitForSave'>;
 
 /** The type an asset is stored under: the file's own when known, else a generic binary type. */
 export function storedMimeType(type: string): string {
@@ -107,7 +111,7 @@ async function runFlow(
       const bytes = await file.bytes();
       if (bytes.length > MAX_ATTACHMENT_BYTES) return { ok: false, message: TOO_LARGE };
       const asset = await assetFor(file.name, file.type, bytes);
-      await deps.putBytes(asset.id, bytes);
+      await deps.putBytes(asset, bytes);
       assets.push(asset);
     }
     const targetGone = image && (session.sheetId !== sheetId || !session.kernel.getNode(sheetId, nodeId));

@@ -6,6 +6,7 @@ import type { ParsedClipboard } from './clipboard-format';
 import { CLIPBOARD_EMPTY, CLIPBOARD_PREFIX, parseClipboardText, serialiseBranches, topBranches } from './clipboard-format';
 import type { EditorSession, EditResult } from './editor-session';
 import type { KeyValueStore } from './keymap-preference';
+import type { AttachOutcome, PickedFile } from './attachments';
 import { planBranchPaste, planTextPaste } from './paste-plan';
 
 /** The storage key of the copy that survives restarts. */
@@ -16,6 +17,8 @@ export interface SystemClipboard {
   /** `plainText` is the one-topic-per-line form, for clipboards that can carry both. */
   writeText(text: string, plainText?: string): Promise<void>;
   readText(): Promise<string>;
+  /** The images the clipboard holds, where the browser lets the page read them. */
+  readImages?(): Promise<PickedFile[]>;
 }
 
 /** How a copy, cut or paste went: the status message and the topics to select. */
@@ -33,6 +36,8 @@ export interface ClipboardServiceOptions {
   store?: KeyValueStore;
   /** Asked before a paste that leaves relations behind; answers whether to go on. */
   confirmOmittedRelations?: (count: number) => Promise<boolean>;
+  /** Adds pasted images to a topic; without it a paste reads only text. */
+  pastePictures?: (session: EditorSession, nodeId: string, files: readonly PickedFile[]) => Promise<AttachOutcome>;
 }
 
 /** Copy, cut and paste of branches for one window, with its two fall-backs. */
@@ -124,8 +129,27 @@ export class ClipboardService {
     }
   }
 
+  /** Pastes what the clipboard holds: images onto the topic when it holds any, else branches or text under it. */
   async paste(session: EditorSession, targetId: string): Promise<ClipboardOutcome> {
+    const images = await this.readImages();
+    if (images.length > 0) return this.pastePictures(session, targetId, images);
     return this.pasteText(session, targetId, await this.readForPaste());
+  }
+
+  /** Adds images pasted by other means (a paste event while a title is typed) to a topic. */
+  pastePictures(session: EditorSession, targetId: string, images: readonly PickedFile[]): Promise<ClipboardOutcome> {
+    if (!this.options.pastePictures) return Promise.resolve({ ok: false, message: '此窗口不能保存图片' });
+    return this.options.pastePictures(session, targetId, images);
+  }
+
+  private async readImages(): Promise<PickedFile[]> {
+    if (!this.options.pastePictures || !this.options.system?.readImages) return [];
+    try {
+      return await this.options.system.readImages();
+    } catch {
+      // Reading may be refused or unsupported; text may still be there.
+      return [];
+    }
   }
 
   /** Pastes what the last copy left under the local key (or in memory, when that is a branch copy). */

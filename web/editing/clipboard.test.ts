@@ -3,6 +3,7 @@ import type { Asset } from '../model';
 import { CLIPBOARD_PREFIX, parseClipboardText, serialiseBranches } from './clipboard-format';
 import type { SystemClipboard } from './clipboard-service';
 import { CLIPBOARD_RECOVERY_KEY, ClipboardService } from './clipboard-service';
+import { ImagePaste, type PickedFile } from './attachments';
 import type { KeyValueStore } from './keymap-preference';
 import { sessionOf } from '../test-fixtures/editing-documents';
 
@@ -195,5 +196,35 @@ describe('ClipboardService', () => {
     expect(session.sheet.nodes.length).toBe(10001);
     session.undo();
     expect(session.sheet.nodes.length).toBe(1);
+  });
+
+  it('pastes clipboard images onto the topic, and text when the image read is refused or finds none', async () => {
+    const png: PickedFile = { name: 'image.png', type: 'image/png', size: 3, bytes: async () => new Uint8Array([1, 2, 3]) };
+    const stored = new Map<string, Uint8Array>();
+    const pictures = new ImagePaste();
+    const make = (readImages: () => Promise<PickedFile[]>) => {
+      const system = new FakeSystemClipboard();
+      system.text = 'typed';
+      return new ClipboardService({
+        system: Object.assign(system, { readImages }),
+        pastePictures: (session, nodeId, files) =>
+          pictures.paste(session, nodeId, files, {
+            putBytes: async (asset, bytes) => void stored.set(asset.id, bytes),
+            canEdit: () => true,
+            waitForSave: async () => true,
+            status: () => undefined,
+          }),
+      });
+    };
+    const session = sessionOf('r: a');
+    expect(await make(async () => [png]).paste(session, 'a')).toEqual({ ok: true, message: '已保存 1 张图片到本机；云端状态以同步详情为准。' });
+    expect(session.kernel.getNode(session.sheetId, 'a')!.assetIds).toHaveLength(1);
+    expect([...stored.values()]).toEqual([new Uint8Array([1, 2, 3])]);
+    expect(titles(session, 'a')).toEqual([]);
+
+    for (const readImages of [async () => [], () => Promise.reject(new Error('NotAllowedError'))]) {
+      expect(await make(readImages).paste(session, 'a')).toMatchObject({ ok: true });
+    }
+    expect(titles(session, 'a')).toEqual(['typed', 'typed']);
   });
 });

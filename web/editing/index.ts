@@ -75,5 +75,5 @@ export type { PastePlan, PastePlanResult } from './paste-plan';
 export { planBranchPaste, planTextPaste } from './paste-plan';
 export type { ClipboardOutcome, ClipboardServiceOptions, SystemClipboard } from './clipboard-service';
 export { CLIPBOARD_RECOVERY_KEY, ClipboardService } from './clipboard-service';
-export type { AttachOutcome, AttachmentDeps, PickedFile } from './attachments';
+export type { AttachOutcome, AttachmentDeps, PickedFile, PictureStorage } from './attachments';
 export { ATTACHMENT_PICKER_TYPES, ImagePaste, MAX_ATTACHMENT_BYTES, assetFor, attachFiles, storedMimeType } from './attachments';

@@ -62,7 +62,7 @@ export type { PersistedLoroState, PersistedMark } from './loro-state-export';
 /** The options of saving the editing kernel. */
 export type { KernelSaveOptions } from './kernel-save';
 /** This window's document repository. */
-export { defaultRepository } from './default-repository';
+export { defaultAttachmentStore, defaultRepository } from './default-repository';
 /** The persist queue of an open document: saves every change, one save after another, and takes in other windows' writes. */
 export { PersistQueue } from './persist-queue';
 /** What a persist queue saves through, where it hears of other windows' writes, and how it reports. */

@@ -5,7 +5,16 @@
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import type { Sheet } from '../../model/index';
-import { ClipboardService, breadcrumb, readKeymapPreset, type CanvasActions, type EditorSession } from '../../editing/index';
+import {
+  ClipboardService,
+  ImagePaste,
+  breadcrumb,
+  readKeymapPreset,
+  type CanvasActions,
+  type EditorSession,
+  type PickedFile,
+  type PictureStorage,
+} from '../../editing/index';
 import { CommandPalette } from './command-palette';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
@@ -21,8 +30,15 @@ export interface EditingSurfaceProps {
   /** The sheet shown; the editor's view state follows it. */
   sheet: Sheet;
   canvas: () => CanvasActions | null;
+  /** Where pasted pictures are kept; without it a paste takes only text. */
+  pictures?: PictureStorage;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
+}
+
+/** A pasted image as a file the attachment flow can read. */
+function pickedImage(blob: Blob, type: string): PickedFile {
+  return { name: `image.${type.slice('image/'.length)}`, type, size: blob.size, bytes: async () => new Uint8Array(await blob.arrayBuffer()) };
 }
 
 function browserClipboard() {
@@ -31,7 +47,21 @@ function browserClipboard() {
   return {
     writeText: (text: string) => clipboard.writeText(text),
     readText: () => clipboard.readText(),
+    async readImages() {
+      if (typeof clipboard.read !== 'function') return [];
+      const images: PickedFile[] = [];
+      for (const item of await clipboard.read()) {
+        const type = item.types.find((t) => t.startsWith('image/'));
+        if (type) images.push(pickedImage(await item.getType(type), type));
+      }
+      return images;
+    },
   };
+}
+
+/** The images among pasted files (a paste event carries them without asking for clipboard access). */
+function pastedImages(data: DataTransfer | null): PickedFile[] {
+  return [...(data?.files ?? [])].filter((file) => file.type.startsWith('image/')).map((file) => pickedImage(file, file.type));
 }
 
 function localStore() {
@@ -51,16 +81,26 @@ export function EditingSurface(props: EditingSurfaceProps) {
   const body = useRef<HTMLDivElement>(null);
 
   const controller = useMemo(() => {
+    const imagePaste = new ImagePaste();
+    const pastePictures = (session: EditorSession, nodeId: string, files: readonly PickedFile[]) => {
+      const storage = latest.current.pictures!;
+      return imagePaste.paste(session, nodeId, files, {
+        ...storage,
+        canEdit: () => !session.readOnly,
+        status: (message) => made.say(message),
+      });
+    };
     const focusView = () => {
       const frame = body.current?.querySelector<HTMLElement>('[data-view]');
       if (frame && document.activeElement !== frame) frame.focus({ preventScroll: true });
     };
-    return new EditorController(props.session, {
+    const made = new EditorController(props.session, {
       canvas: () => latest.current.canvas(),
       clipboard: new ClipboardService({
         system: browserClipboard(),
         store: localStore(),
         confirmOmittedRelations: async (count) => window.confirm(`有 ${count} 条关系指向复制范围之外，粘贴后不会保留。继续粘贴吗？`),
+        pastePictures: props.pictures ? pastePictures : undefined,
       }),
       platform: platformName(),
       preset: readKeymapPreset(localStore()),
@@ -77,6 +117,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         target?.focus();
       },
     });
+    return made;
   }, [props.session]);
 
   // Keys are claimed on the way down, before the canvas or the web view act on them.
@@ -131,6 +172,22 @@ export function EditingSurface(props: EditingSurfaceProps) {
     };
     element.addEventListener('compositionstart', onCompositionStart);
     return () => element.removeEventListener('compositionstart', onCompositionStart);
+  }, [controller]);
+
+  // An image pasted while a title is being typed goes onto that topic instead of into the text.
+  useEffect(() => {
+    const element = body.current;
+    if (!element) return;
+    const onPaste = (event: ClipboardEvent) => {
+      const nodeId = controller.editingNodeId;
+      const pictures = latest.current.pictures;
+      const images = pastedImages(event.clipboardData);
+      if (nodeId === null || !pictures || images.length === 0) return;
+      event.preventDefault();
+      void controller.clipboard.pastePictures(latest.current.session, nodeId, images).then((outcome) => controller.say(outcome.message));
+    };
+    element.addEventListener('paste', onPaste);
+    return () => element.removeEventListener('paste', onPaste);
   }, [controller]);
 
   controller.showSheet(props.sheet.id);

@@ -15,6 +15,10 @@ import type { SheetViewState } from '../../editing/index';
 import type { Document, Sheet } from '../../model/index';
 import { openExternalUrl, hostAvailable } from '../../host/index';
 import { samplePictureUrl } from '../../samples/index';
+import { PictureUrls, type PictureSource } from './picture-urls';
+
+/** How long the map's pictures must stay unchanged before the addresses of pictures no longer shown are released. */
+const RELEASE_PICTURES_AFTER_MS = 3000;
 
 /** What the workspace hands the map: the document, the view state to draw and the callbacks. */
 export interface MapCanvasProps {
@@ -30,6 +34,8 @@ export interface MapCanvasProps {
   onMinimapChoice: (visible: boolean) => void;
   /** Receives the view so that toolbar buttons can drive it. */
   onReady: (view: CanvasViewType | null) => void;
+  /** Where stored pictures are read from. */
+  pictures: PictureSource;
 }
 
 function openLink(href: string): void {
@@ -47,12 +53,16 @@ export function MapCanvas(props: MapCanvasProps) {
   const [measureCache] = useState(() => new TopicMeasureCache());
   const propsRef = useRef(props);
   propsRef.current = props;
+  const picturesRef = useRef<PictureUrls | null>(null);
+  const releaseTimer = useRef(0);
 
   // A layout effect like the drawing below, which needs the view in place on the first render.
   useLayoutEffect(() => {
+    const pictures = new PictureUrls(props.pictures, samplePictureUrl, (id, url) => viewRef.current?.showPicture(id, url));
+    picturesRef.current = pictures;
     const view = new CanvasView(document, {
       openLink,
-      assetUrl: samplePictureUrl,
+      assetUrl: pictures.url,
       onIntent: (intent) => propsRef.current.onIntent(intent),
       onZoomChange: (z) => {
         propsRef.current.onZoomChange(z);
@@ -82,6 +92,8 @@ export function MapCanvas(props: MapCanvasProps) {
       minimapRef.current = null;
       view.destroy();
       viewRef.current = null;
+      clearTimeout(releaseTimer.current);
+      pictures.dispose();
     };
   }, []);
 
@@ -99,6 +111,13 @@ export function MapCanvas(props: MapCanvasProps) {
     view.setModel(model, newSheet ? 'fit' : 'keep');
     view.setSelection(state.selection);
     minimapRef.current?.redrawSoon();
+    // Once edits pause, pictures the map no longer shows give back their memory.
+    clearTimeout(releaseTimer.current);
+    releaseTimer.current = window.setTimeout(() => {
+      const shown = new Set<string>();
+      for (const topic of view.currentModel?.topics ?? []) for (const image of topic.measurement.images ?? []) shown.add(image.id);
+      picturesRef.current?.releaseExcept(shown);
+    }, RELEASE_PICTURES_AFTER_MS);
   }, [doc, sheet, state.collapsed]);
 
   useLayoutEffect(() => {

@@ -10,7 +10,7 @@ import '../../canvas/rich-text.css';
 import '../../canvas/canvas.css';
 import './workspace.css';
 import { hostAvailable, setWindowTitle } from '../../host/index';
-import { NEW_DOCUMENT_ID, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
+import { NEW_DOCUMENT_ID, defaultAttachmentStore, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
 import { windowTitle } from '../window-title';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
@@ -137,6 +137,7 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
       kernel={opened.kernel}
       persist={opened.persist}
       reports={opened.reports}
+      attachments={defaultAttachmentStore()}
       onTitleChange={(title) => {
         onTitle(title);
         // In a browser tab the page title is the window title.

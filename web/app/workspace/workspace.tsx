@@ -8,8 +8,8 @@ import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
 import { createEditorSession } from '../editing/create-editor-session';
-import type { EditorSession } from '../../editing/index';
-import type { LoroKernel, PersistQueue } from '../../persistence/index';
+import type { EditorSession, PictureStorage } from '../../editing/index';
+import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
 import type { SaveReports } from './save-reports';
 
 /** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
@@ -17,6 +17,8 @@ export interface WorkspaceProps {
   kernel: LoroKernel;
   persist: PersistQueue;
   reports: SaveReports;
+  /** Where pictures pasted into the document are stored and drawn from. */
+  attachments: AttachmentStore;
   onTitleChange?: (title: string) => void;
 }
 
@@ -27,11 +29,11 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 }
 
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
-export function Workspace({ kernel, persist, reports, onTitleChange }: WorkspaceProps) {
+export function Workspace({ kernel, persist, reports, attachments, onTitleChange }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
-  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} onTitleChange={onTitleChange} />;
+  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} attachments={attachments} onTitleChange={onTitleChange} />;
 }
 
 function WorkspaceBody({
@@ -39,6 +41,7 @@ function WorkspaceBody({
   session,
   persist,
   reports,
+  attachments,
   onTitleChange,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
@@ -46,6 +49,7 @@ function WorkspaceBody({
   session: EditorSession;
   persist: PersistQueue;
   reports: SaveReports;
+  attachments: AttachmentStore;
   onTitleChange?: (title: string) => void;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
@@ -67,6 +71,17 @@ function WorkspaceBody({
 
   const sheet = doc.value.sheets.find((s) => s.id === activeSheetId.value) ?? doc.value.sheets[0]!;
   const spec = useMemo(() => effectiveSheetLayout(sheet), [sheet]);
+  // A picture counts as kept once its bytes are stored and the document that refers to them is saved.
+  const pictureStorage = useMemo<PictureStorage>(
+    () => ({
+      putBytes: (asset, bytes) => attachments.write(asset.id, asset.mimeType, bytes),
+      async waitForSave() {
+        await persist.flushPersist();
+        return !persist.hasLocalWriteFailed();
+      },
+    }),
+    [attachments, persist],
+  );
 
   // Through the session, like every edit, so that undo and redo count it.
   const setStructure = (next: LayoutSpec) => {
@@ -136,6 +151,7 @@ function WorkspaceBody({
       <EditingSurface
         session={session}
         sheet={sheet}
+        pictures={pictureStorage}
         canvas={() => canvas.current}
         renderMindmap={(controller) => (
           <MapCanvas
@@ -147,6 +163,7 @@ function WorkspaceBody({
             onZoomChange={(z) => (zoom.value = z)}
             onMinimapChoice={(visible) => (minimapChoice.value = visible)}
             onReady={(v) => (canvas.current = v)}
+            pictures={attachments}
           />
         )}
       />

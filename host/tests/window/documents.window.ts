@@ -57,6 +57,42 @@ it('shows a map built in the application again after it starts once more on the 
   await second.waitFor<string[]>(TITLES, (titles) => titles.join() === built.join());
 });
 
+// Pastes a small red PNG into the title being typed, as the web view does for a pasted image file.
+const PASTE_PICTURE = `
+  const canvas = document.createElement('canvas');
+  canvas.width = 6;
+  canvas.height = 4;
+  const g = canvas.getContext('2d');
+  g.fillStyle = '#ff0000';
+  g.fillRect(0, 0, 6, 4);
+  canvas.toBlob((blob) => {
+    const data = new DataTransfer();
+    data.items.add(new File([blob], 'red.png', { type: 'image/png' }));
+    document.querySelector('.title-editor').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, 'image/png');
+  return null;`;
+const PICTURE_SIZE = `
+  const img = document.querySelector('[data-view="mindmap"] .map-topic--root img.map-topic-image');
+  return img && img.complete && img.src.startsWith('blob:') ? [img.naturalWidth, img.naturalHeight].join('x') : null;`;
+
+it('draws a picture pasted onto a topic again after the application starts once more', async () => {
+  const profile = sharedProfile();
+  const first = await launch(profile);
+  await first.execute('location.assign("?doc=new"); return null;');
+  await first.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
+  await first.waitFor<boolean>(MAP_SHOWN, Boolean);
+  await first.click('[data-view="mindmap"] .map-topic--root');
+  await first.keys(F2);
+  await first.waitFor<boolean>('return !!document.querySelector(".title-editor")', Boolean);
+  await first.execute(PASTE_PICTURE);
+  await first.waitFor<string | null>(PICTURE_SIZE, (size) => size === '6x4');
+  await first.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
+  await quit(first);
+
+  const second = await launch(profile);
+  await second.waitFor<string | null>(PICTURE_SIZE, (size) => size === '6x4');
+});
+
 // Adds topics below the root until `count` are made or `ms` have passed, the way the keys do it
 // (Tab, the title typed, Enter, back to the root), with a pause between topics; the titles made
 // are kept in `window.__made`.

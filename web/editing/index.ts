@@ -77,3 +77,16 @@ export type { ClipboardOutcome, ClipboardServiceOptions, SystemClipboard } from 
 export { CLIPBOARD_RECOVERY_KEY, ClipboardService } from './clipboard-service';
 export type { AttachOutcome, AttachmentDeps, PickedFile, PictureStorage } from './attachments';
 export { ATTACHMENT_PICKER_TYPES, ImagePaste, MAX_ATTACHMENT_BYTES, assetFor, attachFiles, storedMimeType } from './attachments';
+/** Thinking methods: records, limits and text cutting. */
+export { MethodLimits, cutText } from './method-types';
+export type { MethodBranch, MethodMoment, MethodSkeleton, OfficialMethod, PersonalMethod, ThinkingMethod } from './method-types';
+/** The official methods and the browser's moments. */
+export { METHOD_MOMENTS, METHOD_SCAFFOLD, OFFICIAL_METHODS } from './official-methods';
+/** Finding methods and reducing one to a skeleton. */
+export { methodSkeleton, searchOfficialMethods, searchPersonalMethods } from './method-search';
+/** Documents from methods and methods from sheets. */
+export { METHOD_EXTENSION, defaultMethodTitle, documentFromSkeleton, harvestPromise, harvestSkeleton } from './method-document';
+export type { MethodDocument } from './method-document';
+/** Personal methods kept on this device. */
+export { PERSONAL_METHODS_KEY, listPersonalMethods, makePersonalMethod, removePersonalMethod, savePersonalMethod } from './personal-methods';
+export type { PersonalMethodsOutcome } from './personal-methods';

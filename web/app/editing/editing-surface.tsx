@@ -22,6 +22,9 @@ import { OutlineView } from './outline-view';
 import { ShortcutSheet } from './shortcut-sheet';
 import { TitleEditor } from './title-editor';
 import { platformName } from './platform-name';
+import { localStorageOrUndefined } from './local-storage';
+import { MethodBrowser } from './method-browser';
+import { MethodHarvest } from './method-harvest';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -64,14 +67,6 @@ function pastedImages(data: DataTransfer | null): PickedFile[] {
   return [...(data?.files ?? [])].filter((file) => file.type.startsWith('image/')).map((file) => pickedImage(file, file.type));
 }
 
-function localStore() {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
-
 const TYPING_KEY = /^.$/u;
 
 /** The editor of one document window around the map or the outline; see the file comment. */
@@ -98,12 +93,12 @@ export function EditingSurface(props: EditingSurfaceProps) {
       canvas: () => latest.current.canvas(),
       clipboard: new ClipboardService({
         system: browserClipboard(),
-        store: localStore(),
+        store: localStorageOrUndefined(),
         confirmOmittedRelations: async (count) => window.confirm(`有 ${count} 条关系指向复制范围之外，粘贴后不会保留。继续粘贴吗？`),
         pastePictures: props.pictures ? pastePictures : undefined,
       }),
       platform: platformName(),
-      preset: readKeymapPreset(localStore()),
+      preset: readKeymapPreset(localStorageOrUndefined()),
       focusView,
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
@@ -127,7 +122,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       if (controller.handleKey(event)) {
         event.preventDefault();
         event.stopPropagation();
-        if (controller.editingNodeId === null && !controller.paletteOpen.value && !controller.sheetOpen.value) {
+        if (controller.editingNodeId === null && !controller.modalOpen()) {
           const active = document.activeElement;
           if (!active || active === document.body || body.current?.contains(active)) controller.focusViewSoon();
         }
@@ -190,6 +185,11 @@ export function EditingSurface(props: EditingSurfaceProps) {
     return () => element.removeEventListener('paste', onPaste);
   }, [controller]);
 
+  const closeMethodDialog = () => {
+    controller.methodDialog.value = null;
+    controller.focusViewSoon();
+  };
+
   controller.showSheet(props.sheet.id);
   void controller.revision.value;
   const view = controller.view.value;
@@ -236,6 +236,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
       </p>
       {controller.paletteOpen.value && <CommandPalette controller={controller} />}
       {controller.sheetOpen.value && <ShortcutSheet controller={controller} />}
+      {controller.methodDialog.value === 'methods' && <MethodBrowser onClose={closeMethodDialog} />}
+      {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
     </div>
   );
 }

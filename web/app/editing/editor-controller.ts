@@ -61,6 +61,8 @@ export class EditorController implements CommandRunContext {
   readonly status = signal<string | null>(null);
   readonly paletteOpen = signal(false);
   readonly sheetOpen = signal(false);
+  /** The thinking-method dialog shown: the browser, the harvest prompt, or none. */
+  readonly methodDialog = signal<'methods' | 'harvest' | null>(null);
   /** Whether keyboard focus is inside the editor's views. */
   readonly editorFocused = signal(false);
   /** Bumped after every document change, so that views redraw. */
@@ -130,7 +132,7 @@ export class EditorController implements CommandRunContext {
   }
 
   context(): CommandContext {
-    if (this.paletteOpen.value || this.sheetOpen.value) return 'modal';
+    if (this.modalOpen()) return 'modal';
     if (this.editingNodeId !== null) return 'text';
     if (this.editorFocused.value && this.primary() !== null) return 'node';
     return 'ui';
@@ -194,6 +196,12 @@ export class EditorController implements CommandRunContext {
   openDialog(dialog: EditorDialog): void {
     this.paletteOpen.value = dialog === 'palette';
     this.sheetOpen.value = dialog === 'shortcuts';
+    this.methodDialog.value = dialog === 'methods' || dialog === 'harvest' ? dialog : null;
+  }
+
+  /** Whether a dialog of the editor holds the keys. */
+  modalOpen(): boolean {
+    return this.paletteOpen.value || this.sheetOpen.value || this.methodDialog.value !== null;
   }
 
   switchView(): void {
@@ -217,7 +225,7 @@ export class EditorController implements CommandRunContext {
   /** Puts focus back on the view once the DOM has caught up with the change. */
   focusViewSoon(): void {
     requestAnimationFrame(() => {
-      if (this.editingNodeId === null && !this.paletteOpen.value && !this.sheetOpen.value) this.deps.focusView();
+      if (this.editingNodeId === null && !this.modalOpen()) this.deps.focusView();
     });
   }
 

@@ -11,14 +11,7 @@ import {
   writeKeymapPreset,
 } from '../../editing/index';
 import type { EditorController } from './editor-controller';
-
-function storage(): Storage | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
+import { localStorageOrUndefined } from './local-storage';
 
 /** The shortcuts of the current view and key preset; closing it hands focus back to the view. */
 export function ShortcutSheet({ controller }: { controller: EditorController }) {
@@ -60,7 +53,7 @@ export function ShortcutSheet({ controller }: { controller: EditorController }) 
                 checked={controller.preset === preset}
                 onChange={() => {
                   controller.presetName.value = preset!;
-                  if (!writeKeymapPreset(storage(), preset!)) controller.say('键位预设未能保存，仅在本窗口生效');
+                  if (!writeKeymapPreset(localStorageOrUndefined(), preset!)) controller.say('键位预设未能保存，仅在本窗口生效');
                 }}
               />
               {label}

@@ -11,6 +11,7 @@ const ALLOWED = {
   layout: ['model', 'generated'],
   canvas: ['layout', 'model', 'generated'],
   samples: ['model', 'layout', 'generated'],
+  formats: ['model', 'generated'],
   persistence: ['model', 'samples', 'generated'],
   editing: ['model', 'generated'],
   host: [],

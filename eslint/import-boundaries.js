@@ -12,6 +12,7 @@ const ALLOWED = {
   canvas: ['layout', 'model', 'generated'],
   samples: ['model', 'layout', 'generated'],
   formats: ['model', 'generated'],
+  export: ['model', 'layout', 'formats', 'generated'],
   persistence: ['model', 'samples', 'generated'],
   editing: ['model', 'generated'],
   host: [],

@@ -24,3 +24,5 @@ export type { ArchiveLimits, ImportLimits } from './import-limits';
 export { ACTION_HINTS, CONVERTER_VERSION, SEVERITY_LABELS, blockingIssue, countInto, failedImport, newReport, noteIssue } from './import-report';
 export type { ImportAction, ImportIssue, ImportReport, ImportResult, ImportSeverity, RetainedOriginal, SourceFormat } from './import-report';
 export { sha256Hex } from './sha256-hex';
+export { copyWithNewIds, importCopyTitle } from './copy-with-new-ids';
+export type { DocumentCopy } from './copy-with-new-ids';

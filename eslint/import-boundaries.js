@@ -11,6 +11,8 @@ const ALLOWED = {
   layout: ['model', 'generated'],
   canvas: ['layout', 'model', 'generated'],
   samples: ['model', 'layout', 'generated'],
+  formats: ['model', 'generated'],
+  export: ['model', 'layout', 'formats', 'generated'],
   persistence: ['model', 'samples', 'generated'],
   editing: ['model', 'generated'],
   host: [],

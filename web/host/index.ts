@@ -25,3 +25,5 @@ export {
   emitToWindows,
 } from './commands';
 export type { PlatformInfo, SettingsSection, ResizeEdge } from './commands';
+export { chooseImportFile, readImportFile, saveAtomically, takePendingOpenFiles } from './file-commands';
+export type { ChosenImportFile, PendingOpenFile, SaveRequest, SaveResult } from './file-commands';

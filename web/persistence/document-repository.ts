@@ -157,6 +157,17 @@ export class DocumentRepository {
     return kernel;
   }
 
+  /**
+   * Whether this device already knows a document by this id: listed in the library, stored, or
+   * deleted here. An imported document with such an id must become a copy with new ids.
+   */
+  async isIdTaken(documentId: string): Promise<boolean> {
+    const { catalog, store } = this.context;
+    if (catalog.isDeleted(documentId) || catalog.list().some((entry) => entry.documentId === documentId)) return true;
+    if ((await store.getWatermarks(documentId)).localCommitted > 0) return true;
+    return store.isDocumentDeleted(documentId);
+  }
+
   /** Saves a portable document over the stored one (or as a new one); answers its library entry. */
   save(document: Document, options: DocumentSaveOptions = {}): Promise<LibraryEntry> {
     return withDocumentWrite(this.context, document.documentId, () => this.saveLocked(document, options));

@@ -1,0 +1,8 @@
+// Public surface of export: file names of exports, delivery of the bytes (the host's atomic save or
+// a browser download, handed in by the caller) and the status texts. Pure: it never touches the
+// DOM, storage or the host itself; it may import the model, layout and formats.
+
+export { fileNameBase } from './file-name-base';
+export { EXPORT_TOO_LARGE_TEXT, MAX_EXPORT_BYTES, SAVE_FAILED_TEXT, deliverExport, lastDeliveryFailure, toBase64 } from './deliver-export';
+export type { DeliveryFailure, DeliveryOutcome, DeliveryTarget, ExportFile } from './deliver-export';
+export { exportStatusText } from './export-status-text';

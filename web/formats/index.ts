@@ -21,3 +21,4 @@ export type {
   SourceFormat,
 } from './import-report';
 export type { TextDecoding, TextSource } from './text-source';
+export { importOpml } from './import-opml';

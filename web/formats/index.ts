@@ -22,3 +22,5 @@ export type {
 } from './import-report';
 export type { TextDecoding, TextSource } from './text-source';
 export { importOpml } from './import-opml';
+export { importMarkdown } from './import-markdown';
+export type { MarkdownImportOptions, MarkdownImportResult, MarkdownMode } from './import-markdown';

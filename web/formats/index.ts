@@ -24,3 +24,4 @@ export type { TextDecoding, TextSource } from './text-source';
 export { importOpml } from './import-opml';
 export { importMarkdown } from './import-markdown';
 export type { MarkdownImportOptions, MarkdownImportResult, MarkdownMode } from './import-markdown';
+export { importFreeMind } from './import-freemind';

@@ -3,7 +3,7 @@ import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { validateDocument } from '../model';
 import type { Document } from '../model';
-import { countingIds, nodeTitled, utf8Source } from '../test-fixtures/import-sources';
+import { countingIds, utf8Source } from '../test-fixtures/import-sources';
 import { importFreeMind } from './import-freemind';
 import type { ImporterResult } from './import-report';
 

@@ -75,7 +75,11 @@ export interface EntryPlace {
 }
 
 /** Thrown by `ReportLog.stop` to unwind an importer after its blocking entry. */
-export class ImportStopped extends Error {}
+export class ImportStopped extends Error {
+  constructor(readonly failureCode: string) {
+    super(failureCode);
+  }
+}
 
 /** The entries of one import, in the order they were found. */
 export class ReportLog {
@@ -98,10 +102,10 @@ export class ReportLog {
     });
   }
 
-  /** Adds a blocking entry and stops the import. */
-  stop(code: string, message: string, sourcePath?: string): never {
+  /** Adds a blocking entry and stops the import; the import fails with `failureCode` (the entry's code unless given). */
+  stop(code: string, message: string, sourcePath?: string, failureCode = code): never {
     this.block(code, message, sourcePath);
-    throw new ImportStopped(code);
+    throw new ImportStopped(failureCode);
   }
 
   /** The code of the first blocking entry, if any. */
@@ -151,12 +155,14 @@ export function runImporter(
     fileName: options.fileName ?? null,
   };
   let document: Document | null = null;
+  let stoppedWith: string | undefined;
   try {
     document = body(context);
   } catch (error) {
     if (!(error instanceof ImportStopped)) throw error;
+    stoppedWith = error.failureCode;
   }
-  const blocking = context.log.firstBlockingCode();
+  const blocking = stoppedWith ?? context.log.firstBlockingCode();
   const succeeded = document !== null && blocking === undefined;
   const report: ImportReport = {
     sourceFormat: format,

@@ -1,6 +1,7 @@
 // Inputs and helpers for importer tests: text sources decoded as the pipeline would decode a UTF-8
 // file, predictable ids, a fixed clock, finding nodes.
 
+import { unzipSync } from 'fflate';
 import type { Document, IdGenerator, Node } from '../model';
 
 /** A UTF-8 text (or its bytes) as the import pipeline hands it to a text importer. */
@@ -36,4 +37,26 @@ export function nodeTitled(document: Document, title: string): Node {
     if (node) return node;
   }
   throw new Error(`no node titled ${title}`);
+}
+
+/** A ZIP archive read with fflate, in the shape the XMind importer asks of the archive reader. */
+export function zipSource(bytes: Uint8Array): {
+  byteLength: number;
+  list(): { ok: true; names: string[]; encrypted: boolean };
+  extract(filter: (path: string) => boolean): { ok: true; entries: { path: string; data: Uint8Array }[] };
+  decodeXml(bytes: Uint8Array): { ok: true; text: string; encoding: string; fallback: boolean };
+} {
+  return {
+    byteLength: bytes.length,
+    list: () => {
+      const names: string[] = [];
+      unzipSync(bytes, { filter: (file) => (names.push(file.name), false) });
+      return { ok: true, names, encrypted: false };
+    },
+    extract: (filter) => ({
+      ok: true,
+      entries: Object.entries(unzipSync(bytes, { filter: (file) => filter(file.name) })).map(([path, data]) => ({ path, data })),
+    }),
+    decodeXml: (data) => utf8Source(data).decoded,
+  };
 }

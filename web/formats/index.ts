@@ -25,3 +25,7 @@ export { importOpml } from './import-opml';
 export { importMarkdown } from './import-markdown';
 export type { MarkdownImportOptions, MarkdownImportResult, MarkdownMode } from './import-markdown';
 export { importFreeMind } from './import-freemind';
+export { importXmind } from './import-xmind';
+export type { ArchiveFailure, XmindSource } from './import-xmind';
+export { jsonDepthLimit, safeJsonParse } from './safe-json';
+export type { SafeJsonResult } from './safe-json';

@@ -33,7 +33,7 @@ function stringEnd(text: string, start: number): number {
 }
 
 function pathOf(stack: readonly Container[], last: string): string {
-  return '/' + [...stack.slice(1).map((container) => container.segment), last].join('/');
+  return '/' + [...stack.slice(2).map((container) => container.segment), last].join('/');
 }
 
 /** Checks depth and repeated keys; null when the text may go to the platform parser. */

@@ -29,3 +29,4 @@ export { importXmind } from './import-xmind';
 export type { ArchiveFailure, XmindSource } from './import-xmind';
 export { jsonDepthLimit, safeJsonParse } from './safe-json';
 export type { SafeJsonResult } from './safe-json';
+export { decodeUnmarkedUtf16Xml, unmarkedUtf16Encoding } from './unmarked-utf16-xml';

@@ -295,6 +295,8 @@ export function extractArchive(bytes: Uint8Array, limits: ArchiveLimits, filter?
 export interface OpenedArchive {
   ok: true;
   names: string[];
+  /** Whether any file entry is encrypted. */
+  encrypted: boolean;
   /** Extracts the selected entries; the size limits count every extraction from this archive together. */
   extract(filter: (path: string) => boolean): ArchiveExtraction;
 }
@@ -304,5 +306,10 @@ export function openArchive(bytes: Uint8Array, limits: ArchiveLimits): OpenedArc
   const directory = readDirectory(bytes, limits);
   if ('ok' in directory) return directory;
   const budget: Budget = { declared: 0, inflated: 0 };
-  return { ok: true, names: directory.entries.map((entry) => entry.path), extract: (filter) => extractFrom(bytes, directory, limits, budget, filter) };
+  return {
+    ok: true,
+    names: directory.entries.map((entry) => entry.path),
+    encrypted: directory.entries.some((entry) => (entry.flags & 1) !== 0),
+    extract: (filter) => extractFrom(bytes, directory, limits, budget, filter),
+  };
 }

@@ -5,6 +5,8 @@
 /** Decoded text with the encoding it was read in (`fallback` when it was not UTF-8 or UTF-16), or why it could not be decoded. */
 export type DecodedText = { ok: true; text: string; encoding: string; fallback: boolean } | { ok: false; message: string };
 
+import { decodeUnmarkedUtf16Xml } from './unmarked-utf16-xml';
+
 const NOT_TEXT = '文件不是有效的文本编码，无法导入';
 
 /** Strict decoding in one encoding; undefined when the bytes are not valid in it or the label is unknown. */
@@ -62,6 +64,8 @@ function declaredXmlEncoding(bytes: Uint8Array): string | undefined {
 export function decodeText(bytes: Uint8Array, options: { xml?: boolean } = {}): DecodedText {
   const mark = markOf(bytes);
   if (mark) return decoded(strict(mark.encoding, bytes.subarray(mark.bytes.length)), mark.encoding, false, mark.message);
+  const unmarked = options.xml ? decodeUnmarkedUtf16Xml(bytes) : null;
+  if (unmarked) return unmarked;
   const declared = options.xml ? declaredXmlEncoding(bytes) : undefined;
   if (declared !== undefined) {
     if (!knownEncoding(declared)) return { ok: false, message: `不支持的 XML 字符编码：${declared}` };

@@ -66,16 +66,18 @@ describe('text decoding', () => {
 });
 
 describe('importFile', () => {
-  it('refuses the formats whose importer this build lacks, naming them, and unknown files with the reasons', async () => {
-    for (const [bytes, fileName, name] of [
-      [text('<opml version="2.0"><body/></opml>'), 'a.opml', 'OPML'],
-      [text('# 标题'), 'a.md', 'Markdown'],
-      [text('<map version="1.0.1"/>'), 'a.mm', 'FreeMind'],
-      [zip, 'a.xmind', 'XMind'],
+  it('hands each detected format to its importer, and refuses unknown files with the reasons', async () => {
+    const xmind = zipSync({ 'content.json': text(JSON.stringify([{ id: 's', title: '图', rootTopic: { id: 'r', title: '根', children: { attached: [{ id: 'c', title: '子' }] } } }])) });
+    for (const [bytes, fileName, format, titles] of [
+      [text('<opml version="2.0"><head><title>根</title></head><body><outline text="子"/></body></opml>'), 'a.opml', 'opml', ['根', '子']],
+      [text('# 根\n\n## 子\n'), 'a.md', 'markdown', ['根', '子']],
+      [text('<map version="1.0.1"><node TEXT="根"><node TEXT="子"/></node></map>'), 'a.mm', 'freemind', ['根', '子']],
+      [xmind, 'a.xmind', 'xmind', ['根', '子']],
     ] as const) {
       const result = await importFile(bytes, { fileName });
-      expect(result).toMatchObject({ ok: false, code: 'importer-unavailable' });
-      expect(result.report.issues).toEqual([expect.objectContaining({ severity: 'blocking', message: `此版本尚不能导入 ${name} 文件，未创建文档` })]);
+      if (!result.ok) throw new Error(`${fileName}: ${JSON.stringify(result.report.issues)}`);
+      const made = result.document.sheets[0]!.nodes.map((node) => node.title);
+      expect([result.format, made[0], made.at(-1), result.original.bytes]).toEqual([format, ...titles, bytes]);
     }
     const unknown = await importFile(text('plain'), { fileName: 'map.nodera' });
     expect(unknown).toMatchObject({ ok: false, code: 'format-unknown', format: 'unknown' });

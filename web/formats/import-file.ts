@@ -1,6 +1,6 @@
 // The one entry of every import: detect the file's format, then hand it to that format's reader.
 // Readers are looked up in a table keyed by format; a format whose importer is not part of this
-// build is refused with a blocking entry naming it, never answered with an empty document.
+// build is refused with a blocking entry, never answered with an empty document.
 
 import type { IdGenerator } from '../model/index';
 import { DETECTION_HEAD_BYTES, detectFormat, refineDetection } from './detect-format';
@@ -8,6 +8,7 @@ import { IMPORT_LIMITS, type ImportLimits } from './import-limits';
 import { blockingIssue, failedImport, newReport, type ImportResult, type SourceFormat } from './import-report';
 import { readJson } from './read-json';
 import { readPackage } from './read-package';
+import { readFreeMind, readMarkdown, readOpml, readXmind } from './importer-readers';
 
 /** How an import runs: the file's name, limits, id generator, time, a forced format, and how Markdown builds its tree. */
 export interface ImportOptions {
@@ -26,14 +27,10 @@ export type FormatReader = (bytes: Uint8Array, options: ImportOptions) => Import
 const READERS: Partial<Record<SourceFormat, FormatReader>> = {
   'nodera-package': readPackage,
   'nodera-json': readJson,
-};
-
-/** How the formats without a reader are named to the user. */
-const FORMAT_NAMES: Partial<Record<SourceFormat, string>> = {
-  markdown: 'Markdown',
-  opml: 'OPML',
-  freemind: 'FreeMind',
-  xmind: 'XMind',
+  opml: readOpml,
+  markdown: readMarkdown,
+  freemind: readFreeMind,
+  xmind: readXmind,
 };
 
 /** Detects the format of a file and reads it; never throws for bad input. */
@@ -50,12 +47,16 @@ export async function importFile(bytes: Uint8Array, options: ImportOptions = {})
   }
   const original = { bytes, retained: true as const, fileName };
   const reader = READERS[format];
-  if (reader) return reader(bytes, { ...options, fileName, limits, now });
   const report = newReport(format, now);
-  if (format === 'unknown') {
-    report.issues.push(blockingIssue('format-unknown', `无法识别格式（探测：${reasons.length > 0 ? reasons.join('; ') : '无'}）`));
-  } else {
-    report.issues.push(blockingIssue('importer-unavailable', `此版本尚不能导入 ${FORMAT_NAMES[format] ?? format} 文件，未创建文档`));
+  if (reader) {
+    try {
+      return await reader(bytes, { ...options, fileName, limits, now });
+    } catch (error) {
+      // A reader's own fault must not reach the caller as a crash: it is this file's failed import.
+      report.issues.push(blockingIssue('import-failed', `导入时出错：${error instanceof Error ? error.message : String(error)}`));
+      return failedImport(format, report, original, 'import-failed');
+    }
   }
+  report.issues.push(blockingIssue('format-unknown', `无法识别格式（探测：${reasons.length > 0 ? reasons.join('; ') : '无'}）`));
   return failedImport(format, report, original, 'format-unknown');
 }

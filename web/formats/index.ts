@@ -1,10 +1,11 @@
 // Public surface of file formats: the package reader and writer, the hardened archive reader, safe
-// JSON, format detection, text decoding, the import pipeline's entry, its limits and its report.
-// Pure computation that runs the same in a page, a worker and Node: it may import the model only,
-// never the DOM, storage, the host or any view.
+// JSON, format detection, text decoding, the XML reader, the importers of formats written by other
+// programs, the import pipeline's entry, its limits and its report. Pure computation that runs the
+// same in a page, a worker and Node: it may import the model only, never the DOM, storage, the
+// host or any view.
 
-export { listArchive, extractArchive, isSafeArchivePath } from './archive-reader';
-export type { ArchiveEntry, ArchiveErrorCode, ArchiveExtraction, ArchiveFailure, ArchiveListing } from './archive-reader';
+export { listArchive, extractArchive, isSafeArchivePath, openArchive } from './archive-reader';
+export type { ArchiveEntry, ArchiveErrorCode, ArchiveExtraction, ArchiveFailure, ArchiveListing, OpenedArchive } from './archive-reader';
 export { Crc32, crc32 } from './crc32';
 export { packPackage, writeJson } from './package-writer';
 export type { PackageAssets, PackResult } from './package-writer';
@@ -21,8 +22,42 @@ export { importFile } from './import-file';
 export type { FormatReader, ImportOptions } from './import-file';
 export { IMPORT_LIMITS } from './import-limits';
 export type { ArchiveLimits, ImportLimits } from './import-limits';
-export { ACTION_HINTS, CONVERTER_VERSION, SEVERITY_LABELS, blockingIssue, countInto, failedImport, newReport, noteIssue } from './import-report';
-export type { ImportAction, ImportIssue, ImportReport, ImportResult, ImportSeverity, RetainedOriginal, SourceFormat } from './import-report';
+export {
+  ACTION_HINTS,
+  CONVERTER_VERSION,
+  ReportLog,
+  SEVERITY_LABELS,
+  blockingIssue,
+  countInto,
+  failedImport,
+  newReport,
+  noteIssue,
+} from './import-report';
+export type {
+  ImportAction,
+  ImportIssue,
+  ImportReport,
+  ImportResult,
+  ImportSeverity,
+  ImporterOptions,
+  ImporterResult,
+  RetainedOriginal,
+  SourceFormat,
+} from './import-report';
 export { sha256Hex } from './sha256-hex';
 export { copyWithNewIds, importCopyTitle } from './copy-with-new-ids';
 export type { DocumentCopy } from './copy-with-new-ids';
+export { MAX_XML_DEPTH, parseXml } from './parse-xml';
+export type { XmlElement, XmlParseResult } from './parse-xml';
+export { attributeNamed, childrenNamed, firstChildNamed, localName } from './xml-names';
+export { flattenRichText, normalizeFlatText } from './flatten-rich-text';
+export { htmlToText } from './html-to-text';
+export { acceptLink, isAcceptableLink } from './accept-link';
+export type { TextSource } from './text-source';
+export { importOpml } from './import-opml';
+export { importMarkdown } from './import-markdown';
+export type { MarkdownImportOptions, MarkdownImportResult, MarkdownMode } from './import-markdown';
+export { importFreeMind } from './import-freemind';
+export { importXmind } from './import-xmind';
+export type { XmindSource } from './import-xmind';
+export { decodeUnmarkedUtf16Xml, unmarkedUtf16Encoding } from './unmarked-utf16-xml';

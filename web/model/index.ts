@@ -108,7 +108,7 @@ export type {
   CommandType,
   NodePlacement,
 } from './command-types';
-export { ATTACHMENT_MIME_TYPES, MAX_THEME_TOKENS, THEME_ID_PATTERN } from './command-checks';
+export { ATTACHMENT_MIME_TYPES, LINK_PATTERN, MAX_THEME_TOKENS, THEME_ID_PATTERN } from './command-checks';
 export { CANVAS_OFFSET_LIMIT } from './node-content-commands';
 
 export {

@@ -2,6 +2,7 @@
 // connectors and ornaments with resolved colours, collapse buttons, branch regions and the stage.
 
 import {
+  basicDirectionOf,
   effectiveSheetLayout,
   readCanvasOffset,
   readGroups,
@@ -24,6 +25,7 @@ import {
   collapseButtonBox,
   collectNodeLayouts,
   connectorSegments,
+  dropOffset,
   layoutParents,
   layoutSheet,
   measureTopic,
@@ -154,6 +156,13 @@ export interface CanvasModel {
   stage: StageSize;
   /** Content box in stage coordinates. */
   content: Rect;
+  /** Whether the structure lets a topic dropped on empty canvas keep a manual offset there. */
+  freePlacement: boolean;
+  /**
+   * The manual offset to store for a topic dragged by `delta` and dropped on empty canvas,
+   * pushed clear of the rest of the map; null when it lands on its layout place.
+   */
+  dropOffsetFor(id: string, delta: Point): Point | null;
   versions: { documentVersion: number; visibleSetVersion: number; measurementVersion: number };
 }
 
@@ -483,6 +492,13 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   }
 
   const contentRaw: Rect = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
+  // Only a drop asks for this, so the build keeps nothing but the layouts it already made.
+  const dropOffsetFor = (id: string, delta: Point): Point | null =>
+    dropOffset(laidOut.rects, layout.rects, parentOf(), id, delta, {
+      direction: structured ? basicDirectionOf(spec.direction) : sheet.layout.direction,
+      buttonNodeIds,
+      ...(layout.nodeMeta ? { nodeMeta: layout.nodeMeta } : {}),
+    });
   return {
     sheetId: sheet.id,
     rootId,
@@ -500,6 +516,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     nodeBorderWidth: readWidth(theme?.tokens, 'node.border.width') ?? 1,
     stage: stageSize(contentRaw),
     content: shift(contentRaw),
+    freePlacement: spec.structure === 'mindmap' || spec.structure === 'logic',
+    dropOffsetFor,
     versions,
   };
 }

@@ -4,6 +4,7 @@
 // call the actions here.
 
 import type { Rect } from '../layout/index';
+import type { Point, RelationCurve } from '../model/index';
 import type { CanvasModel, CanvasTopic } from './canvas-model';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
@@ -17,12 +18,35 @@ let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
 
-/** What a click or double-click on the map asks the editor to do. */
+/** A relation, boundary or summary on the map, as the canvas reports it. */
+export interface CanvasItem {
+  kind: 'relation' | 'boundary' | 'summary';
+  id: string;
+}
+
+/** What a click, drag or menu request on the map asks the editor to do. */
 export type CanvasIntent =
   | { kind: 'select'; id: string }
   | { kind: 'toggleSelected'; id: string }
+  /** Shift-click: the run of siblings from the selection's anchor. */
+  | { kind: 'extendSelection'; id: string }
+  /** A marquee: these topics, added to the selection with Ctrl/⌘ or Shift. */
+  | { kind: 'selectMany'; ids: string[]; add: boolean }
+  | { kind: 'clearSelection' }
+  | { kind: 'selectItem'; item: CanvasItem }
+  | { kind: 'editItem'; item: CanvasItem }
   | { kind: 'toggleCollapse'; id: string }
-  | { kind: 'edit'; id: string };
+  | { kind: 'edit'; id: string }
+  /** A right-click or long press, at window coordinates. */
+  | { kind: 'contextMenu'; target: { kind: 'topic'; id: string } | { kind: 'item'; item: CanvasItem } | { kind: 'canvas' }; x: number; y: number }
+  /** Dropped onto a topic: under `parentId` at child position `index`. */
+  | { kind: 'moveTopics'; ids: string[]; parentId: string; index: number }
+  /** Dropped on empty canvas: the topic's new manual offset (null: back on its layout place). */
+  | { kind: 'setOffset'; id: string; offset: Point | null }
+  /** A curve handle dragged or nudged. */
+  | { kind: 'setCurve'; relationId: string; curve: RelationCurve }
+  /** A boundary's or summary's end dragged onto another sibling. */
+  | { kind: 'setGroupRange'; item: CanvasItem; startNodeId: string; endNodeId: string };
 
 /** Callbacks and drawing options of a canvas view. */
 export interface CanvasViewOptions extends TopicElementOptions {

@@ -37,9 +37,15 @@ export type { SheetIndex } from './sheet-index';
 export { indexSheet } from './sheet-index';
 export type { BreadcrumbItem, OutlineRow } from './outline-rows';
 export { breadcrumb, outlineRows, pathToNode, subtreeIds } from './outline-rows';
-export { fallbackSelection, focusRootAfterRemoval, requestFocusRoot, unfocusOneLevel } from './selection-rules';
-export type { SheetViewState } from './sheet-view-state';
-export { primaryTopic, repairViewState, toggleCollapsed, toggleInSelection, withSelection } from './sheet-view-state';
+export { fallbackSelection, focusRootAfterRemoval, requestFocusRoot, siblingRange, unfocusOneLevel } from './selection-rules';
+export type { MapItem, SheetViewState } from './sheet-view-state';
+export { expandTopics, itemExists, primaryTopic, repairViewState, toggleCollapsed, toggleInSelection, withItem, withSelection } from './sheet-view-state';
+export type { GroupRange } from './group-range';
+export { NOT_SIBLINGS, ROOT_SUMMARY, groupHolds, groupRange, groupsHolding } from './group-range';
+export type { MoveTarget } from './move-targets';
+export { moveTargets } from './move-targets';
+export type { ContextSection, ContextTarget } from './context-menu';
+export { contextMenu } from './context-menu';
 export { ViewStateStore } from './view-state-store';
 export type { CreateSession, CreateSessions, OutboundState } from './create-sessions';
 export {

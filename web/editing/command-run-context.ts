@@ -31,6 +31,8 @@ export interface CanvasActions {
   neighbour(direction: MapDirection, fromId: string | null): string | null;
   /** Scrolls just enough to bring a topic into view. */
   revealTopic(id: string): void;
+  /** Ends a running topic drag or marquee with no change; answers whether one was running. */
+  cancelDrag(): boolean;
 }
 
 /** Everything a command acts on: the session, the current sheet's view state, the views and the shell. */

@@ -519,12 +519,20 @@ export class EditorSession {
     return this.apply({ type: 'node.setLinks', sheetId: this.currentSheetId, nodeId, links });
   }
   setCanvasOffset(nodeId: string, offset: Point | null): EditResult {
-    const node = this.node(nodeId);
-    const current = readCanvasOffset(node?.extensions) ?? null;
-    const wanted = offset && offset.x === 0 && offset.y === 0 ? null : offset;
-    if (node && jsonEqual(current, wanted)) return ok();
-    return this.apply({ type: 'node.setCanvasOffset', sheetId: this.currentSheetId, nodeId, offset });
+    return this.setCanvasOffsets([{ id: nodeId, offset }]);
   }
+  /** Several topics' manual offsets at once (a multi-selection dropped on the canvas): one undo step; unchanged ones are left out. */
+  setCanvasOffsets(offsets: readonly { id: string; offset: Point | null }[]): EditResult {
+    const commands: Command[] = [];
+    for (const { id, offset } of offsets) {
+      const node = this.node(id);
+      const wanted = offset && offset.x === 0 && offset.y === 0 ? null : offset;
+      if (node && jsonEqual(readCanvasOffset(node.extensions) ?? null, wanted)) continue;
+      commands.push({ type: 'node.setCanvasOffset', sheetId: this.currentSheetId, nodeId: id, offset });
+    }
+    return commands.length === 0 ? ok() : this.applyBatch(commands);
+  }
+
   setNodeLayoutOverride(nodeId: string, spec: LayoutSpec | null): EditResult {
     const node = this.node(nodeId);
     if (node && jsonEqual(readLayoutSpec(node.extensions) ?? null, spec)) return ok();

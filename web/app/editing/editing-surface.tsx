@@ -7,6 +7,9 @@ import type { ComponentChildren } from 'preact';
 import type { Sheet } from '../../model/index';
 import { ClipboardService, breadcrumb, readKeymapPreset, type CanvasActions, type EditorSession } from '../../editing/index';
 import { CommandPalette } from './command-palette';
+import { ContextMenu } from './context-menu';
+import { ItemTitleEditor } from './item-title-editor';
+import { MoveToPicker } from './move-to-picker';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
 import { OutlineView } from './outline-view';
@@ -65,6 +68,16 @@ export function EditingSurface(props: EditingSurfaceProps) {
       platform: platformName(),
       preset: readKeymapPreset(localStore()),
       focusView,
+      placeOf: (target) => {
+        const host = body.current;
+        if (!host || target === null) return null;
+        const selector =
+          typeof target === 'string'
+            ? `[data-view] [data-node-id="${CSS.escape(target)}"]`
+            : `[data-view] [data-${target.kind}-id="${CSS.escape(target.id)}"]`;
+        const box = host.querySelector(selector)?.getBoundingClientRect();
+        return box ? { x: box.left + Math.min(box.width / 2, 24), y: box.bottom } : null;
+      },
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,
@@ -83,10 +96,16 @@ export function EditingSurface(props: EditingSurfaceProps) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
+      // Escape ends a running drag or marquee before it means anything else.
+      if (event.key === 'Escape' && latest.current.canvas()?.cancelDrag()) {
+        event.preventDefault();
+        event.stopPropagation();
+        return;
+      }
       if (controller.handleKey(event)) {
         event.preventDefault();
         event.stopPropagation();
-        if (controller.editingNodeId === null && !controller.paletteOpen.value && !controller.sheetOpen.value) {
+        if (controller.editingNodeId === null && controller.itemEditing.value === null && !controller.dialogOpen()) {
           const active = document.activeElement;
           if (!active || active === document.body || body.current?.contains(active)) controller.focusViewSoon();
         }
@@ -120,6 +139,9 @@ export function EditingSurface(props: EditingSurfaceProps) {
       document.removeEventListener('visibilitychange', onHidden);
     };
   }, [controller]);
+
+  // A document opens with its root selected and the map focused (a new one with the root's title open).
+  useEffect(() => controller.opened(), [controller]);
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.
   useEffect(() => {
@@ -173,12 +195,15 @@ export function EditingSurface(props: EditingSurfaceProps) {
       <div class="editing-body" ref={body}>
         {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
         <TitleEditor controller={controller} container={() => body.current} />
+        <ItemTitleEditor controller={controller} container={() => body.current} />
       </div>
       <p class="editing-status" role="status" aria-live="polite">
         {controller.status.value ?? ''}
       </p>
       {controller.paletteOpen.value && <CommandPalette controller={controller} />}
       {controller.sheetOpen.value && <ShortcutSheet controller={controller} />}
+      {controller.moveOpen.value && <MoveToPicker controller={controller} />}
+      {controller.contextMenu.value && <ContextMenu controller={controller} menu={controller.contextMenu.value} />}
     </div>
   );
 }

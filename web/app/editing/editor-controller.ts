@@ -305,8 +305,8 @@ export class EditorController implements CommandRunContext {
       case 'moveTopics':
         this.moveTopics(intent.ids, intent.parentId, intent.index);
         return;
-      case 'setOffset': {
-        const result = this.session.setCanvasOffset(intent.id, intent.offset);
+      case 'setOffsets': {
+        const result = this.session.setCanvasOffsets(intent.offsets);
         this.say(result.ok ? null : result.message);
         return;
       }

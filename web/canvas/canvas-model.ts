@@ -5,6 +5,7 @@ import {
   basicDirectionOf,
   effectiveSheetLayout,
   readCanvasOffset,
+  type BasicDirection,
   readGroups,
   readLayoutSpec,
   readWidth,
@@ -25,7 +26,6 @@ import {
   collapseButtonBox,
   collectNodeLayouts,
   connectorSegments,
-  dropOffset,
   layoutParents,
   layoutSheet,
   measureTopic,
@@ -159,10 +159,10 @@ export interface CanvasModel {
   /** Whether the structure lets a topic dropped on empty canvas keep a manual offset there. */
   freePlacement: boolean;
   /**
-   * The manual offset to store for a topic dragged by `delta` and dropped on empty canvas,
-   * pushed clear of the rest of the map; null when it lands on its layout place.
+   * The boxes in layout coordinates before and after manual offsets, with the direction offsets
+   * are resolved in: what a drop on empty canvas works out its offset from.
    */
-  dropOffsetFor(id: string, delta: Point): Point | null;
+  offsetLayout: { base: ReadonlyMap<string, Rect>; current: ReadonlyMap<string, Rect>; direction: BasicDirection };
   versions: { documentVersion: number; visibleSetVersion: number; measurementVersion: number };
 }
 
@@ -492,13 +492,6 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   }
 
   const contentRaw: Rect = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
-  // Only a drop asks for this, so the build keeps nothing but the layouts it already made.
-  const dropOffsetFor = (id: string, delta: Point): Point | null =>
-    dropOffset(laidOut.rects, layout.rects, parentOf(), id, delta, {
-      direction: structured ? basicDirectionOf(spec.direction) : sheet.layout.direction,
-      buttonNodeIds,
-      ...(layout.nodeMeta ? { nodeMeta: layout.nodeMeta } : {}),
-    });
   return {
     sheetId: sheet.id,
     rootId,
@@ -517,7 +510,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     stage: stageSize(contentRaw),
     content: shift(contentRaw),
     freePlacement: spec.structure === 'mindmap' || spec.structure === 'logic',
-    dropOffsetFor,
+    offsetLayout: { base: laidOut.rects, current: layout.rects, direction: structured ? basicDirectionOf(spec.direction) : sheet.layout.direction },
     versions,
   };
 }

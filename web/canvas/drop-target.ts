@@ -5,7 +5,7 @@
 // branch is never offered to its own descendants.
 
 import type { Point } from '../model/index';
-import type { Rect } from '../layout/index';
+import { dropOffset, type NodeLayoutMeta, type Rect } from '../layout/index';
 import type { CanvasModel, CanvasTopic } from './canvas-model';
 
 /** A drop under a topic at a child position, with what the preview shows of it. */
@@ -80,4 +80,22 @@ export function dropTargetAt(model: CanvasModel, p: Point, excluded: ReadonlySet
   return f < 0.25
     ? { kind: 'child', parentId: parent.id, index: at, overId: over.id, place: 'before' }
     : { kind: 'child', parentId: parent.id, index: at + 1, overId: over.id, place: 'after' };
+}
+
+/**
+ * The manual offset to store for a topic dragged by `delta` and dropped on empty canvas: its
+ * branch pushed clear of the rest of the map, relative to its parent's displacement; null when it
+ * lands on its layout place.
+ */
+export function canvasDropOffset(model: CanvasModel, id: string, delta: Point): Point | null {
+  const parents = new Map<string, string | null>();
+  const nodeMeta = new Map<string, NodeLayoutMeta>();
+  const buttonNodeIds = new Set<string>();
+  for (const t of model.topics) {
+    parents.set(t.id, t.parentId);
+    if (t.meta) nodeMeta.set(t.id, t.meta);
+    if (t.button) buttonNodeIds.add(t.id);
+  }
+  const { base, current, direction } = model.offsetLayout;
+  return dropOffset(base, current, parents, id, delta, { direction, buttonNodeIds, ...(nodeMeta.size > 0 ? { nodeMeta } : {}) });
 }

@@ -8,7 +8,7 @@ import type { Point } from '../model/index';
 import type { Rect } from '../layout/index';
 import type { CanvasIntent } from './canvas-view';
 import type { CanvasModel } from './canvas-model';
-import { draggedSubtrees, dropTargetAt, type DropTarget } from './drop-target';
+import { canvasDropOffset, draggedSubtrees, dropTargetAt, type DropTarget } from './drop-target';
 import type { TopicElements } from './topic-element';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -138,7 +138,7 @@ export class TopicDrag {
     this.cancel();
     if (target.kind === 'child') return { kind: 'moveTopics', ids: [...this.ids], parentId: target.parentId, index: target.index };
     if (target.kind === 'offset') {
-      const offsets = this.ids.map((id) => ({ id, offset: this.host.model.dropOffsetFor(id, delta) }));
+      const offsets = this.ids.map((id) => ({ id, offset: canvasDropOffset(this.host.model, id, delta) }));
       return { kind: 'setOffsets', offsets };
     }
     return null;

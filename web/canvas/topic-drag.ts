@@ -81,6 +81,7 @@ export class TopicDrag {
 
   /** Draws the preview for the pointer as it is now. */
   paint(): void {
+    if (this.frame) this.host.doc.defaultView?.cancelAnimationFrame(this.frame);
     this.frame = 0;
     const { model, preview, doc } = this.host;
     const dx = this.pointer.x - this.origin.x;

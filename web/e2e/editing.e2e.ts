@@ -1,6 +1,6 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { appUrl, collectPageErrors, useChromium } from './harness';
+import { appUrl, collectPageErrors, outlineText, useChromium } from './harness';
 
 let context: BrowserContext;
 let errors: string[];
@@ -20,16 +20,6 @@ async function openNew(): Promise<Page> {
   await page.goto(appUrl('?doc=new'));
   await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
   return page;
-}
-
-/** Titles of the outline, indented by depth with two spaces. */
-async function outlineText(page: Page): Promise<string[]> {
-  return page.$$eval('[data-view="outline"] [role="treeitem"]', (rows) =>
-    rows
-      .map((row) => ({ top: parseFloat((row as HTMLElement).style.top), level: Number(row.getAttribute('aria-level')), text: row.textContent!.replace(/[▸▾]/g, '').trim() }))
-      .sort((a, b) => a.top - b.top)
-      .map((r) => `${'  '.repeat(r.level - 1)}${r.text}`),
-  );
 }
 
 async function selectRoot(page: Page): Promise<void> {

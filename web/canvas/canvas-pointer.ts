@@ -53,7 +53,7 @@ export function itemOf(el: Element | null): CanvasItem | null {
 const topicOf = (el: Element | null): string | null => el?.closest('[data-node-id]')?.getAttribute('data-node-id') ?? null;
 
 /** Elements of the map that handle their own presses. */
-const OWN_PRESS = '.map-collapse, a, input, textarea, button, .map-handle, .minimap';
+const OWN_PRESS = '.map-collapse, a, input, textarea, button, .map-handle, .map-minimap';
 
 /** Pointer input of one canvas view; see the file comment. */
 export class CanvasPointer {
@@ -194,6 +194,12 @@ export class CanvasPointer {
       return;
     }
     const target = event.target as Element | null;
+    const button = target?.closest('.map-collapse');
+    if (button) {
+      const id = button.getAttribute('data-collapse-for');
+      if (id) this.host.emit({ kind: 'toggleCollapse', id });
+      return;
+    }
     if (target?.closest(OWN_PRESS)) return;
     const id = topicOf(target);
     if (id) {

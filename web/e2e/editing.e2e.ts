@@ -19,6 +19,9 @@ async function openNew(): Promise<Page> {
   errors = collectPageErrors(page);
   await page.goto(appUrl('?doc=new'));
   await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+  // A new document opens with the root's title in the editor; these tests start from the map.
+  await page.waitForSelector('.title-editor:focus');
+  await page.keyboard.press('Escape');
   return page;
 }
 
@@ -259,7 +262,8 @@ describe('editing by keyboard', () => {
     errors = collectPageErrors(page);
     await page.addInitScript(() => localStorage.setItem('nodera.keymap.v1', JSON.stringify({ preset: 'standard-tab' })));
     await page.goto(appUrl('?doc=new'));
-    await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+    await page.waitForSelector('.title-editor:focus');
+    await page.keyboard.press('Escape');
     await selectRoot(page);
     await page.keyboard.press('Tab');
     expect(await page.locator('[data-view="mindmap"] [data-node-id]').count()).toBe(1);

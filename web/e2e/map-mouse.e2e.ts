@@ -143,7 +143,9 @@ describe('the map by mouse', () => {
 
   it.each<[string, (page: Page) => Promise<void>]>([
     ['Escape', (page) => page.keyboard.press('Escape')],
-    ['a lost pointer capture', (page) => page.$eval(MAP, (frame) => frame.dispatchEvent(new PointerEvent('lostpointercapture', { pointerId: 1, bubbles: true })))],
+    ['a lost pointer capture', async (page) => {
+      await page.$eval(MAP, (frame) => frame.dispatchEvent(new PointerEvent('lostpointercapture', { pointerId: 1, bubbles: true })));
+    }],
   ])('%s ends a drag with no change', async (_name, interrupt) => {
     const page = await openBuilt();
     await pressAndMove(page, topic(page, 'C'), await spotOf(topic(page, 'A'), 'middle'));

@@ -42,6 +42,8 @@ export type { MapItem, SheetViewState } from './sheet-view-state';
 export { expandTopics, itemExists, primaryTopic, repairViewState, toggleCollapsed, toggleInSelection, withItem, withSelection } from './sheet-view-state';
 export type { GroupRange } from './group-range';
 export { NOT_SIBLINGS, ROOT_SUMMARY, groupHolds, groupRange, groupsHolding } from './group-range';
+export type { RowDrop } from './outline-drop';
+export { draggedRows, rowDropTarget } from './outline-drop';
 export type { MoveTarget } from './move-targets';
 export { moveTargets } from './move-targets';
 export type { ContextSection, ContextTarget } from './context-menu';

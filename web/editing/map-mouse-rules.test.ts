@@ -8,6 +8,8 @@ import type { EditorSession } from './editor-session';
 import { NOT_SIBLINGS, ROOT_SUMMARY, groupRange } from './group-range';
 import { addGroup, removeGroup } from './map-item-runs';
 import { moveTargets } from './move-targets';
+import { draggedRows, rowDropTarget } from './outline-drop';
+import { outlineRows } from './outline-rows';
 import { siblingRange } from './selection-rules';
 import { EMPTY_SHEET_VIEW, withItem, withSelection, type SheetViewState } from './sheet-view-state';
 
@@ -154,5 +156,25 @@ describe('context menus', () => {
     ['topics', ['建立关系', '删除', '复制', '剪切', '添加外框', '添加概要', '移动到…']],
   ])('offer what applies to a %s', (target, labels) => {
     expect(contextMenu(target, COMMAND_CATALOGUE).flatMap((s) => s.items.map((i) => i.label))).toEqual(labels);
+  });
+});
+
+describe('outline drops', () => {
+  // Rows of r ─ a ─ a1, a2, a3; b ─ b1; c, all open.
+  const rows = outlineRows(SHEET, null, new Set());
+  const at = (id: string) => rows.findIndex((r) => r.id === id);
+  it.each<[string, string, number, unknown]>([
+    ['the top quarter of a row: before it', 'a2', 0.1, { parentId: 'a', index: 1, place: 'before' }],
+    ['the bottom quarter: after it', 'b', 0.9, { parentId: 'r', index: 2, place: 'after' }],
+    ['the middle: its last child', 'c', 0.5, { parentId: 'c', place: 'inside' }],
+    ['the first row: always inside', 'r', 0.05, { parentId: 'r', place: 'inside' }],
+  ])('%s', (_name, id, fraction, expected) => {
+    expect(rowDropTarget(rows, at(id), fraction, draggedRows(rows, ['a1']))).toMatchObject(expected as object);
+  });
+
+  it('never offers the dragged branch to itself', () => {
+    const excluded = draggedRows(rows, ['a']);
+    expect([...excluded].sort()).toEqual(['a', 'a1', 'a2', 'a3']);
+    expect(rowDropTarget(rows, at('a2'), 0.5, excluded)).toBeNull();
   });
 });

@@ -24,6 +24,8 @@ export interface EditingSurfaceProps {
   /** The sheet shown; the editor's view state follows it. */
   sheet: Sheet;
   canvas: () => CanvasActions | null;
+  /** Whether the document was created just now, so that its root opens with the title editor. */
+  created?: boolean;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
 }
@@ -96,8 +98,10 @@ export function EditingSurface(props: EditingSurfaceProps) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
+      // The minimap's own keys (Escape, 0, Home, arrows) are its own.
+      if (!event.ctrlKey && !event.metaKey && (event.target as Element | null)?.closest?.('.map-minimap')) return;
       // Escape ends a running drag or marquee before it means anything else.
-      if (event.key === 'Escape' && latest.current.canvas()?.cancelDrag()) {
+      if (event.key === 'Escape' && controller.cancelGesture()) {
         event.preventDefault();
         event.stopPropagation();
         return;
@@ -141,7 +145,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
   }, [controller]);
 
   // A document opens with its root selected and the map focused (a new one with the root's title open).
-  useEffect(() => controller.opened(), [controller]);
+  useEffect(() => controller.opened(props.created === true), [controller]);
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.
   useEffect(() => {

@@ -103,6 +103,8 @@ export class EditorController implements CommandRunContext {
   private titleTyped = false;
   /** The sheet as the last change left it. */
   private lastSheet: Sheet | null = null;
+  /** Views' ways of ending a drag they run (the outline's row drag). */
+  private readonly gestureCancels = new Set<() => boolean>();
 
   constructor(
     readonly session: EditorSession,
@@ -170,13 +172,14 @@ export class EditorController implements CommandRunContext {
 
   /**
    * How a document opens: its root selected and the map focused, so that keys work at once; a
-   * new document whose only topic is still untitled opens with the root's title in the editor.
+   * document just created (`created`) opens with the root's title in the editor while it is still
+   * the only, untitled topic.
    */
-  opened(): void {
+  opened(created: boolean): void {
     const sheet = this.sheet;
     if (this.state.selection.length === 0 && this.state.item === null) this.select([sheet.rootNodeId], false);
     const root = sheet.nodes.find((n) => n.id === sheet.rootNodeId);
-    if (sheet.nodes.length === 1 && root && root.title.trim() === '') this.startEditing(root.id);
+    if (created && sheet.nodes.length === 1 && root && root.title.trim() === '') this.startEditing(root.id);
     else this.focusViewSoon();
   }
 
@@ -353,6 +356,19 @@ export class EditorController implements CommandRunContext {
       menu = target.item.kind;
     }
     this.contextMenu.value = { target: menu, x, y };
+  }
+
+  /** Registers a view's way of ending a drag it runs; answers the function that unregisters it. */
+  onCancelGesture(cancel: () => boolean): () => void {
+    this.gestureCancels.add(cancel);
+    return () => this.gestureCancels.delete(cancel);
+  }
+
+  /** Ends a running drag or marquee of either view with no change; answers whether one ran. */
+  cancelGesture(): boolean {
+    let ended = this.deps.canvas()?.cancelDrag() ?? false;
+    for (const cancel of this.gestureCancels) ended = cancel() || ended;
+    return ended;
   }
 
   /** Closes the context menu, focus back on the view. */

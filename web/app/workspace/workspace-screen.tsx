@@ -137,6 +137,7 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
       kernel={opened.kernel}
       persist={opened.persist}
       reports={opened.reports}
+      created={documentId === NEW_DOCUMENT_ID}
       onTitleChange={(title) => {
         onTitle(title);
         // In a browser tab the page title is the window title.

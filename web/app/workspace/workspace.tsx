@@ -18,6 +18,8 @@ export interface WorkspaceProps {
   persist: PersistQueue;
   reports: SaveReports;
   onTitleChange?: (title: string) => void;
+  /** Whether the document was created for this window just now. */
+  created?: boolean;
 }
 
 /** Whether the document's changes are all saved, still being saved, or the last save failed. */
@@ -27,11 +29,11 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 }
 
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
-export function Workspace({ kernel, persist, reports, onTitleChange }: WorkspaceProps) {
+export function Workspace({ kernel, persist, reports, onTitleChange, created }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
-  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} onTitleChange={onTitleChange} />;
+  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} onTitleChange={onTitleChange} created={created} />;
 }
 
 function WorkspaceBody({
@@ -40,6 +42,7 @@ function WorkspaceBody({
   persist,
   reports,
   onTitleChange,
+  created,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
   kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
@@ -47,6 +50,7 @@ function WorkspaceBody({
   persist: PersistQueue;
   reports: SaveReports;
   onTitleChange?: (title: string) => void;
+  created?: boolean;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
@@ -136,6 +140,7 @@ function WorkspaceBody({
       <EditingSurface
         session={session}
         sheet={sheet}
+        created={created}
         canvas={() => canvas.current}
         renderMindmap={(controller) => (
           <MapCanvas

@@ -16,6 +16,7 @@ import {
   type Node,
   type Point,
   type Relation,
+  type RelationCurve,
   type Sheet,
 } from '../model/index';
 import {
@@ -30,6 +31,7 @@ import {
   layoutSheet,
   measureTopic,
   placeRelations,
+  relationCurveOf,
   resolveSceneColours,
   shiftRect,
   shiftSegment,
@@ -102,6 +104,10 @@ export interface CanvasRelation {
   cubic: CubicSegment;
   path: string;
   box: Rect;
+  fromSlot: number;
+  toSlot: number;
+  /** The curve the user pinned, when there is one. */
+  curve?: RelationCurve;
   label?: string;
   labelFrame?: Rect;
 }
@@ -437,9 +443,25 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     ...(d.rect ? { rect: shift(d.rect) } : {}),
   }));
 
+  const storedCurves = new Map<string, RelationCurve>();
+  for (const r of sheet.relations ?? []) {
+    const curve = relationCurveOf(r.extensions);
+    if (curve) storedCurves.set(r.id, curve);
+  }
   const relations: CanvasRelation[] = placed.map((r) => {
     const cubic = shiftSeg(r.cubic);
-    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, box: segmentsBox([cubic]), path: segmentsPath([cubic]) };
+    const relation: CanvasRelation = {
+      id: r.id,
+      from: r.from,
+      to: r.to,
+      cubic,
+      box: segmentsBox([cubic]),
+      path: segmentsPath([cubic]),
+      fromSlot: r.fromSlot,
+      toSlot: r.toSlot,
+    };
+    const curve = storedCurves.get(r.id);
+    if (curve) relation.curve = curve;
     if (r.label !== undefined) relation.label = r.label;
     if (r.labelFrame) relation.labelFrame = shift(r.labelFrame);
     return relation;

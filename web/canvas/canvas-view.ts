@@ -7,6 +7,7 @@ import type { Rect } from '../layout/index';
 import type { Point, RelationCurve } from '../model/index';
 import type { CanvasModel, CanvasTopic } from './canvas-model';
 import { CanvasPointer, itemOf, type PointerHost } from './canvas-pointer';
+import { CurveHandles } from './curve-handles';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
@@ -91,6 +92,7 @@ export class CanvasView {
   private readonly relationHits: SVGGElement;
   private readonly groupHits: SVGGElement;
   private readonly pointer: CanvasPointer;
+  private readonly handles: CurveHandles;
   private item: CanvasItem | null = null;
   private hovered: CanvasItem | null = null;
   private readonly groupLayer: HTMLDivElement;
@@ -150,13 +152,26 @@ export class CanvasView {
     this.labelLayer.className = 'map-labels';
     this.topicLayer = doc.createElement('div');
     this.topicLayer.className = 'map-topics';
-    this.world.append(this.svg, this.hitSvg, this.groupLayer, this.labelLayer, this.topicLayer);
+    const handleLayer = doc.createElement('div');
+    handleLayer.className = 'map-handles';
+    const guideGroup = doc.createElementNS(SVG_NS, 'g');
+    this.svg.appendChild(guideGroup);
+    this.world.append(this.svg, this.hitSvg, this.groupLayer, this.labelLayer, this.topicLayer, handleLayer);
     this.sizer.appendChild(this.world);
     frame.appendChild(this.sizer);
 
     frame.addEventListener('wheel', this.onWheel, { passive: false });
     frame.addEventListener('scroll', this.onScroll, { passive: true });
     this.pointer = new CanvasPointer(this.pointerHost());
+    this.handles = new CurveHandles(
+      {
+        doc,
+        toStage: (x, y) => this.clientToStage(x, y),
+        setCurve: (relationId, curve) => this.options.onIntent?.({ kind: 'setCurve', relationId, curve }),
+      },
+      handleLayer,
+      guideGroup,
+    );
     frame.addEventListener('pointerover', this.onHover);
     frame.addEventListener('pointerout', this.onHover);
     const RO = doc.defaultView?.ResizeObserver;
@@ -413,12 +428,15 @@ export class CanvasView {
         return selection();
       },
       elementsOf: (id) => this.drawn.get(id),
-      toStage: (clientX, clientY) => {
-        const box = this.element.getBoundingClientRect();
-        return this.frameToStage(clientX - box.left - this.element.clientLeft, clientY - box.top - this.element.clientTop);
-      },
+      toStage: (clientX, clientY) => this.clientToStage(clientX, clientY),
       emit: (intent) => this.options.onIntent?.(intent),
     };
+  }
+
+  /** A point of the window in stage coordinates. */
+  private clientToStage(clientX: number, clientY: number): { x: number; y: number } {
+    const box = this.element.getBoundingClientRect();
+    return this.frameToStage(clientX - box.left - this.element.clientLeft, clientY - box.top - this.element.clientTop);
   }
 
   /** Marks the selected relation, boundary or summary (null: none). */
@@ -439,6 +457,7 @@ export class CanvasView {
 
   private markItem(): void {
     const item = this.item;
+    this.handles.show(this.model, item?.kind === 'relation' ? item.id : null);
     for (const el of this.world.querySelectorAll('.map-item--selected')) el.classList.remove('map-item--selected');
     if (!item) return;
     for (const el of this.world.querySelectorAll(`[data-${item.kind}-id="${CSS.escape(item.id)}"]`)) el.classList.add('map-item--selected');

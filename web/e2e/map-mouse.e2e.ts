@@ -256,6 +256,25 @@ describe('the map by mouse', () => {
     await page.waitForSelector('.item-title-editor:focus');
     await typeLine(page, '因果');
     await expect(page.locator('.map-relation-label').textContent()).resolves.toBe('因果');
+
+    // The curve's handles: dragged, nudged by arrow keys, and reset from the relation's menu.
+    const curve = () => page.getAttribute('.map-relation', 'd');
+    const routed = await curve();
+    const handle = await box(page.locator('.map-handle--from'));
+    await page.mouse.move(handle.x + 6, handle.y + 6);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + 6, handle.y - 60, { steps: 5 });
+    await page.mouse.up();
+    await expect.poll(curve).not.toBe(routed);
+    const dragged = await curve();
+    await page.locator('.map-handle--to').focus();
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(curve).not.toBe(dragged);
+    expect(await page.locator('.map-relation.map-item--selected').count()).toBe(1);
+    await page.locator('.map-relation-label').click({ button: 'right' });
+    await page.locator('[role="menu"] [data-command-id="relation.resetCurve"]').click();
+    await expect.poll(curve).toBe(routed);
+
     await page.locator('.map-relation-label').click();
     await page.keyboard.press('Delete');
     expect(await page.locator('.map-relation').count()).toBe(0);

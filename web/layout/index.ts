@@ -61,7 +61,7 @@ export {
 } from './structures/index';
 
 export type { RelationRouteInput } from './relations/index';
-export { TopicBoxes, placeRelationLabel, routeRelations } from './relations/index';
+export { TopicBoxes, anchorPoint, placeRelationLabel, relationCurveOf, routeRelations, sideOfPoint } from './relations/index';
 
 export { applyManualOffsets, dropOffset, layoutGroups } from './groups/index';
 // The two steps of manual offsets, public so that the offsets benchmark can time them apart.

@@ -98,8 +98,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
-      // The minimap's own keys (Escape, 0, Home, arrows) are its own.
-      if (!event.ctrlKey && !event.metaKey && (event.target as Element | null)?.closest?.('.map-minimap')) return;
+      // The minimap's keys (Escape, 0, Home, arrows) and a curve handle's arrows are their own.
+      if (!event.ctrlKey && !event.metaKey && (event.target as Element | null)?.closest?.('.map-minimap, .map-handle')) return;
       // Escape ends a running drag or marquee before it means anything else.
       if (event.key === 'Escape' && controller.cancelGesture()) {
         event.preventDefault();

@@ -2,8 +2,10 @@
 // connectors and ornaments with resolved colours, collapse buttons, branch regions and the stage.
 
 import {
+  basicDirectionOf,
   effectiveSheetLayout,
   readCanvasOffset,
+  type BasicDirection,
   readGroups,
   readLayoutSpec,
   readWidth,
@@ -14,6 +16,7 @@ import {
   type Node,
   type Point,
   type Relation,
+  type RelationCurve,
   type Sheet,
 } from '../model/index';
 import {
@@ -28,6 +31,7 @@ import {
   layoutSheet,
   measureTopic,
   placeRelations,
+  relationCurveOf,
   resolveSceneColours,
   shiftRect,
   shiftSegment,
@@ -100,6 +104,10 @@ export interface CanvasRelation {
   cubic: CubicSegment;
   path: string;
   box: Rect;
+  fromSlot: number;
+  toSlot: number;
+  /** The curve the user pinned, when there is one. */
+  curve?: RelationCurve;
   label?: string;
   labelFrame?: Rect;
 }
@@ -154,6 +162,13 @@ export interface CanvasModel {
   stage: StageSize;
   /** Content box in stage coordinates. */
   content: Rect;
+  /** Whether the structure lets a topic dropped on empty canvas keep a manual offset there. */
+  freePlacement: boolean;
+  /**
+   * The boxes in layout coordinates before and after manual offsets, with the direction offsets
+   * are resolved in: what a drop on empty canvas works out its offset from.
+   */
+  offsetLayout: { base: ReadonlyMap<string, Rect>; current: ReadonlyMap<string, Rect>; direction: BasicDirection };
   versions: { documentVersion: number; visibleSetVersion: number; measurementVersion: number };
 }
 
@@ -428,9 +443,25 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     ...(d.rect ? { rect: shift(d.rect) } : {}),
   }));
 
+  const storedCurves = new Map<string, RelationCurve>();
+  for (const r of sheet.relations ?? []) {
+    const curve = relationCurveOf(r.extensions);
+    if (curve) storedCurves.set(r.id, curve);
+  }
   const relations: CanvasRelation[] = placed.map((r) => {
     const cubic = shiftSeg(r.cubic);
-    const relation: CanvasRelation = { id: r.id, from: r.from, to: r.to, cubic, box: segmentsBox([cubic]), path: segmentsPath([cubic]) };
+    const relation: CanvasRelation = {
+      id: r.id,
+      from: r.from,
+      to: r.to,
+      cubic,
+      box: segmentsBox([cubic]),
+      path: segmentsPath([cubic]),
+      fromSlot: r.fromSlot,
+      toSlot: r.toSlot,
+    };
+    const curve = storedCurves.get(r.id);
+    if (curve) relation.curve = curve;
     if (r.label !== undefined) relation.label = r.label;
     if (r.labelFrame) relation.labelFrame = shift(r.labelFrame);
     return relation;
@@ -500,6 +531,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     nodeBorderWidth: readWidth(theme?.tokens, 'node.border.width') ?? 1,
     stage: stageSize(contentRaw),
     content: shift(contentRaw),
+    freePlacement: spec.structure === 'mindmap' || spec.structure === 'logic',
+    offsetLayout: { base: laidOut.rects, current: layout.rects, direction: structured ? basicDirectionOf(spec.direction) : sheet.layout.direction },
     versions,
   };
 }

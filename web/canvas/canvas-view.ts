@@ -4,7 +4,10 @@
 // call the actions here.
 
 import type { Rect } from '../layout/index';
+import type { Point, RelationCurve } from '../model/index';
 import type { CanvasModel, CanvasTopic } from './canvas-model';
+import { CanvasPointer, itemOf, type PointerHost } from './canvas-pointer';
+import { CurveHandles } from './curve-handles';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
@@ -17,12 +20,35 @@ let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
 
-/** What a click or double-click on the map asks the editor to do. */
+/** A relation, boundary or summary on the map, as the canvas reports it. */
+export interface CanvasItem {
+  kind: 'relation' | 'boundary' | 'summary';
+  id: string;
+}
+
+/** What a click, drag or menu request on the map asks the editor to do. */
 export type CanvasIntent =
   | { kind: 'select'; id: string }
   | { kind: 'toggleSelected'; id: string }
+  /** Shift-click: the run of siblings from the selection's anchor. */
+  | { kind: 'extendSelection'; id: string }
+  /** A marquee: these topics, added to the selection with Ctrl/⌘ or Shift. */
+  | { kind: 'selectMany'; ids: string[]; add: boolean }
+  | { kind: 'clearSelection' }
+  | { kind: 'selectItem'; item: CanvasItem }
+  | { kind: 'editItem'; item: CanvasItem }
   | { kind: 'toggleCollapse'; id: string }
-  | { kind: 'edit'; id: string };
+  | { kind: 'edit'; id: string }
+  /** A right-click or long press, at window coordinates. */
+  | { kind: 'contextMenu'; target: { kind: 'topic'; id: string } | { kind: 'item'; item: CanvasItem } | { kind: 'canvas' }; x: number; y: number }
+  /** Dropped onto a topic: under `parentId` at child position `index`. */
+  | { kind: 'moveTopics'; ids: string[]; parentId: string; index: number }
+  /** Dropped on empty canvas: each dragged topic's new manual offset (null: back on its layout place). */
+  | { kind: 'setOffsets'; offsets: { id: string; offset: Point | null }[] }
+  /** A curve handle dragged or nudged. */
+  | { kind: 'setCurve'; relationId: string; curve: RelationCurve }
+  /** A boundary's or summary's end dragged onto another sibling. */
+  | { kind: 'setGroupRange'; item: CanvasItem; startNodeId: string; endNodeId: string };
 
 /** Callbacks and drawing options of a canvas view. */
 export interface CanvasViewOptions extends TopicElementOptions {
@@ -59,6 +85,16 @@ export class CanvasView {
   private readonly relationGroup: SVGGElement;
   private readonly boundaryGroup: SVGGElement;
   private readonly summaryGroup: SVGGElement;
+  /** Ghost connectors and the drop mark of a topic drag. */
+  private readonly previewGroup: SVGGElement;
+  /** Invisible wide strokes that make relations, boundaries and summaries easy to hit. */
+  private readonly hitSvg: SVGSVGElement;
+  private readonly relationHits: SVGGElement;
+  private readonly groupHits: SVGGElement;
+  private readonly pointer: CanvasPointer;
+  private readonly handles: CurveHandles;
+  private item: CanvasItem | null = null;
+  private hovered: CanvasItem | null = null;
   private readonly groupLayer: HTMLDivElement;
   private readonly labelLayer: HTMLDivElement;
   private readonly topicLayer: HTMLDivElement;
@@ -102,21 +138,42 @@ export class CanvasView {
     this.boundaryGroup.setAttribute('class', 'map-boundaries');
     this.summaryGroup = doc.createElementNS(SVG_NS, 'g');
     this.summaryGroup.setAttribute('class', 'map-summaries');
-    this.svg.append(this.arrowMarker(), this.boundaryGroup, this.decorationGroup, this.connectorGroup, this.relationGroup, this.summaryGroup);
+    this.previewGroup = doc.createElementNS(SVG_NS, 'g');
+    this.previewGroup.setAttribute('class', 'map-drag-preview');
+    this.svg.append(this.arrowMarker(), this.boundaryGroup, this.decorationGroup, this.connectorGroup, this.relationGroup, this.summaryGroup, this.previewGroup);
+    this.hitSvg = doc.createElementNS(SVG_NS, 'svg');
+    this.hitSvg.setAttribute('class', 'map-hits');
+    this.groupHits = doc.createElementNS(SVG_NS, 'g');
+    this.relationHits = doc.createElementNS(SVG_NS, 'g');
+    this.hitSvg.append(this.groupHits, this.relationHits);
     this.groupLayer = doc.createElement('div');
     this.groupLayer.className = 'map-groups';
     this.labelLayer = doc.createElement('div');
     this.labelLayer.className = 'map-labels';
     this.topicLayer = doc.createElement('div');
     this.topicLayer.className = 'map-topics';
-    this.world.append(this.svg, this.groupLayer, this.labelLayer, this.topicLayer);
+    const handleLayer = doc.createElement('div');
+    handleLayer.className = 'map-handles';
+    const guideGroup = doc.createElementNS(SVG_NS, 'g');
+    this.svg.appendChild(guideGroup);
+    this.world.append(this.svg, this.hitSvg, this.groupLayer, this.labelLayer, this.topicLayer, handleLayer);
     this.sizer.appendChild(this.world);
     frame.appendChild(this.sizer);
 
     frame.addEventListener('wheel', this.onWheel, { passive: false });
     frame.addEventListener('scroll', this.onScroll, { passive: true });
-    this.topicLayer.addEventListener('click', this.onClick);
-    this.topicLayer.addEventListener('dblclick', this.onDoubleClick);
+    this.pointer = new CanvasPointer(this.pointerHost());
+    this.handles = new CurveHandles(
+      {
+        doc,
+        toStage: (x, y) => this.clientToStage(x, y),
+        setCurve: (relationId, curve) => this.options.onIntent?.({ kind: 'setCurve', relationId, curve }),
+      },
+      handleLayer,
+      guideGroup,
+    );
+    frame.addEventListener('pointerover', this.onHover);
+    frame.addEventListener('pointerout', this.onHover);
     const RO = doc.defaultView?.ResizeObserver;
     this.resizeObserver = RO
       ? new RO(() => {
@@ -151,6 +208,7 @@ export class CanvasView {
   }
 
   destroy(): void {
+    this.pointer.destroy();
     this.resizeObserver?.disconnect();
     this.cancelGesture();
     const win = this.doc.defaultView;
@@ -174,6 +232,8 @@ export class CanvasView {
     this.applyPalette(model);
     this.svg.setAttribute('width', String(model.stage.width));
     this.svg.setAttribute('height', String(model.stage.height));
+    this.hitSvg.setAttribute('width', String(model.stage.width));
+    this.hitSvg.setAttribute('height', String(model.stage.height));
     this.world.style.width = `${model.stage.width}px`;
     this.world.style.height = `${model.stage.height}px`;
     // Boxes that draw the same as before stay, moved where their topics moved; an edit on a large
@@ -193,6 +253,7 @@ export class CanvasView {
     this.drawDecorations();
     this.drawRelations();
     this.drawGroups();
+    this.markItem();
     if (placement === 'fit') {
       this.fit();
       return;
@@ -346,29 +407,68 @@ export class CanvasView {
     return neighbourInDirection(entries, current.id, current.rect, direction);
   }
 
+  // ---- pointer ----
+
+  /** Ends a running topic drag or marquee with no change; answers whether one was running. */
+  cancelDrag(): boolean {
+    return this.pointer.cancel();
+  }
+
+  /** What the pointer handling sees of this view. */
+  private pointerHost(): PointerHost {
+    const model = (): CanvasModel | null => this.model;
+    const selection = (): readonly string[] => this.selected;
+    return {
+      doc: this.doc,
+      frame: this.element,
+      overlay: this.topicLayer,
+      preview: this.previewGroup,
+      get model() {
+        return model()!;
+      },
+      get hasModel() {
+        return model() !== null;
+      },
+      get selection() {
+        return selection();
+      },
+      elementsOf: (id) => this.drawn.get(id),
+      toStage: (clientX, clientY) => this.clientToStage(clientX, clientY),
+      emit: (intent) => this.options.onIntent?.(intent),
+    };
+  }
+
+  /** A point of the window in stage coordinates. */
+  private clientToStage(clientX: number, clientY: number): { x: number; y: number } {
+    const box = this.element.getBoundingClientRect();
+    return this.frameToStage(clientX - box.left - this.element.clientLeft, clientY - box.top - this.element.clientTop);
+  }
+
+  /** Marks the selected relation, boundary or summary (null: none). */
+  setItemSelection(item: CanvasItem | null): void {
+    if (item?.kind === this.item?.kind && item?.id === this.item?.id) return;
+    this.item = item;
+    this.markItem();
+  }
+
+  /** Hovering a relation, boundary or summary raises its look (the halo of a relation). */
+  private readonly onHover = (event: PointerEvent): void => {
+    const item = event.type === 'pointerover' ? itemOf(event.target as Element | null) : null;
+    if (item?.kind === this.hovered?.kind && item?.id === this.hovered?.id) return;
+    this.hovered = item;
+    for (const el of this.world.querySelectorAll('.map-item--hover')) el.classList.remove('map-item--hover');
+    if (item) for (const el of this.world.querySelectorAll(`[data-${item.kind}-id="${CSS.escape(item.id)}"]`)) el.classList.add('map-item--hover');
+  };
+
+  private markItem(): void {
+    const item = this.item;
+    this.handles.show(this.model, item?.kind === 'relation' ? item.id : null);
+    for (const el of this.world.querySelectorAll('.map-item--selected')) el.classList.remove('map-item--selected');
+    if (!item) return;
+    for (const el of this.world.querySelectorAll(`[data-${item.kind}-id="${CSS.escape(item.id)}"]`)) el.classList.add('map-item--selected');
+  }
+
   // ---- events ----
-
-  private readonly onClick = (event: MouseEvent): void => {
-    const target = event.target as Element | null;
-    const button = target?.closest('.map-collapse');
-    if (button) {
-      const id = button.getAttribute('data-collapse-for');
-      if (id) this.options.onIntent?.({ kind: 'toggleCollapse', id });
-      event.stopPropagation();
-      return;
-    }
-    if (target?.closest('a')) return;
-    const box = target?.closest('[data-node-id]');
-    const id = box?.getAttribute('data-node-id');
-    if (!id) return;
-    this.options.onIntent?.({ kind: event.ctrlKey || event.metaKey ? 'toggleSelected' : 'select', id });
-    this.element.focus({ preventScroll: true });
-  };
-
-  private readonly onDoubleClick = (event: MouseEvent): void => {
-    const id = (event.target as Element | null)?.closest('[data-node-id]')?.getAttribute('data-node-id');
-    if (id) this.options.onIntent?.({ kind: 'edit', id });
-  };
 
   private readonly onWheel = (event: WheelEvent): void => {
     if (!(event.ctrlKey || event.metaKey)) return;
@@ -619,13 +719,22 @@ export class CanvasView {
     if (!model) return;
     const lines: SVGElement[] = [];
     const labels: HTMLElement[] = [];
+    const hits: SVGElement[] = [];
     const dash = model.colours.relationDash.length > 0 ? model.colours.relationDash.join(' ') : null;
     for (const r of model.relations) {
+      // The halo shows only while the relation is hovered or selected.
+      const halo = this.doc.createElementNS(SVG_NS, 'path');
+      halo.setAttribute('d', r.path);
+      halo.setAttribute('class', 'map-relation-halo');
+      halo.setAttribute('data-relation-id', r.id);
+      lines.push(halo);
+      hits.push(this.hitPath(r.path, 'map-hit map-hit--relation', 'relation', r.id));
       const path = this.doc.createElementNS(SVG_NS, 'path');
       path.setAttribute('d', r.path);
       path.setAttribute('class', 'map-relation');
       path.setAttribute('data-relation-id', r.id);
       path.setAttribute('stroke-width', String(model.colours.relationWidth));
+      this.relationGroup.style.setProperty('--map-relation-width', `${model.colours.relationWidth}px`);
       if (dash) path.setAttribute('stroke-dasharray', dash);
       path.setAttribute('marker-end', `url(#${this.markerId})`);
       lines.push(path);
@@ -642,6 +751,7 @@ export class CanvasView {
     }
     this.relationGroup.replaceChildren(...lines);
     this.labelLayer.replaceChildren(...labels);
+    this.relationHits.replaceChildren(...hits);
   }
 
   /** Boundary frames and summary braces in SVG; their titles and boxes as HTML under the topics. */
@@ -651,7 +761,10 @@ export class CanvasView {
     const frames: SVGElement[] = [];
     const braces: SVGElement[] = [];
     const html: HTMLElement[] = [];
+    const hits: SVGElement[] = [];
     for (const b of model.boundaries) {
+      const r = b.rect;
+      hits.push(this.hitPath(`M${r.x} ${r.y}H${r.x + r.width}V${r.y + r.height}H${r.x}Z`, 'map-hit map-hit--boundary', 'boundary', b.id));
       const rect = this.doc.createElementNS(SVG_NS, 'rect');
       rect.setAttribute('x', String(b.rect.x));
       rect.setAttribute('y', String(b.rect.y));
@@ -665,6 +778,7 @@ export class CanvasView {
       if (b.title !== undefined && b.titleRect) {
         const plate = this.doc.createElement('div');
         plate.className = 'map-boundary-title';
+        plate.setAttribute('data-boundary-id', b.id);
         plate.style.left = `${b.titleRect.x}px`;
         plate.style.top = `${b.titleRect.y}px`;
         plate.style.setProperty('--group', b.colour);
@@ -680,6 +794,7 @@ export class CanvasView {
       path.setAttribute('data-summary-id', g.id);
       path.setAttribute('stroke', g.colour);
       braces.push(path);
+      hits.push(this.hitPath(g.path, 'map-hit map-hit--summary', 'summary', g.id));
       const box = this.doc.createElement('div');
       box.className = 'map-summary';
       box.setAttribute('data-summary-id', g.id);
@@ -699,6 +814,16 @@ export class CanvasView {
     this.boundaryGroup.replaceChildren(...frames);
     this.summaryGroup.replaceChildren(...braces);
     this.groupLayer.replaceChildren(...html);
+    this.groupHits.replaceChildren(...hits);
+  }
+
+  /** An invisible wide stroke along a relation, boundary or summary that takes its clicks. */
+  private hitPath(d: string, className: string, kind: CanvasItem['kind'], id: string): SVGPathElement {
+    const path = this.doc.createElementNS(SVG_NS, 'path');
+    path.setAttribute('d', d);
+    path.setAttribute('class', className);
+    path.setAttribute(`data-${kind}-id`, id);
+    return path;
   }
 
   /** The two square brackets of a bracket-shaped boundary, at its left and right edges. */

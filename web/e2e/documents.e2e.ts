@@ -24,7 +24,14 @@ async function openPage(query: string): Promise<Page> {
   errors.push(...collectPageErrors(page));
   await page.goto(appUrl(query));
   await page.waitForSelector(MAP_TOPIC);
+  if (query === '?doc=new') await leaveRootTitle(page);
   return page;
+}
+
+/** A new document opens with its root's title in the editor; these tests start from the map. */
+async function leaveRootTitle(page: Page): Promise<void> {
+  await page.waitForSelector('.title-editor:focus');
+  await page.keyboard.press('Escape');
 }
 
 /** The document id in the page's address. */
@@ -222,6 +229,7 @@ describe('documents kept in the browser database', () => {
     });
     await page.goto(appUrl('?doc=new'));
     await page.waitForSelector(MAP_TOPIC);
+    await leaveRootTitle(page);
     await saved(page);
     await page.evaluate(() => ((window as unknown as { refuseWrites: boolean }).refuseWrites = true));
     await addChild(page, null, '甲');

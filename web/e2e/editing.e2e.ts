@@ -1,6 +1,6 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { appUrl, collectPageErrors, useChromium } from './harness';
+import { appUrl, collectPageErrors, outlineText, useChromium } from './harness';
 
 let context: BrowserContext;
 let errors: string[];
@@ -19,17 +19,10 @@ async function openNew(): Promise<Page> {
   errors = collectPageErrors(page);
   await page.goto(appUrl('?doc=new'));
   await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+  // A new document opens with the root's title in the editor; these tests start from the map.
+  await page.waitForSelector('.title-editor:focus');
+  await page.keyboard.press('Escape');
   return page;
-}
-
-/** Titles of the outline, indented by depth with two spaces. */
-async function outlineText(page: Page): Promise<string[]> {
-  return page.$$eval('[data-view="outline"] [role="treeitem"]', (rows) =>
-    rows
-      .map((row) => ({ top: parseFloat((row as HTMLElement).style.top), level: Number(row.getAttribute('aria-level')), text: row.textContent!.replace(/[▸▾]/g, '').trim() }))
-      .sort((a, b) => a.top - b.top)
-      .map((r) => `${'  '.repeat(r.level - 1)}${r.text}`),
-  );
 }
 
 async function selectRoot(page: Page): Promise<void> {
@@ -269,7 +262,8 @@ describe('editing by keyboard', () => {
     errors = collectPageErrors(page);
     await page.addInitScript(() => localStorage.setItem('nodera.keymap.v1', JSON.stringify({ preset: 'standard-tab' })));
     await page.goto(appUrl('?doc=new'));
-    await page.waitForSelector('[data-view="mindmap"] [data-node-id]');
+    await page.waitForSelector('.title-editor:focus');
+    await page.keyboard.press('Escape');
     await selectRoot(page);
     await page.keyboard.press('Tab');
     expect(await page.locator('[data-view="mindmap"] [data-node-id]').count()).toBe(1);

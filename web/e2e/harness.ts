@@ -81,3 +81,13 @@ export async function serveFixturePage(htmlFile: string): Promise<ServedFixture>
     },
   };
 }
+
+/** Titles of the outline, indented by depth with two spaces. */
+export async function outlineText(page: Page): Promise<string[]> {
+  return page.$$eval('[data-view="outline"] [role="treeitem"]', (rows) =>
+    rows
+      .map((row) => ({ top: parseFloat((row as HTMLElement).style.top), level: Number(row.getAttribute('aria-level')), text: row.textContent!.replace(/[▸▾]/g, '').trim() }))
+      .sort((a, b) => a.top - b.top)
+      .map((r) => `${'  '.repeat(r.level - 1)}${r.text}`),
+  );
+}

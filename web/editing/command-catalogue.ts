@@ -34,6 +34,7 @@ import {
 } from './command-runs';
 import type { KeyBinding } from './key-binding';
 import { binding } from './key-binding';
+import { addGroup, removeGroup, resetRelationCurve, reverseRelation } from './map-item-runs';
 
 /** `node`: a topic is selected and not edited; `text`: a title is edited; `ui`: elsewhere; `modal`: a dialog. */
 export type CommandContext = 'ui' | 'node' | 'text' | 'modal';
@@ -142,6 +143,15 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('canvas.zoomIn', '放大画布', NODE_UI, [binding('Mod+='), binding('Mod+Shift+='), binding('Mod+Plus')], onCanvas((v) => v.zoomIn()), PM, INTERCEPT),
   entry('canvas.zoomOut', '缩小画布', NODE_UI, [binding('Mod+-')], onCanvas((v) => v.zoomOut()), PM, INTERCEPT),
   entry('canvas.fit', '适应全图或聚焦范围', NODE_UI, [binding('Mod+0')], onCanvas((v) => v.fit()), PM, INTERCEPT),
+  entry('group.addBoundary', '添加外框', NODE, [], addGroup('boundary')),
+  entry('group.addSummary', '添加概要', NODE, [], addGroup('summary')),
+  entry('group.removeBoundary', '移除外框', NODE, [], removeGroup('boundary')),
+  entry('group.removeSummary', '移除概要', NODE, [], removeGroup('summary')),
+  entry('relation.reverse', '反转关系线', NODE, [], reverseRelation),
+  entry('relation.resetCurve', '恢复自动曲线', NODE, [], resetRelationCurve),
+  entry('panel.move', '移动到…', NODE, [], openDialog('move')),
+  // The keyboard's way to the menu a right-click opens, at the selected topic or item.
+  entry('menu.context', '打开上下文菜单', NODE_UI, [binding('ContextMenu'), binding('Shift+F10')], openDialog('contextMenu')),
 ];
 
 /** Only in the standard preset: Tab and Shift+Tab leave the editor like in any other form. */

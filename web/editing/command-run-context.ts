@@ -3,7 +3,7 @@
 
 import type { ClipboardService } from './clipboard-service';
 import type { EditorSession } from './editor-session';
-import type { SheetViewState } from './sheet-view-state';
+import type { MapItem, SheetViewState } from './sheet-view-state';
 
 /** What a command does; answers false when it does not apply in the current state. */
 export type CommandRun = (context: CommandRunContext) => boolean;
@@ -12,7 +12,7 @@ export type CommandRun = (context: CommandRunContext) => boolean;
 export type MapDirection = 'up' | 'down' | 'left' | 'right';
 
 /** The dialogs of the editor that commands open. */
-export type EditorDialog = 'palette' | 'shortcuts' | 'methods' | 'harvest';
+export type EditorDialog = 'palette' | 'shortcuts' | 'move' | 'contextMenu' | 'methods' | 'harvest';
 
 /** What commands may ask of the mind-map canvas; it acts on the view, never on the document. */
 export interface CanvasActions {
@@ -31,6 +31,8 @@ export interface CanvasActions {
   neighbour(direction: MapDirection, fromId: string | null): string | null;
   /** Scrolls just enough to bring a topic into view. */
   revealTopic(id: string): void;
+  /** Ends a running topic drag or marquee with no change; answers whether one was running. */
+  cancelDrag(): boolean;
 }
 
 /** Everything a command acts on: the session, the current sheet's view state, the views and the shell. */
@@ -47,6 +49,10 @@ export interface CommandRunContext {
   setState(next: SheetViewState): void;
   /** Selects topics (the last one is the primary) and brings the primary into view. */
   select(ids: readonly string[]): void;
+  /** Selects a relation, boundary or summary (topics are let go), or nothing with null. */
+  selectItem(item: MapItem | null): void;
+  /** Opens the in-place editor on a relation's label or a boundary's or summary's title. */
+  startItemEditing(item: MapItem): void;
   /** Opens the title editor on a topic, ending any other title editing first. */
   startEditing(nodeId: string): void;
   /** Ends title editing, applying the typed title; a created topic is settled and Esc no longer removes it. */

@@ -5,6 +5,7 @@ import type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, MapDir
 import type { EditResult, EditorSession } from './editor-session';
 import { titleUndoGroup } from './editor-session';
 import { applyEscape, escapeAction } from './escape-action';
+import { deleteItem } from './map-item-runs';
 import type { OutlineRow } from './outline-rows';
 import { outlineRows } from './outline-rows';
 import { requestFocusRoot, unfocusOneLevel } from './selection-rules';
@@ -261,11 +262,18 @@ export function leaveEditor(backwards: boolean): CommandRun {
 /** A copy of the primary topic's branch after it, selected. */
 export const duplicate: CommandRun = onPrimary((c, id) => showResult(c, c.session.duplicate(id)));
 
-/** Opens the title editor on the primary topic. */
-export const editTitle: CommandRun = onPrimary((c, id) => {
+/** Opens the title editor on the primary topic, or on the selected relation's label or group's title. */
+export const editTitle: CommandRun = (c) => {
+  const item = c.state.item;
+  if (item) {
+    c.startItemEditing(item);
+    return true;
+  }
+  const id = primaryTopic(c.state);
+  if (id === null) return false;
   c.startEditing(id);
   return true;
-});
+};
 
 /** Links the primary topic with the other selected ones, or arms it as a relation's source. */
 export const link: CommandRun = onPrimary((c, id) => showResult(c, c.session.link(id, c.state.selection.slice(0, -1))));
@@ -285,8 +293,11 @@ export const exitNavigation: CommandRun = (c) => {
   return true;
 };
 
-/** Deletes the selected branches; the selection goes to the nearest survivor. */
-export const deleteSelection: CommandRun = (c) => c.state.selection.length > 0 && showResult(c, c.session.deleteNodes(c.state.selection));
+/** Deletes the selected branches (the selection goes to the nearest survivor), or the selected relation or group. */
+export const deleteSelection: CommandRun = (c) => {
+  if (c.state.item) return deleteItem(c, c.state.item);
+  return c.state.selection.length > 0 && showResult(c, c.session.deleteNodes(c.state.selection));
+};
 
 /** Narrows both views to the primary topic's branch. */
 export const focusBranch: CommandRun = (c) => {

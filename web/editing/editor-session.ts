@@ -39,7 +39,7 @@ import {
   reverseRelationCurve,
 } from '../model';
 import { AUTO_TITLE_LENGTH, autoDocumentTitle } from './auto-title';
-import { serialiseBranches } from './clipboard-format';
+import { serialiseBranches, topBranches } from './clipboard-format';
 import type { CreateSessions } from './create-sessions';
 import { NO_CREATE_SESSIONS, endCreateSession, markTyped, startCreateSession } from './create-sessions';
 import type { EditingKernel, KernelWriteResult } from './editing-kernel';
@@ -458,6 +458,36 @@ export class EditorSession {
     return result.ok ? { ...result, focusNodeId: id, expandIds: [parentId] } : result;
   }
 
+  /**
+   * Moves the selected branches (those whose ancestors are not also selected; never the root) to
+   * `parentId`, in their order, starting at child position `index` of the parent as it is now:
+   * one batch, so one undo step. A move into one of the branches themselves is refused before any
+   * command is built, and answers success with nothing changed.
+   */
+  moveBranches(ids: readonly string[], parentId: string, index: number = AT_END): EditResult {
+    const { nodes, parents } = this.index();
+    if (!nodes.has(parentId)) return refuse(`目标父节点 ${parentId} 不存在`, 'NODE_NOT_FOUND');
+    const tops = topBranches(this.document, this.currentSheetId, ids, false);
+    if (tops.length === 0) return ok();
+    const moving = new Set(tops);
+    const seen = new Set<string>();
+    for (let at: string | null | undefined = parentId; at !== null && at !== undefined && !seen.has(at); at = parents.get(at)) {
+      if (moving.has(at)) return ok();
+      seen.add(at);
+    }
+    const siblings = nodes.get(parentId)!.children;
+    const at = Number.isFinite(index) ? Math.max(0, Math.floor(index)) : AT_END;
+    let after: string | null = null;
+    for (let k = 0; k < Math.min(at, siblings.length); k++) if (!moving.has(siblings[k]!)) after = siblings[k]!;
+    const commands: Command[] = [];
+    for (const id of tops) {
+      commands.push({ type: 'node.move', sheetId: this.currentSheetId, nodeId: id, placement: { parentId, afterSiblingId: after } });
+      after = id;
+    }
+    const result = this.applyBatch(commands);
+    return result.ok ? { ...result, focusNodeId: tops[tops.length - 1]!, selectIds: tops, expandIds: [parentId] } : result;
+  }
+
   private move(nodeId: string, placement: { parentId: string; afterSiblingId: string | null } | { parentId: string; index: number }): EditResult {
     return this.apply({ type: 'node.move', sheetId: this.currentSheetId, nodeId, placement });
   }
@@ -489,12 +519,20 @@ export class EditorSession {
     return this.apply({ type: 'node.setLinks', sheetId: this.currentSheetId, nodeId, links });
   }
   setCanvasOffset(nodeId: string, offset: Point | null): EditResult {
-    const node = this.node(nodeId);
-    const current = readCanvasOffset(node?.extensions) ?? null;
-    const wanted = offset && offset.x === 0 && offset.y === 0 ? null : offset;
-    if (node && jsonEqual(current, wanted)) return ok();
-    return this.apply({ type: 'node.setCanvasOffset', sheetId: this.currentSheetId, nodeId, offset });
+    return this.setCanvasOffsets([{ id: nodeId, offset }]);
   }
+  /** Several topics' manual offsets at once (a multi-selection dropped on the canvas): one undo step; unchanged ones are left out. */
+  setCanvasOffsets(offsets: readonly { id: string; offset: Point | null }[]): EditResult {
+    const commands: Command[] = [];
+    for (const { id, offset } of offsets) {
+      const node = this.node(id);
+      const wanted = offset && offset.x === 0 && offset.y === 0 ? null : offset;
+      if (node && jsonEqual(readCanvasOffset(node.extensions) ?? null, wanted)) continue;
+      commands.push({ type: 'node.setCanvasOffset', sheetId: this.currentSheetId, nodeId: id, offset });
+    }
+    return commands.length === 0 ? ok() : this.applyBatch(commands);
+  }
+
   setNodeLayoutOverride(nodeId: string, spec: LayoutSpec | null): EditResult {
     const node = this.node(nodeId);
     if (node && jsonEqual(readLayoutSpec(node.extensions) ?? null, spec)) return ok();

@@ -67,3 +67,19 @@ export function unfocusOneLevel(sheet: SheetLike, focusRootId: string | null): s
   if (parent === null || parent === undefined || parent === sheet.rootNodeId) return null;
   return parent;
 }
+
+/**
+ * A Shift-click's selection: the siblings from the anchor to the clicked topic, the clicked one
+ * last so that it becomes the primary topic; null when the two are not siblings.
+ */
+export function siblingRange(sheet: SheetLike, anchorId: string, id: string): string[] | null {
+  const { nodes, parents } = indexSheet(sheet);
+  const parent = parents.get(id);
+  if (parent === null || parent === undefined || parents.get(anchorId) !== parent) return null;
+  const siblings = nodes.get(parent)?.children ?? [];
+  const from = siblings.indexOf(anchorId);
+  const to = siblings.indexOf(id);
+  if (from < 0 || to < 0) return null;
+  const range = siblings.slice(Math.min(from, to), Math.max(from, to) + 1);
+  return from <= to ? range : range.reverse();
+}

@@ -41,6 +41,7 @@ describe('repairViewState', () => {
       focusRootId: null,
       editingNodeId: null,
       collapsed: new Set(['a']),
+      item: null,
     });
     // Deleting a2 keeps its surviving partner in a multiple selection; the focus inside a stays.
     expect(repairViewState(state({ selection: ['a1', 'a2'], focusRootId: 'a' }), present(['a2']), BEFORE, 'r')).toMatchObject({

@@ -4,10 +4,16 @@
 // record, so a view can tell by identity what changed (the map re-lays only when `collapsed`
 // changes, and only re-marks boxes when `selection` does).
 
-import type { Sheet } from '../model';
+import { readGroups, type Sheet } from '../model';
 import { subtreeIds } from './outline-rows';
 import { fallbackSelection, focusRootAfterRemoval } from './selection-rules';
 import { indexSheet } from './sheet-index';
+
+/** A selectable thing on the map other than a topic. */
+export interface MapItem {
+  readonly kind: 'relation' | 'boundary' | 'summary';
+  readonly id: string;
+}
 
 /** One sheet's view state. */
 export interface SheetViewState {
@@ -21,6 +27,8 @@ export interface SheetViewState {
   readonly focusRootId: string | null;
   /** Topics whose children are hidden. */
   readonly collapsed: ReadonlySet<string>;
+  /** The selected relation, boundary or summary; never together with selected topics. */
+  readonly item: MapItem | null;
 }
 
 /** The state of a sheet nobody has touched yet. */
@@ -30,6 +38,7 @@ export const EMPTY_SHEET_VIEW: SheetViewState = {
   editingNodeId: null,
   focusRootId: null,
   collapsed: new Set(),
+  item: null,
 };
 
 /** The topic commands act on: the last one selected. */
@@ -37,9 +46,21 @@ export function primaryTopic(state: SheetViewState): string | null {
   return state.selection[state.selection.length - 1] ?? null;
 }
 
-/** A new selection, anchored at its first topic. */
+/** A new selection, anchored at its first topic; a selected relation or group is let go. */
 export function withSelection(state: SheetViewState, ids: readonly string[]): SheetViewState {
-  return { ...state, selection: ids, anchor: ids[0] ?? null };
+  return { ...state, selection: ids, anchor: ids[0] ?? null, item: null };
+}
+
+/** Selects a relation, boundary or summary instead of topics (or nothing with null). */
+export function withItem(state: SheetViewState, item: MapItem | null): SheetViewState {
+  return { ...state, selection: [], anchor: null, item };
+}
+
+/** Whether the sheet still holds the item. */
+export function itemExists(sheet: Sheet, item: MapItem): boolean {
+  if (item.kind === 'relation') return (sheet.relations ?? []).some((r) => r.id === item.id);
+  const groups = readGroups(sheet.extensions);
+  return (item.kind === 'boundary' ? groups.boundaries : groups.summaries).some((g) => g.id === item.id);
 }
 
 /** A Ctrl-click: adds the topic to the selection, or takes it out when it is already in. */

@@ -61,9 +61,9 @@ export {
 } from './structures/index';
 
 export type { RelationRouteInput } from './relations/index';
-export { TopicBoxes, placeRelationLabel, routeRelations } from './relations/index';
+export { TopicBoxes, anchorPoint, placeRelationLabel, relationCurveOf, routeRelations, sideOfPoint } from './relations/index';
 
-export { applyManualOffsets, layoutGroups } from './groups/index';
+export { applyManualOffsets, dropOffset, layoutGroups } from './groups/index';
 // The two steps of manual offsets, public so that the offsets benchmark can time them apart.
 export { offsetDisplacements, resolveOffsetOverlaps } from './groups/index';
 // The overlap model and its records are public only for the plain reference resolution in

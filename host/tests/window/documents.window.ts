@@ -16,7 +16,9 @@ const SAVE_STATE = 'return document.querySelector(".workspace")?.getAttribute("d
 const TITLES = 'return [...document.querySelectorAll(\'[data-view="mindmap"] [data-node-id]\')].map((topic) => topic.textContent).sort()';
 // Asks the host to close the current window without waiting for an answer the closing page may never send.
 const CLOSE_WINDOW = 'setTimeout(() => window.__NODERA_HOST__.invoke("window.close"), 50); return null;';
-const [TAB, ENTER, F2] = ['\uE004', '\uE007', '\uE032'];
+const [TAB, ENTER, F2, ESCAPE] = ['\uE004', '\uE007', '\uE032', '\uE00C'];
+// A new document opens with its root's title in the editor.
+const ROOT_TITLE_OPEN = 'return document.activeElement?.classList.contains("title-editor") ?? false';
 
 /** A profile that outlives the sessions of one test. */
 function sharedProfile(): Profile {
@@ -45,6 +47,8 @@ it('shows a map built in the application again after it starts once more on the 
   await first.execute('location.assign("?doc=new"); return null;');
   await first.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
   await first.waitFor<boolean>(MAP_SHOWN, Boolean);
+  await first.waitFor<boolean>(ROOT_TITLE_OPEN, Boolean);
+  await first.keys(ESCAPE);
   await first.click('[data-view="mindmap"] .map-topic--root');
   await first.keys(`${F2}plan${ENTER}${TAB}alpha${ENTER}${ENTER}beta${ENTER}${TAB}beta one${ENTER}`);
   const built = ['alpha', 'beta', 'beta one', 'plan'];
@@ -126,6 +130,8 @@ it('keeps every topic both windows of one document add at once, and shows their 
   await host.execute('location.assign("?doc=new"); return null;');
   await host.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
   await host.waitFor<boolean>(MAP_SHOWN, Boolean);
+  await host.waitFor<boolean>(ROOT_TITLE_OPEN, Boolean);
+  await host.keys(ESCAPE);
   await host.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
   const first = await host.currentWindow();
   // A new window opens the document opened last: this one.

@@ -16,6 +16,9 @@ import {
   type PictureStorage,
 } from '../../editing/index';
 import { CommandPalette } from './command-palette';
+import { ContextMenu } from './context-menu';
+import { ItemTitleEditor } from './item-title-editor';
+import { MoveToPicker } from './move-to-picker';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
 import { OutlineView } from './outline-view';
@@ -35,6 +38,8 @@ export interface EditingSurfaceProps {
   canvas: () => CanvasActions | null;
   /** Where pasted pictures are kept; without it a paste takes only text. */
   pictures?: PictureStorage;
+  /** Whether the document was created just now, so that its root opens with the title editor. */
+  created?: boolean;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
 }
@@ -100,6 +105,16 @@ export function EditingSurface(props: EditingSurfaceProps) {
       platform: platformName(),
       preset: readKeymapPreset(localStorageOrUndefined()),
       focusView,
+      placeOf: (target) => {
+        const host = body.current;
+        if (!host || target === null) return null;
+        const selector =
+          typeof target === 'string'
+            ? `[data-view] [data-node-id="${CSS.escape(target)}"]`
+            : `[data-view] [data-${target.kind}-id="${CSS.escape(target.id)}"]`;
+        const box = host.querySelector(selector)?.getBoundingClientRect();
+        return box ? { x: box.left + Math.min(box.width / 2, 24), y: box.bottom } : null;
+      },
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,
@@ -119,10 +134,18 @@ export function EditingSurface(props: EditingSurfaceProps) {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented) return;
+      // The minimap's keys (Escape, 0, Home, arrows) and a curve handle's arrows are their own.
+      if (!event.ctrlKey && !event.metaKey && (event.target as Element | null)?.closest?.('.map-minimap, .map-handle')) return;
+      // Escape ends a running drag or marquee before it means anything else.
+      if (event.key === 'Escape' && controller.cancelGesture()) {
+        event.preventDefault();
+        event.stopPropagation();
+        return;
+      }
       if (controller.handleKey(event)) {
         event.preventDefault();
         event.stopPropagation();
-        if (controller.editingNodeId === null && !controller.modalOpen()) {
+        if (controller.editingNodeId === null && controller.itemEditing.value === null && !controller.dialogOpen()) {
           const active = document.activeElement;
           if (!active || active === document.body || body.current?.contains(active)) controller.focusViewSoon();
         }
@@ -156,6 +179,9 @@ export function EditingSurface(props: EditingSurfaceProps) {
       document.removeEventListener('visibilitychange', onHidden);
     };
   }, [controller]);
+
+  // A document opens with its root selected and the map focused (a new one with the root's title open).
+  useEffect(() => controller.opened(props.created === true), [controller]);
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.
   useEffect(() => {
@@ -230,6 +256,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       <div class="editing-body" ref={body}>
         {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
         <TitleEditor controller={controller} container={() => body.current} />
+        <ItemTitleEditor controller={controller} container={() => body.current} />
       </div>
       <p class="editing-status" role="status" aria-live="polite">
         {controller.status.value ?? ''}
@@ -238,6 +265,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
       {controller.sheetOpen.value && <ShortcutSheet controller={controller} />}
       {controller.methodDialog.value === 'methods' && <MethodBrowser onClose={closeMethodDialog} />}
       {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
+      {controller.moveOpen.value && <MoveToPicker controller={controller} />}
+      {controller.contextMenu.value && <ContextMenu controller={controller} menu={controller.contextMenu.value} />}
     </div>
   );
 }

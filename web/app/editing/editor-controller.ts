@@ -4,14 +4,18 @@
 // in a catalogue entry's `run`, and clicks on the views arrive here as intents.
 
 import { signal } from '@preact/signals';
-import type { Sheet } from '../../model/index';
+import { readGroups, type Sheet } from '../../model/index';
 import type { CanvasIntent } from '../../canvas/index';
 import {
   COMPOSITION_IDLE,
   DEFAULT_PRESET,
+  expandTopics,
   ViewStateStore,
   findCommand,
   isComposingEvent,
+  itemExists,
+  siblingRange,
+  withItem,
   outlineRows,
   primaryTopic,
   remoteChangeEffect,
@@ -32,7 +36,9 @@ import {
   type CompositionState,
   type EditorDialog,
   type EditorSession,
+  type ContextTarget,
   type KeyEventLike,
+  type MapItem,
   type OutlineRow,
   type RemoteChange,
   type SheetViewState,
@@ -49,6 +55,21 @@ export interface ControllerDeps {
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */
   focusOut(backwards: boolean): void;
+  /** Where the view shows a topic or item, in window coordinates, for menus opened by key. */
+  placeOf?(target: string | MapItem | null): { x: number; y: number } | null;
+}
+
+/** An open context menu: what it was opened on and where, in window coordinates. */
+export interface OpenContextMenu {
+  target: ContextTarget;
+  x: number;
+  y: number;
+}
+
+/** The in-place editor of a relation's label or a group's title: what it edits and the text so far. */
+export interface ItemEditing {
+  item: MapItem;
+  draft: string;
 }
 
 /** How long typing must pause before the map shows the new title. */
@@ -63,6 +84,12 @@ export class EditorController implements CommandRunContext {
   readonly sheetOpen = signal(false);
   /** The thinking-method dialog shown: the browser, the harvest prompt, or none. */
   readonly methodDialog = signal<'methods' | 'harvest' | null>(null);
+  /** Whether the "移动到…" picker is open. */
+  readonly moveOpen = signal(false);
+  /** The context menu shown, or null. */
+  readonly contextMenu = signal<OpenContextMenu | null>(null);
+  /** The relation label or group title being edited in place, or null. */
+  readonly itemEditing = signal<ItemEditing | null>(null);
   /** Whether keyboard focus is inside the editor's views. */
   readonly editorFocused = signal(false);
   /** Bumped after every document change, so that views redraw. */
@@ -78,6 +105,8 @@ export class EditorController implements CommandRunContext {
   private titleTyped = false;
   /** The sheet as the last change left it. */
   private lastSheet: Sheet | null = null;
+  /** Views' ways of ending a drag they run (the outline's row drag). */
+  private readonly gestureCancels = new Set<() => boolean>();
 
   constructor(
     readonly session: EditorSession,
@@ -131,11 +160,29 @@ export class EditorController implements CommandRunContext {
     return primaryTopic(this.state);
   }
 
+  /** Whether a dialog or menu of the editor is open. */
+  dialogOpen(): boolean {
+    return this.paletteOpen.value || this.sheetOpen.value || this.moveOpen.value || this.contextMenu.value !== null || this.methodDialog.value !== null;
+  }
+
   context(): CommandContext {
-    if (this.modalOpen()) return 'modal';
-    if (this.editingNodeId !== null) return 'text';
-    if (this.editorFocused.value && this.primary() !== null) return 'node';
+    if (this.dialogOpen()) return 'modal';
+    if (this.editingNodeId !== null || this.itemEditing.value !== null) return 'text';
+    if (this.editorFocused.value && (this.primary() !== null || this.state.item !== null)) return 'node';
     return 'ui';
+  }
+
+  /**
+   * How a document opens: its root selected and the map focused, so that keys work at once; a
+   * document just created (`created`) opens with the root's title in the editor while it is still
+   * the only, untitled topic.
+   */
+  opened(created: boolean): void {
+    const sheet = this.sheet;
+    if (this.state.selection.length === 0 && this.state.item === null) this.select([sheet.rootNodeId], false);
+    const root = sheet.nodes.find((n) => n.id === sheet.rootNodeId);
+    if (created && sheet.nodes.length === 1 && root && root.title.trim() === '') this.startEditing(root.id);
+    else this.focusViewSoon();
   }
 
   /** Shows another sheet: title editing on the sheet left ends, and topics the shown sheet lost meanwhile are let go. */
@@ -159,9 +206,58 @@ export class EditorController implements CommandRunContext {
     if (id && canvas) requestAnimationFrame(() => canvas.revealTopic(id));
   }
 
-  /** A Ctrl- or Shift-click: the topic joins the selection, or leaves it. */
+  /** A Ctrl-click: the topic joins the selection, or leaves it. */
   toggleSelected(id: string): void {
     this.setState(toggleInSelection(this.state, id));
+  }
+
+  /** A Shift-click: the siblings from the anchor to the topic; a topic elsewhere joins the selection. */
+  extendSelection(id: string): void {
+    const anchor = this.state.anchor;
+    const range = anchor !== null ? siblingRange(this.sheet, anchor, id) : null;
+    if (range) this.setState({ ...this.state, selection: range });
+    else if (!this.state.selection.includes(id)) this.toggleSelected(id);
+  }
+
+  selectItem(item: MapItem | null): void {
+    this.setState(withItem(this.state, item));
+  }
+
+  /** Opens the in-place editor on a relation's label or a boundary's or summary's title. */
+  startItemEditing(item: MapItem): void {
+    const sheet = this.sheet;
+    if (!itemExists(sheet, item)) return;
+    this.commitEditing();
+    this.selectItem(item);
+    this.itemEditing.value = { item, draft: this.itemTitle(item) };
+  }
+
+  /** The text the in-place editor starts from. */
+  private itemTitle(item: MapItem): string {
+    const sheet = this.sheet;
+    if (item.kind === 'relation') return sheet.relations?.find((r) => r.id === item.id)?.label ?? '';
+    const groups = readGroups(sheet.extensions);
+    const list: readonly { id: string; title?: string }[] = item.kind === 'boundary' ? groups.boundaries : groups.summaries;
+    return list.find((g) => g.id === item.id)?.title ?? '';
+  }
+
+  /** Ends in-place editing of a label or group title; with `commit`, the text is applied as one undo step. */
+  endItemEditing(commit: boolean): void {
+    const editing = this.itemEditing.value;
+    if (!editing) return;
+    this.itemEditing.value = null;
+    if (commit && itemExists(this.sheet, editing.item) && editing.draft !== this.itemTitle(editing.item)) {
+      const { item, draft } = editing;
+      const text = item.kind === 'relation' ? draft.trim() : draft;
+      const result =
+        item.kind === 'relation'
+          ? this.session.setRelationLabel(item.id, text)
+          : item.kind === 'boundary'
+            ? this.session.updateBoundary(item.id, { title: text })
+            : this.session.updateSummary(item.id, { title: text });
+      this.say(result.ok ? null : result.message);
+    }
+    this.focusViewSoon();
   }
 
   toggleCollapse(id: string): void {
@@ -172,21 +268,116 @@ export class EditorController implements CommandRunContext {
     this.setState({ ...this.state, focusRootId: id });
   }
 
-  /** What a click on the map asked for. */
+  /** What a click or gesture on the map asked for. */
   canvasIntent(intent: CanvasIntent): void {
     switch (intent.kind) {
       case 'select':
+        // While a relation's source is armed, clicking the other topic finishes the link.
+        if (this.session.armedSource !== null && intent.id !== this.session.armedSource) {
+          this.select([intent.id], false);
+          this.run('relation.link');
+          return;
+        }
         this.select([intent.id], false);
         return;
       case 'toggleSelected':
         this.toggleSelected(intent.id);
+        return;
+      case 'extendSelection':
+        this.extendSelection(intent.id);
+        return;
+      case 'selectMany':
+        this.setState(withSelection(this.state, intent.add ? [...this.state.selection.filter((id) => !intent.ids.includes(id)), ...intent.ids] : intent.ids));
+        return;
+      case 'clearSelection':
+        this.setState(withSelection(this.state, []));
+        return;
+      case 'selectItem':
+        this.selectItem(intent.item);
+        return;
+      case 'editItem':
+        this.startItemEditing(intent.item);
         return;
       case 'toggleCollapse':
         this.toggleCollapse(intent.id);
         return;
       case 'edit':
         this.startEditing(intent.id);
+        return;
+      case 'contextMenu':
+        this.openContextMenu(intent.target, intent.x, intent.y);
+        return;
+      case 'moveTopics':
+        this.moveTopics(intent.ids, intent.parentId, intent.index);
+        return;
+      case 'setOffsets': {
+        const result = this.session.setCanvasOffsets(intent.offsets);
+        this.say(result.ok ? null : result.message);
+        return;
+      }
+      case 'setCurve': {
+        const result = this.session.setRelationCurve(intent.relationId, intent.curve);
+        this.say(result.ok ? null : result.message);
+        return;
+      }
+      case 'setGroupRange': {
+        const { item, startNodeId, endNodeId } = intent;
+        const result =
+          item.kind === 'boundary' ? this.session.updateBoundary(item.id, { startNodeId, endNodeId }) : this.session.updateSummary(item.id, { startNodeId, endNodeId });
+        this.say(result.ok ? null : result.message);
+      }
     }
+  }
+
+  /** Moves topics under a parent at a child position: one undo step; a move into themselves does nothing. */
+  moveTopics(ids: readonly string[], parentId: string, index: number): void {
+    this.commitEditing();
+    const result = this.session.moveBranches(ids, parentId, index);
+    if (!result.ok) {
+      this.say(result.message);
+      return;
+    }
+    this.say(null);
+    if (result.affectedNodeIds.length === 0) return;
+    if (result.expandIds?.length) this.setState(expandTopics(this.state, result.expandIds));
+    if (result.selectIds?.length) this.select(result.selectIds, false);
+  }
+
+  /**
+   * Opens the context menu for what was pressed: a topic outside the selection is selected first;
+   * a relation, boundary or summary is selected; the empty canvas keeps the selection.
+   */
+  openContextMenu(target: { kind: 'topic'; id: string } | { kind: 'item'; item: MapItem } | { kind: 'canvas' }, x: number, y: number): void {
+    this.commitEditing();
+    let menu: ContextTarget = 'canvas';
+    if (target.kind === 'topic') {
+      if (!this.state.selection.includes(target.id)) this.select([target.id], false);
+      menu = this.state.selection.length > 1 ? 'topics' : 'topic';
+    } else if (target.kind === 'item') {
+      this.selectItem(target.item);
+      menu = target.item.kind;
+    }
+    this.contextMenu.value = { target: menu, x, y };
+  }
+
+  /** Registers a view's way of ending a drag it runs; answers the function that unregisters it. */
+  onCancelGesture(cancel: () => boolean): () => void {
+    this.gestureCancels.add(cancel);
+    return () => this.gestureCancels.delete(cancel);
+  }
+
+  /** Ends a running drag or marquee of either view with no change; answers whether one ran. */
+  cancelGesture(): boolean {
+    let ended = this.deps.canvas()?.cancelDrag() ?? false;
+    for (const cancel of this.gestureCancels) ended = cancel() || ended;
+    return ended;
+  }
+
+  /** Closes the context menu, focus back on the view. */
+  closeContextMenu(): void {
+    if (this.contextMenu.value === null) return;
+    this.contextMenu.value = null;
+    this.focusViewSoon();
   }
 
   say(message: string | null | undefined): void {
@@ -196,12 +387,18 @@ export class EditorController implements CommandRunContext {
   openDialog(dialog: EditorDialog): void {
     this.paletteOpen.value = dialog === 'palette';
     this.sheetOpen.value = dialog === 'shortcuts';
+    this.moveOpen.value = dialog === 'move';
     this.methodDialog.value = dialog === 'methods' || dialog === 'harvest' ? dialog : null;
+    if (dialog === 'contextMenu') this.contextMenu.value = this.keyboardContextMenu();
+    else this.contextMenu.value = null;
   }
 
-  /** Whether a dialog of the editor holds the keys. */
-  modalOpen(): boolean {
-    return this.paletteOpen.value || this.sheetOpen.value || this.methodDialog.value !== null;
+  /** The Menu key's context menu: for the selected item or topics, placed where the view shows them. */
+  private keyboardContextMenu(): OpenContextMenu {
+    const state = this.state;
+    const target: ContextTarget = state.item ? state.item.kind : state.selection.length > 1 ? 'topics' : state.selection.length === 1 ? 'topic' : 'canvas';
+    const at = this.deps.placeOf?.(state.item ?? primaryTopic(state));
+    return { target, x: at?.x ?? 0, y: at?.y ?? 0 };
   }
 
   switchView(): void {
@@ -225,7 +422,7 @@ export class EditorController implements CommandRunContext {
   /** Puts focus back on the view once the DOM has caught up with the change. */
   focusViewSoon(): void {
     requestAnimationFrame(() => {
-      if (this.editingNodeId === null && !this.modalOpen()) this.deps.focusView();
+      if (this.editingNodeId === null && this.itemEditing.value === null && !this.dialogOpen()) this.deps.focusView();
     });
   }
 
@@ -380,7 +577,11 @@ export class EditorController implements CommandRunContext {
     const sheet = this.sheet;
     this.lastSheet = sheet;
     const state = this.state;
-    const next = repairViewState(state, (id) => kernel.getNode(sheetId, id) !== undefined, before && before.id === sheetId ? before : null, sheet.rootNodeId);
+    let next = repairViewState(state, (id) => kernel.getNode(sheetId, id) !== undefined, before && before.id === sheetId ? before : null, sheet.rootNodeId);
+    // A relation or group removed (by undo or another window) is let go.
+    if (next.item !== null && !itemExists(sheet, next.item)) next = withItem(next, null);
+    const editingItem = this.itemEditing.value;
+    if (editingItem && !itemExists(sheet, editingItem.item)) this.itemEditing.value = null;
     if (next === state) return;
     if (state.editingNodeId !== null && next.editingNodeId === null) this.session.endFieldUndoGroup(titleUndoGroup(state.editingNodeId));
     this.setState(next);

@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { renderTitle } from '../../canvas/index';
 import type { OutlineRow } from '../../editing/index';
 import type { EditorController } from './editor-controller';
+import { useRowDrag } from './outline-row-drag';
 
 /** The height of an outline row in pixels; the visible band is counted in rows. */
 export const OUTLINE_ROW_HEIGHT = 30;
@@ -27,6 +28,8 @@ export function OutlineView({ controller, rows }: { controller: EditorController
   const selection = new Set(controller.selection());
   const primary = controller.primary();
   const editing = controller.editingNodeId;
+  const drag = useRowDrag(controller, frame, rows, OUTLINE_ROW_HEIGHT);
+  const dropAt = drag.drop && drag.drop.place !== 'inside' ? rows.findIndex((r) => r.id === drag.drop!.overId) : -1;
 
   useEffect(() => {
     const element = frame.current;
@@ -65,7 +68,9 @@ export function OutlineView({ controller, rows }: { controller: EditorController
         {visible.map((row, i) => (
           <div
             key={row.id}
-            class={`outline-row${editing === row.id ? ' outline-row--editing' : ''}`}
+            class={`outline-row${editing === row.id ? ' outline-row--editing' : ''}${drag.dragging?.has(row.id) ? ' outline-row--dragging' : ''}${
+              drag.drop?.place === 'inside' && drag.drop.overId === row.id ? ' outline-row--drop-target' : ''
+            }`}
             role="treeitem"
             data-node-id={row.id}
             aria-level={row.depth + 1}
@@ -77,7 +82,18 @@ export function OutlineView({ controller, rows }: { controller: EditorController
               event.preventDefault();
               frame.current?.focus({ preventScroll: true });
               if (event.shiftKey || event.ctrlKey || event.metaKey) controller.toggleSelected(row.id);
-              else controller.select([row.id], false);
+              // A press on a row of a multi-selection may start dragging all of it; a plain click narrows it.
+              else if (!(selection.has(row.id) && selection.size > 1)) controller.select([row.id], false);
+            }}
+            onClick={(event) => {
+              if (!drag.dragged() && !event.shiftKey && !event.ctrlKey && !event.metaKey && selection.size > 1) controller.select([row.id], false);
+            }}
+            onPointerDown={(event) => {
+              if (!(event.target as Element).closest('.outline-toggle')) drag.onPointerDown(event, row);
+            }}
+            onContextMenu={(event) => {
+              event.preventDefault();
+              controller.openContextMenu({ kind: 'topic', id: row.id }, event.clientX, event.clientY);
             }}
             onDblClick={() => controller.startEditing(row.id)}
           >
@@ -94,6 +110,15 @@ export function OutlineView({ controller, rows }: { controller: EditorController
             <RowTitle title={row.title} />
           </div>
         ))}
+        {dropAt >= 0 && (
+          <div
+            class="outline-drop-mark"
+            style={{
+              top: `${(dropAt + (drag.drop!.place === 'after' ? 1 : 0)) * OUTLINE_ROW_HEIGHT - 1}px`,
+              left: `${8 + rows[dropAt]!.depth * 22}px`,
+            }}
+          />
+        )}
       </div>
     </div>
   );

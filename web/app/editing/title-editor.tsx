@@ -66,7 +66,7 @@ export function TitleEditor({ controller, container }: { controller: EditorContr
       }}
       onBlur={() => {
         // Leaving the field ends its undo group; focus moving to a dialog of the editor keeps it.
-        if (controller.editingNodeId && !controller.modalOpen()) {
+        if (controller.editingNodeId && !controller.dialogOpen()) {
           setTimeout(() => {
             if (document.activeElement !== input.current) controller.commitEditing();
           }, 0);

@@ -105,25 +105,29 @@ export function MapCanvas(props: MapCanvasProps) {
     if (!view) return;
     // Benchmarks measure the canvas's share of opening a document from here.
     if (lastSheet.current === null) performance.mark('nodera:canvas-start');
-    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed, measureCache });
-    const newSheet = lastSheet.current !== sheet.id;
-    lastSheet.current = sheet.id;
-    view.setModel(model, newSheet ? 'fit' : 'keep');
+    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed, focusRootId: state.focusRootId, measureCache });
+    // A new sheet or a new focused branch is shown whole.
+    const shown = `${sheet.id}\u0000${state.focusRootId ?? ''}`;
+    const fresh = lastSheet.current !== shown;
+    lastSheet.current = shown;
+    view.setModel(model, fresh ? 'fit' : 'keep');
     view.setSelection(state.selection);
+    view.setItemSelection(state.item);
     minimapRef.current?.redrawSoon();
     // Once edits pause, pictures the map no longer shows give back their memory.
     clearTimeout(releaseTimer.current);
     releaseTimer.current = window.setTimeout(() => {
-      const shown = new Set<string>();
-      for (const topic of view.currentModel?.topics ?? []) for (const image of topic.measurement.images ?? []) shown.add(image.id);
-      picturesRef.current?.releaseExcept(shown);
+      const pictured = new Set<string>();
+      for (const topic of view.currentModel?.topics ?? []) for (const image of topic.measurement.images ?? []) pictured.add(image.id);
+      picturesRef.current?.releaseExcept(pictured);
     }, RELEASE_PICTURES_AFTER_MS);
-  }, [doc, sheet, state.collapsed]);
+  }, [doc, sheet, state.collapsed, state.focusRootId]);
 
   useLayoutEffect(() => {
     viewRef.current?.setSelection(props.view.selection);
+    viewRef.current?.setItemSelection(props.view.item);
     minimapRef.current?.redrawSoon();
-  }, [props.view.selection]);
+  }, [props.view.selection, props.view.item]);
 
   // The minimap: the user's choice, else the automatic rule.
   useEffect(() => {

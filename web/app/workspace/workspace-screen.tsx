@@ -138,6 +138,7 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
       persist={opened.persist}
       reports={opened.reports}
       attachments={defaultAttachmentStore()}
+      created={documentId === NEW_DOCUMENT_ID}
       onTitleChange={(title) => {
         onTitle(title);
         // In a browser tab the page title is the window title.

@@ -20,6 +20,8 @@ export interface WorkspaceProps {
   /** Where pictures pasted into the document are stored and drawn from. */
   attachments: AttachmentStore;
   onTitleChange?: (title: string) => void;
+  /** Whether the document was created for this window just now. */
+  created?: boolean;
 }
 
 /** Whether the document's changes are all saved, still being saved, or the last save failed. */
@@ -29,11 +31,21 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 }
 
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
-export function Workspace({ kernel, persist, reports, attachments, onTitleChange }: WorkspaceProps) {
+export function Workspace({ kernel, persist, reports, attachments, onTitleChange, created }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
-  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} attachments={attachments} onTitleChange={onTitleChange} />;
+  return (
+    <WorkspaceBody
+      kernel={kernel}
+      session={session}
+      persist={persist}
+      reports={reports}
+      attachments={attachments}
+      onTitleChange={onTitleChange}
+      created={created}
+    />
+  );
 }
 
 function WorkspaceBody({
@@ -43,6 +55,7 @@ function WorkspaceBody({
   reports,
   attachments,
   onTitleChange,
+  created,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
   kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
@@ -51,6 +64,7 @@ function WorkspaceBody({
   reports: SaveReports;
   attachments: AttachmentStore;
   onTitleChange?: (title: string) => void;
+  created?: boolean;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
@@ -152,6 +166,7 @@ function WorkspaceBody({
         session={session}
         sheet={sheet}
         pictures={pictureStorage}
+        created={created}
         canvas={() => canvas.current}
         renderMindmap={(controller) => (
           <MapCanvas

@@ -11,6 +11,9 @@ export interface PlacedRelation {
   from: string;
   to: string;
   cubic: CubicSegment;
+  /** The slots of its two ends on their sides (0: the middle of the edge). */
+  fromSlot: number;
+  toSlot: number;
   /** The collapsed, trimmed label; absent when blank. */
   label?: string;
   labelFrame?: Rect;
@@ -47,7 +50,7 @@ export function placeRelations(
   for (const r of kept) {
     const route = routed.get(r.id);
     if (!route) continue;
-    const placed: PlacedRelation = { id: r.id, from: r.from, to: r.to, cubic: route.cubic };
+    const placed: PlacedRelation = { id: r.id, from: r.from, to: r.to, cubic: route.cubic, fromSlot: route.fromSlot, toSlot: route.toSlot };
     const text = relationLabelText(r.label);
     if (text !== '') {
       placed.label = text;

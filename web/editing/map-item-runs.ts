@@ -1,0 +1,96 @@
+// What the commands on boundaries, summaries and relations do: adding a group over the selected
+// topics, removing one, reversing or straightening a relation, and the item-aware forms of delete
+// and edit, which act on a selected relation, boundary or summary the way they act on topics.
+
+import { readGroups } from '../model';
+import type { CommandRun, CommandRunContext } from './command-run-context';
+import { groupRange, groupsHolding } from './group-range';
+import { primaryTopic, type MapItem } from './sheet-view-state';
+
+function say(c: CommandRunContext, result: { ok: boolean; message?: string }, done: string | null = null): boolean {
+  c.say(result.ok ? done : result.message);
+  return true;
+}
+
+/** A boundary or a summary over the selected topics, selected once made. */
+export function addGroup(kind: 'boundary' | 'summary'): CommandRun {
+  return (c) => {
+    const range = groupRange(c.session.sheet, c.state.selection, kind);
+    if (!range.ok) {
+      c.say(range.message);
+      return true;
+    }
+    c.commitEditing();
+    const before = readGroups(c.session.sheet.extensions);
+    const known = new Set((kind === 'boundary' ? before.boundaries : before.summaries).map((g) => g.id));
+    const { parentId } = range.range;
+    const result =
+      kind === 'boundary'
+        ? c.session.createBoundary(range.range)
+        : c.session.createSummary({ ...range.range, parentId: parentId!, title: '' });
+    if (!result.ok) return say(c, result);
+    const after = readGroups(c.session.sheet.extensions);
+    const made = (kind === 'boundary' ? after.boundaries : after.summaries).find((g) => !known.has(g.id));
+    c.say(null);
+    if (made) c.selectItem({ kind, id: made.id });
+    return true;
+  };
+}
+
+/** Removes the selected boundary or summary, or those whose range holds the primary topic (one undo step). */
+export function removeGroup(kind: 'boundary' | 'summary'): CommandRun {
+  return (c) => {
+    const item = c.state.item;
+    let ids: string[];
+    if (item) {
+      if (item.kind !== kind) return false;
+      ids = [item.id];
+    } else {
+      const id = primaryTopic(c.state);
+      if (!id) return false;
+      ids = groupsHolding(c.session.sheet, readGroups(c.session.sheet.extensions), kind, id).map((g) => g.id);
+    }
+    if (ids.length === 0) {
+      c.say(kind === 'boundary' ? '所选节点没有外框' : '所选节点没有概要');
+      return true;
+    }
+    const sheetId = c.session.sheetId;
+    const result = c.session.applyBatch(
+      ids.map((id) => (kind === 'boundary' ? { type: 'boundary.delete', sheetId, boundaryId: id } : { type: 'summary.delete', sheetId, summaryId: id })),
+    );
+    if (result.ok && item) c.selectItem(null);
+    return say(c, result);
+  };
+}
+
+function selectedRelation(c: CommandRunContext): string | null {
+  const item = c.state.item;
+  return item?.kind === 'relation' ? item.id : null;
+}
+
+/** The selected relation drawn the other way, kept selected under its new id. */
+export const reverseRelation: CommandRun = (c) => {
+  const id = selectedRelation(c);
+  if (!id) return false;
+  const before = new Set((c.session.sheet.relations ?? []).map((r) => r.id));
+  const result = c.session.reverseRelation(id);
+  if (!result.ok) return say(c, result);
+  const made = (c.session.sheet.relations ?? []).find((r) => !before.has(r.id));
+  if (made) c.selectItem({ kind: 'relation', id: made.id });
+  return say(c, result);
+};
+
+/** Drops the selected relation's stored curve, so that it is routed again. */
+export const resetRelationCurve: CommandRun = (c) => {
+  const id = selectedRelation(c);
+  return id !== null && say(c, c.session.setRelationCurve(id, null));
+};
+
+/** Removes a selected relation, boundary or summary; answers false when none is selected. */
+export function deleteItem(c: CommandRunContext, item: MapItem): boolean {
+  const session = c.session;
+  const result =
+    item.kind === 'relation' ? session.deleteRelation(item.id) : item.kind === 'boundary' ? session.deleteBoundary(item.id) : session.deleteSummary(item.id);
+  if (result.ok) c.selectItem(null);
+  return say(c, result);
+}

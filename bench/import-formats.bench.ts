@@ -57,12 +57,12 @@ test('parseXml against saxes on the tutorial map and a 20,000-topic map', () => 
     ['tutorial (404 KB)', tutorial],
     [`generated (${(large.length / 1e6).toFixed(1)} MB)`, large],
   ] as const) {
-    const ours = measure(() => parseXml(text), 9, 3);
-    const peer = measure(() => saxesTree(text), 9, 3);
+    const ours = measure(() => parseXml(text), 5, 2);
+    const peer = measure(() => saxesTree(text), 5, 2);
     rows.push(ratio(`parseXml / saxes, ${name}`, ours, peer, 1));
   }
-  const mapped = measure(() => importFreeMind(utf8Source(large), {}), 5, 2);
-  const parsed = measure(() => parseXml(large), 5, 2);
+  const mapped = measure(() => importFreeMind(utf8Source(large), {}), 5, 1);
+  const parsed = measure(() => parseXml(large), 5, 1);
   rows.push(ratio('importFreeMind (built and validated) / parseXml, generated map', mapped, parsed, 2));
   console.log(rows.join('\n'));
 });

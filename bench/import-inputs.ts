@@ -63,15 +63,18 @@ export function largeMarkdownList(): string {
   return lines.join('\n') + '\n';
 }
 
-/** A JSON-variant workbook of 20,000 topics as the bytes of its archive. */
+/** A JSON-variant workbook of 20,000 topics as the bytes of its archive (about 3 MB of JSON). */
 export function largeXmindWorkbook(): Uint8Array {
+  // Topics shaped like those the workbook writer stores: UUID ids and a style record each.
+  const uuid = (index: number, salt: number): string => `${(index * 7919 + salt).toString(16).padStart(8, '0')}-9583-4e32-9063-b9611e628e41`;
   const topics = Array.from({ length: TOPICS }, (_, index) => ({
-    id: `t${index}`,
+    id: uuid(index, 0),
     title: `Topic ${index}`,
+    style: { id: uuid(index, 1), properties: {} },
     notes: index % 10 === 0 ? { plain: { content: `A note for topic ${index}` } } : undefined,
     children: { attached: [] as unknown[] },
   }));
   for (let index = 1; index < TOPICS; index += 1) topics[parentOf(index)]!.children.attached.push(topics[index]);
-  const content = JSON.stringify([{ id: 's', title: 'Sheet', rootTopic: topics[0], relationships: [{ id: 'r', end1Id: 't1', end2Id: 't2' }] }]);
+  const content = JSON.stringify([{ id: 's', title: 'Sheet', rootTopic: topics[0], relationships: [{ id: 'r', end1Id: topics[1]!.id, end2Id: topics[2]!.id }] }]);
   return zipSync({ 'content.json': new TextEncoder().encode(content), 'manifest.json': new TextEncoder().encode('{"file-entries":{}}') });
 }

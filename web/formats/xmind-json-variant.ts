@@ -103,7 +103,8 @@ export class XmindJsonVariant {
     }
     const parsed = safeJsonParse(text, limits.maxDepth);
     if (!parsed.ok) return log.stop('xmind-json-invalid', parsed.message, `content.json${parsed.path === '/' ? '' : parsed.path}`);
-    const surrogate = firstUnpairedSurrogate(parsed.value);
+    // Strict UTF-8 never decodes to a lone surrogate: only an escape such as \uD800 can make one.
+    const surrogate = /\\u[dD][89a-fA-F]/.test(text) ? firstUnpairedSurrogate(parsed.value) : null;
     if (surrogate !== null) {
       const message = 'content.json 含未配对的 UTF-16 代理字符；请保留原文件并修复后再导入';
       return log.stop('xmind-zen-invalid', message, `content.json${surrogate}`, 'xmind-json-invalid');

@@ -15,6 +15,18 @@ type JsonRecord = Record<string, unknown>;
 const TOPIC_INVALID = '主题必须是对象，title 必须为文本，children 必须为对象';
 const COLOR = /^#[0-9a-fA-F]{6}$/;
 const LINK_FIELDS = ['href', 'hyperlink', 'link', 'links'];
+const CHILD_LISTS = ['attached', 'detached'];
+const SHEET_PARTS = ['image', 'images', 'boundary', 'summary'];
+const TOPIC_PARTS = ['image', 'images', 'relationship', 'relationships', 'boundary', 'summary'];
+/** The kind each unmapped member is reported as. */
+const PART_KINDS = {
+  image: 'image',
+  images: 'image',
+  relationship: 'relationship',
+  relationships: 'relationship',
+  boundary: 'boundary',
+  summary: 'summary',
+} as const;
 
 function escapePointer(key: string): string {
   return key.replace(/~/g, '~0').replace(/\//g, '~1');
@@ -133,15 +145,16 @@ export class XmindJsonVariant {
     } else {
       this.workbook.unmapped('relationship', relationships, `${path}/relationships`, root);
     }
-    this.unmappedParts(value, path, root, ['image', 'images', 'boundary', 'summary']);
+    this.unmappedParts(value, path, root, SHEET_PARTS);
     return sheet.toSheet((typeof value.title === 'string' ? singleLine(value.title) : '') || `Sheet ${index + 1}`);
   }
 
   /** Reports the listed members as unmapped and offers the link fields. */
   private unmappedParts(record: JsonRecord, path: string, node: Node, keys: readonly string[]): void {
-    const kinds = { image: 'image', images: 'image', relationship: 'relationship', relationships: 'relationship', boundary: 'boundary', summary: 'summary' } as const;
-    for (const key of keys) this.workbook.unmapped(kinds[key as keyof typeof kinds], record[key], `${path}/${key}`, node);
-    for (const key of LINK_FIELDS) this.workbook.offerLinks(record[key], `${path}/${key}`, node);
+    for (const key of keys) {
+      if (record[key] !== undefined) this.workbook.unmapped(PART_KINDS[key as keyof typeof PART_KINDS], record[key], `${path}/${key}`, node);
+    }
+    for (const key of LINK_FIELDS) if (record[key] !== undefined) this.workbook.offerLinks(record[key], `${path}/${key}`, node);
   }
 
   private mapTopics(sheet: XmindSheet, rootTopic: unknown, rootPath: string): void {
@@ -157,7 +170,7 @@ export class XmindJsonVariant {
       if (!isPlainObject(topic) || (topic.title !== undefined && typeof topic.title !== 'string') || (children !== undefined && !isPlainObject(children))) {
         return this.context.log.stop('xmind-zen-invalid', TOPIC_INVALID, path);
       }
-      for (const kind of ['attached', 'detached']) {
+      for (const kind of CHILD_LISTS) {
         if (isPlainObject(children) && children[kind] !== undefined && !Array.isArray(children[kind])) {
           this.context.log.stop('xmind-zen-invalid', '子主题集合必须为数组', `${path}/children/${kind}`);
         }
@@ -189,20 +202,23 @@ export class XmindJsonVariant {
     } else {
       this.workbook.unmapped('note', notes, `${path}/notes`, node);
     }
-    const extension: JsonObject = {};
     const markers = isNonEmpty(topic.markers);
     const labels = isNonEmpty(topic.labels);
-    if (markers) extension.markers = topic.markers as JsonValue;
-    if (labels) extension.labels = topic.labels as JsonValue;
-    if (markers || labels) node.extensions = { [IMPORT_EXTENSIONS.xmind]: extension };
-    this.workbook.keptMarkers(node, path, markers, labels, '标记保留到扩展，首版不可编辑');
-    this.unmappedParts(topic, path, node, ['image', 'images', 'relationship', 'relationships', 'boundary', 'summary']);
+    if (markers || labels) {
+      const extension: JsonObject = {};
+      if (markers) extension.markers = topic.markers as JsonValue;
+      if (labels) extension.labels = topic.labels as JsonValue;
+      node.extensions = { [IMPORT_EXTENSIONS.xmind]: extension };
+      this.workbook.keptMarkers(node, path, markers, labels, '标记保留到扩展，首版不可编辑');
+    }
+    this.unmappedParts(topic, path, node, TOPIC_PARTS);
   }
 
   /** After a topic's attached children: boundaries, summaries, other child kinds, detached topics. */
   private finishTopic(sheet: XmindSheet, frame: ExitFrame, stack: (TopicFrame | ExitFrame)[]): void {
     const { topic, node, path, attached } = frame;
     const children = isPlainObject(topic.children) ? topic.children : {};
+    if (topic.boundaries === undefined && topic.summaries === undefined && Object.keys(children).every((kind) => kind === 'attached')) return;
     const boundaries = topic.boundaries;
     if (Array.isArray(boundaries)) {
       boundaries.forEach((boundary, index) => {

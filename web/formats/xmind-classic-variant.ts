@@ -187,7 +187,7 @@ export class XmindClassicVariant {
     if (notes) {
       const plain = firstChildNamed(notes, 'plain');
       const html = firstChildNamed(notes, 'html');
-      const text = flattenRichText(plain ?? html ?? notes);
+      const text = (plain && flattenRichText(plain)) || (html && flattenRichText(html)) || flattenRichText(notes);
       if (text) node.note = { format: 'plain', text };
       if (html) {
         this.workbook.unmapped('note', 'html', `${path}/notes/html`, node, { message: '备注以纯文本导入，HTML 格式不保留；原件已保留' });

@@ -243,12 +243,7 @@ export class XmindClassicVariant {
           this.workbook.unmapped('summary', 'summary', `${path}/summaries[${groupIndex}]/summary[${position}]`, node, { action: 'drop' });
           return;
         }
-        if (topic.nested) {
-          this.context.log.add('content', 'xmind-summary-unmapped', '摘要主题下的嵌套子主题未导入，仅保留摘要文字；请对照保留的 Xmind 原件复核', 'drop', {
-            sourcePath: `${path}/children/topics[type=summary]/topic[${topic.position}]/children`,
-            targetNodeId: node.id,
-          });
-        }
+        if (topic.nested) this.workbook.nestedSummaryDropped(node, `${path}/children/topics[type=summary]/topic[${topic.position}]/children`);
       });
     });
     // Topics of summary groups not used by a summary, and of any other group, become ordinary children.

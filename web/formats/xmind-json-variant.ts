@@ -247,12 +247,7 @@ export class XmindJsonVariant {
           this.workbook.unmapped('summary', summary, `${path}/summaries/${index}`, node, { action: 'drop' });
           return;
         }
-        if (summaryTopic.nested) {
-          this.context.log.add('content', 'xmind-summary-unmapped', '摘要主题下的嵌套子主题未导入，仅保留摘要文字；请对照保留的 Xmind 原件复核', 'drop', {
-            sourcePath: `${path}/children/summary/${summaryTopic.position}/children`,
-            targetNodeId: node.id,
-          });
-        }
+        if (summaryTopic.nested) this.workbook.nestedSummaryDropped(node, `${path}/children/summary/${summaryTopic.position}/children`);
       });
     } else {
       this.workbook.unmapped('summary', summaries, `${path}/summaries`, node);

@@ -123,7 +123,7 @@ function decodeEntities(raw: string, maxSpan: number): string | null {
       const name = raw.slice(amp + 1, end);
       replacement = NAMED_ENTITIES[name] ?? `&${name};`;
     }
-    if (end - amp > maxSpan) return null;
+    if (end + 1 - amp > maxSpan) return null;
     out += replacement;
     from = end + 1;
     amp = raw.indexOf('&', from);

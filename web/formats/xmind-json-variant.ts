@@ -54,6 +54,12 @@ function firstUnpairedSurrogate(value: unknown): string | null {
   return null;
 }
 
+function hasOtherChildren(children: unknown): boolean {
+  if (!isPlainObject(children)) return false;
+  for (const kind in children) if (kind !== 'attached') return true;
+  return false;
+}
+
 function isNonEmpty(value: unknown): boolean {
   if (Array.isArray(value)) return value.length > 0;
   if (isPlainObject(value)) return Object.keys(value).length > 0;
@@ -180,8 +186,10 @@ export class XmindJsonVariant {
       this.mapContent(topic, node, path);
       sheet.place(node, frame.parent, structureSpec(topic.structureClass));
       frame.attached?.push(node);
-      const attached: Node[] = [];
-      stack.push({ exit: true, topic, node, depth: frame.depth, path, attached });
+      // Only a topic with groups or other kinds of children has work left after its attached children.
+      const finishes = topic.boundaries !== undefined || topic.summaries !== undefined || hasOtherChildren(children);
+      const attached: Node[] | null = finishes ? [] : null;
+      if (attached) stack.push({ exit: true, topic, node, depth: frame.depth, path, attached });
       const list = isPlainObject(children) && Array.isArray(children.attached) ? children.attached : [];
       for (let index = list.length - 1; index >= 0; index -= 1) {
         stack.push({ topic: list[index], parent: node, depth: frame.depth + 1, path: `${path}/children/attached/${index}`, attached });
@@ -218,7 +226,6 @@ export class XmindJsonVariant {
   private finishTopic(sheet: XmindSheet, frame: ExitFrame, stack: (TopicFrame | ExitFrame)[]): void {
     const { topic, node, path, attached } = frame;
     const children = isPlainObject(topic.children) ? topic.children : {};
-    if (topic.boundaries === undefined && topic.summaries === undefined && Object.keys(children).every((kind) => kind === 'attached')) return;
     const boundaries = topic.boundaries;
     if (Array.isArray(boundaries)) {
       boundaries.forEach((boundary, index) => {

@@ -1,7 +1,7 @@
 // The import report every importer fills: entries with their severity and action, the counts of the
 // result, and how an importer stops at its first blocking entry.
 
-import { createCryptoIdGenerator, formatTimestamp } from '../model';
+import { defaultIdGenerator, formatTimestamp } from '../model';
 import type { Clock, Document, IdGenerator } from '../model';
 
 /** How much an entry matters: blocking fails the import, the rest only inform. */
@@ -150,7 +150,7 @@ export function runImporter(
   const context: ImportContext = {
     log: new ReportLog(),
     limits: { ...DEFAULT_IMPORT_LIMITS, ...options.limits },
-    ids: options.ids ?? createCryptoIdGenerator(),
+    ids: options.ids ?? defaultIdGenerator,
     at: formatTimestamp((options.now ?? Date.now)()),
     fileName: options.fileName ?? null,
   };

@@ -13,15 +13,11 @@ export function jsonDepthLimit(maxDepth: number): number {
 const TOO_DEEP = 'JSON 嵌套过深，无法安全解析';
 
 interface Container {
-  isObject: boolean;
+  keys: Set<string> | null; // null for an array
   segment: string; // the key or index that leads to this container from its parent
   index: number; // the current array index
   expectKey: boolean;
-  keyStart: number; // where this object's keys begin in the shared key list
-  keySet: Set<string> | null; // made only for objects with many keys
 }
-
-const LINEAR_KEY_CHECK = 16;
 
 /** The end of the JSON string starting at `start` (the index after its closing quote), or -1. */
 function stringEnd(text: string, start: number): number {
@@ -40,23 +36,9 @@ function pathOf(stack: readonly Container[], last: string): string {
   return '/' + [...stack.slice(2).map((container) => container.segment), last].join('/');
 }
 
-/** Whether `key` was already seen in the object on top (and records it). */
-function isRepeated(top: Container, keys: string[], key: string): boolean {
-  if (top.keySet) {
-    if (top.keySet.has(key)) return true;
-    top.keySet.add(key);
-    return false;
-  }
-  for (let index = top.keyStart; index < keys.length; index += 1) if (keys[index] === key) return true;
-  keys.push(key);
-  if (keys.length - top.keyStart > LINEAR_KEY_CHECK) top.keySet = new Set(keys.splice(top.keyStart));
-  return false;
-}
-
 /** Checks depth and repeated keys; null when the text may go to the platform parser. */
 function preScan(text: string, maxNesting: number): { message: string; path: string } | null {
-  const stack: Container[] = [{ isObject: false, segment: '', index: 0, expectKey: false, keyStart: 0, keySet: null }];
-  const keys: string[] = []; // the keys of the open objects, each object's after those of its parents
+  const stack: Container[] = [{ keys: null, segment: '', index: 0, expectKey: false }];
   let pendingKey = '';
   for (let index = 0; index < text.length; index += 1) {
     const code = text.charCodeAt(index);
@@ -64,15 +46,16 @@ function preScan(text: string, maxNesting: number): { message: string; path: str
       const end = stringEnd(text, index);
       if (end < 0) return null; // the parser reports the unterminated string
       const top = stack[stack.length - 1]!;
-      if (top.isObject && top.expectKey) {
+      if (top.keys && top.expectKey) {
+        const raw = text.slice(index, end);
         let key: string;
         try {
-          const raw = text.slice(index + 1, end - 1);
-          key = raw.includes('\\') ? (JSON.parse(text.slice(index, end)) as string) : raw;
+          key = raw.includes('\\') ? (JSON.parse(raw) as string) : raw.slice(1, -1);
         } catch {
           return null;
         }
-        if (isRepeated(top, keys, key)) return { message: `对象含重复键 ${JSON.stringify(key)}`, path: pathOf(stack, key) };
+        if (top.keys.has(key)) return { message: `对象含重复键 ${JSON.stringify(key)}`, path: pathOf(stack, key) };
+        top.keys.add(key);
         top.expectKey = false;
         pendingKey = key;
       }
@@ -80,14 +63,14 @@ function preScan(text: string, maxNesting: number): { message: string; path: str
     } else if (code === 123 || code === 91) {
       if (stack.length > maxNesting) return { message: TOO_DEEP, path: '/' };
       const parent = stack[stack.length - 1]!;
-      const segment = parent.isObject ? pendingKey : String(parent.index);
-      stack.push({ isObject: code === 123, segment, index: 0, expectKey: code === 123, keyStart: keys.length, keySet: null });
+      const segment = parent.keys ? pendingKey : String(parent.index);
+      stack.push({ keys: code === 123 ? new Set() : null, segment, index: 0, expectKey: code === 123 });
     } else if (code === 125 || code === 93) {
       if (stack.length <= 1) return null;
-      keys.length = stack.pop()!.keyStart;
+      stack.pop();
     } else if (code === 44) {
       const top = stack[stack.length - 1]!;
-      if (top.isObject) top.expectKey = true;
+      if (top.keys) top.expectKey = true;
       else top.index += 1;
     }
   }

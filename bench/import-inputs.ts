@@ -92,10 +92,12 @@ export function fflateXmindSource(bytes: Uint8Array): XmindSource {
       unzipSync(bytes, { filter: (file) => (names.push(file.name), false) });
       return { ok: true, names, encrypted: false };
     },
-    extract: (filter) => ({
-      ok: true,
-      entries: Object.entries(unzipSync(bytes, { filter: (file) => filter(file.name) })).map(([path, data]) => ({ path, data })),
-    }),
+    extract: (filter) => {
+      const entries = Object.entries(unzipSync(bytes, { filter: (file) => filter(file.name) })).map(([path, data]) => ({ path, data }));
+      // Shaped as the archive reader answers, total size included.
+      const extraction = { ok: true as const, entries, uncompressedBytes: entries.reduce((sum, entry) => sum + entry.data.length, 0) };
+      return extraction;
+    },
     decodeXml: (data) => ({ ok: true, text: new TextDecoder('utf-8', { fatal: true }).decode(data), encoding: 'utf-8', fallback: false }),
   };
 }

@@ -4,6 +4,7 @@
 // unclosed "<" costs no more than reading it once.
 
 import { normalizeFlatText } from './flatten-rich-text';
+import { isXmlChar } from './xml-char';
 
 const DROPPED_BLOCKS = new Set(['head', 'script', 'style']);
 const LINE_TAGS = new Set(['br', 'p', 'div', 'li', 'tr', 'h1', 'h2', 'h3', 'h4', 'h5', 'h6']);
@@ -14,23 +15,12 @@ function isTagStart(code: number): boolean {
   return (code >= 97 && code <= 122) || (code >= 65 && code <= 90) || code === 47 || code === 33 || code === 63;
 }
 
-function isCharacter(point: number): boolean {
-  return (
-    point === 9 ||
-    point === 10 ||
-    point === 13 ||
-    (point >= 0x20 && point <= 0xd7ff) ||
-    (point >= 0xe000 && point <= 0xfffd) ||
-    (point >= 0x10000 && point <= 0x10ffff)
-  );
-}
-
 function decodeReferences(text: string): string {
   if (!text.includes('&')) return text;
   return text.replace(REFERENCE, (whole, decimal?: string, hex?: string, name?: string) => {
     if (name) return NAMED[name]!;
     const point = decimal !== undefined ? Number.parseInt(decimal, 10) : Number.parseInt(hex!, 16);
-    if (!isCharacter(point)) return whole;
+    if (!isXmlChar(point)) return whole;
     return point === 0xa0 ? ' ' : String.fromCodePoint(point);
   });
 }

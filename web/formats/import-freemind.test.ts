@@ -51,6 +51,10 @@ describe('importFreeMind on maps written by another program', () => {
     expect(titles).toHaveLength(41);
     expect(titles.filter((title) => /<|&#/.test(title))).toEqual([]);
     expect(codeCount(result, 'freemind-richcontent-plain')).toBeGreaterThanOrEqual(15);
+    // A title made only of a picture keeps its HTML (and so the picture's address) in the extension.
+    const pictureOnly = result.document.sheets[0]!.nodes[2]!;
+    expect(pictureOnly.title).toBe('(无标题)');
+    expect(pictureOnly.extensions!['org.nodera.import.freemind']).toHaveProperty('htmlText', expect.stringContaining('freeplaneApplications.png'));
   });
 
   it('reports the encrypted branch of the functions map', () => {

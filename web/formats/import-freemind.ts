@@ -55,18 +55,24 @@ function attributesOf(element: XmlElement): JsonObject {
   return Object.assign(Object.create(null) as JsonObject, element.attrs);
 }
 
-/** The node's title and note, from rich content, the TEXT attribute and note hooks. */
-function mapText(context: ImportContext, element: XmlElement, node: Node, path: string): void {
+/**
+ * The node's title and note, from rich content, the TEXT attribute and note hooks. Answers the
+ * TEXT attribute when it held HTML, which the import extension keeps (pictures in it have no
+ * place in a plain title).
+ */
+function mapText(context: ImportContext, element: XmlElement, node: Node, path: string): string | undefined {
   const richContent = childrenNamed(element, 'richcontent');
   const titleContent = richContent.find((child) => attributeNamed(child, 'type')?.toLowerCase() === 'node');
   let title: string;
   let plainRichText = richContent.length > 0;
+  let htmlText: string | undefined;
   if (titleContent) {
     title = flattenRichText(titleContent);
   } else {
     title = attributeNamed(element, 'text') ?? '';
     if (/^<html/i.test(title.trim())) {
       // An older convention keeps HTML, often not well-formed, in the TEXT attribute.
+      htmlText = title;
       title = htmlToText(title);
       plainRichText = true;
     }
@@ -91,10 +97,11 @@ function mapText(context: ImportContext, element: XmlElement, node: Node, path: 
       targetNodeId: node.id,
     });
   }
+  return htmlText;
 }
 
-/** Icons, cloud, font, attributes and user attributes into the import extension, with their entries. */
-function mapExtension(context: ImportContext, state: MapState, element: XmlElement, node: Node, path: string): void {
+/** Icons, cloud, font, attributes, user attributes and an HTML title into the import extension, with their entries. */
+function mapExtension(context: ImportContext, state: MapState, element: XmlElement, node: Node, path: string, htmlText: string | undefined): void {
   const place = { sourcePath: path, targetNodeId: node.id };
   const { log } = context;
   const extension = Object.create(null) as JsonObject;
@@ -133,6 +140,7 @@ function mapExtension(context: ImportContext, state: MapState, element: XmlEleme
     extension.userAttributes = pairs;
     keptNames.push(...pairs.map((pair) => pair.name));
   }
+  if (htmlText !== undefined) extension.htmlText = htmlText;
   if (keptNames.length > 0) log.add('info', 'freemind-attr-extension', `未映射属性保留到扩展：${keptNames.join(', ')}`, 'none', place);
   if (attributeNamed(element, 'encrypted_content') !== undefined) {
     log.add('content', 'freemind-encrypted-branch', '加密分支未导入，仅保留密文到扩展；请在原软件中解密后再导入', 'review', place);
@@ -149,11 +157,11 @@ function mapNode(context: ImportContext, state: MapState, frame: Frame): Node {
   const node: Node = { id: context.ids.next('node'), title: '', children: [] };
   const id = attributeNamed(element, 'id');
   if (id !== undefined) state.ids.set(id, state.ids.has(id) ? null : node);
-  mapText(context, element, node, path);
+  const htmlText = mapText(context, element, node, path);
   childrenNamed(element, 'arrowlink').forEach((arrow, index) => {
     state.arrows.push({ from: node, destination: attributeNamed(arrow, 'destination'), sourcePath: `${path}/arrowlink[${index}]` });
   });
-  mapExtension(context, state, element, node, path);
+  mapExtension(context, state, element, node, path, htmlText);
   return node;
 }
 

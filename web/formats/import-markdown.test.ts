@@ -131,3 +131,19 @@ describe('importMarkdown by list', () => {
     expect(result.report.issues.at(-1)).toMatchObject({ message: '列表深度超过上限 256', sourcePath: 'line:256' });
   });
 });
+
+describe('importMarkdown on a legacy-encoded file', () => {
+  it('reads GBK text decoded as a fallback and says so', () => {
+    const gbk = new Uint8Array([0x23, 0x20, 0xb1, 0xea, 0xcc, 0xe2, 0x0a, 0xd5, 0xfd, 0xce, 0xc4]); // "# 标题\n正文"
+    const text = new TextDecoder('gb18030', { fatal: true }).decode(gbk);
+    const result = importMarkdown({ byteLength: gbk.length, decoded: { ok: true, text, encoding: 'gb18030', fallback: true } }, { ids: countingIds() });
+    if (!result.ok) throw new Error('failed');
+    expect(outline(result.document)).toEqual(['标题', null, [['标题', '正文', []]]]);
+    expect(result.report.issues[0]).toMatchObject({ code: 'encoding-fallback', message: '已按 gb18030 兼容编码读取原文件；请核对特殊字符' });
+  });
+
+  it('refuses a file the decoder could not read', () => {
+    const result = importMarkdown({ byteLength: 2, decoded: { ok: false, message: '文件不是有效的文本编码，无法导入' } });
+    expect(result).toMatchObject({ ok: false, code: 'markdown-encoding-invalid' });
+  });
+});

@@ -78,6 +78,11 @@ describe('parseXml reads well-formed XML into elements', () => {
     expect(root(text).text).toBe(expected);
   });
 
+  it('reads attribute references up to 32 characters long', () => {
+    expect(root(`<r a="&${'x'.repeat(30)};"/>`).attrs.a).toBe(`&${'x'.repeat(30)};`);
+    expect(parseXml(`<r a="&${'x'.repeat(31)};"/>`)).toEqual({ ok: false, message: '属性解析失败：r' });
+  });
+
   it('takes non-ASCII letters in names and 4,096 open elements', () => {
     expect(root('<节点 属性="值"/>').attrs['属性']).toBe('值');
     const deepest = '<a>'.repeat(4096) + '</a>'.repeat(4096);

@@ -4,6 +4,8 @@
 // stack, so neither a billion-laughs file nor 100,000 nested elements can exhaust memory or the
 // call stack. It scans the text once with indexOf and character codes.
 
+import { isXmlChar } from './xml-char';
+
 /** One element of a parsed XML tree. */
 export interface XmlElement {
   /** The name as written, prefix included ("xhtml:body"). */
@@ -82,17 +84,6 @@ function nameEnd(text: string, start: number): number {
   return index;
 }
 
-function isXmlChar(point: number): boolean {
-  return (
-    point === 9 ||
-    point === 10 ||
-    point === 13 ||
-    (point >= 0x20 && point <= 0xd7ff) ||
-    (point >= 0xe000 && point <= 0xfffd) ||
-    (point >= 0x10000 && point <= 0x10ffff)
-  );
-}
-
 /** The code point of a character reference body ("#65", "#x41"), or -1 when it is not a valid one. */
 function characterReference(body: string): number {
   const hex = body.charCodeAt(1) === 120; // "x"
@@ -132,7 +123,7 @@ function decodeEntities(raw: string, maxSpan: number): string | null {
       const name = raw.slice(amp + 1, end);
       replacement = NAMED_ENTITIES[name] ?? `&${name};`;
     }
-    if (end - amp > maxSpan) return null;
+    if (end + 1 - amp > maxSpan) return null;
     out += replacement;
     from = end + 1;
     amp = raw.indexOf('&', from);

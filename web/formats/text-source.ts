@@ -35,5 +35,5 @@ export function readTextSource(
 
 /** The text with runs of CR, LF and tabs turned into one blank, trimmed: one line of a title. */
 export function singleLine(text: string): string {
-  return text.replace(/[\r\n\t]+/g, ' ').trim();
+  return (/[\r\n\t]/.test(text) ? text.replace(/[\r\n\t]+/g, ' ') : text).trim();
 }

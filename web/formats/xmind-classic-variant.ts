@@ -187,7 +187,7 @@ export class XmindClassicVariant {
     if (notes) {
       const plain = firstChildNamed(notes, 'plain');
       const html = firstChildNamed(notes, 'html');
-      const text = flattenRichText(plain ?? html ?? notes);
+      const text = (plain && flattenRichText(plain)) || (html && flattenRichText(html)) || flattenRichText(notes);
       if (text) node.note = { format: 'plain', text };
       if (html) {
         this.workbook.unmapped('note', 'html', `${path}/notes/html`, node, { message: '备注以纯文本导入，HTML 格式不保留；原件已保留' });
@@ -243,12 +243,7 @@ export class XmindClassicVariant {
           this.workbook.unmapped('summary', 'summary', `${path}/summaries[${groupIndex}]/summary[${position}]`, node, { action: 'drop' });
           return;
         }
-        if (topic.nested) {
-          this.context.log.add('content', 'xmind-summary-unmapped', '摘要主题下的嵌套子主题未导入，仅保留摘要文字；请对照保留的 Xmind 原件复核', 'drop', {
-            sourcePath: `${path}/children/topics[type=summary]/topic[${topic.position}]/children`,
-            targetNodeId: node.id,
-          });
-        }
+        if (topic.nested) this.workbook.nestedSummaryDropped(node, `${path}/children/topics[type=summary]/topic[${topic.position}]/children`);
       });
     });
     // Topics of summary groups not used by a summary, and of any other group, become ordinary children.

@@ -15,6 +15,18 @@ type JsonRecord = Record<string, unknown>;
 const TOPIC_INVALID = '主题必须是对象，title 必须为文本，children 必须为对象';
 const COLOR = /^#[0-9a-fA-F]{6}$/;
 const LINK_FIELDS = ['href', 'hyperlink', 'link', 'links'];
+const CHILD_LISTS = ['attached', 'detached'];
+const SHEET_PARTS = ['image', 'images', 'boundary', 'summary'];
+const TOPIC_PARTS = ['image', 'images', 'relationship', 'relationships', 'boundary', 'summary'];
+/** The kind each unmapped member is reported as. */
+const PART_KINDS = {
+  image: 'image',
+  images: 'image',
+  relationship: 'relationship',
+  relationships: 'relationship',
+  boundary: 'boundary',
+  summary: 'summary',
+} as const;
 
 function escapePointer(key: string): string {
   return key.replace(/~/g, '~0').replace(/\//g, '~1');
@@ -40,6 +52,12 @@ function firstUnpairedSurrogate(value: unknown): string | null {
     }
   }
   return null;
+}
+
+function hasOtherChildren(children: unknown): boolean {
+  if (!isPlainObject(children)) return false;
+  for (const kind in children) if (kind !== 'attached') return true;
+  return false;
 }
 
 function isNonEmpty(value: unknown): boolean {
@@ -103,7 +121,8 @@ export class XmindJsonVariant {
     }
     const parsed = parseJsonSafely(text, jsonNestingLimit(limits.maxDepth));
     if (!parsed.ok) return log.stop('xmind-json-invalid', parsed.message, `content.json${parsed.path === '/' ? '' : parsed.path}`);
-    const surrogate = firstUnpairedSurrogate(parsed.value);
+    // Strict UTF-8 never decodes to a lone surrogate: only an escape such as \uD800 can make one.
+    const surrogate = /\\u[dD][89a-fA-F]/.test(text) ? firstUnpairedSurrogate(parsed.value) : null;
     if (surrogate !== null) {
       const message = 'content.json 含未配对的 UTF-16 代理字符；请保留原文件并修复后再导入';
       return log.stop('xmind-zen-invalid', message, `content.json${surrogate}`, 'xmind-json-invalid');
@@ -132,15 +151,16 @@ export class XmindJsonVariant {
     } else {
       this.workbook.unmapped('relationship', relationships, `${path}/relationships`, root);
     }
-    this.unmappedParts(value, path, root, ['image', 'images', 'boundary', 'summary']);
+    this.unmappedParts(value, path, root, SHEET_PARTS);
     return sheet.toSheet((typeof value.title === 'string' ? singleLine(value.title) : '') || `Sheet ${index + 1}`);
   }
 
   /** Reports the listed members as unmapped and offers the link fields. */
   private unmappedParts(record: JsonRecord, path: string, node: Node, keys: readonly string[]): void {
-    const kinds = { image: 'image', images: 'image', relationship: 'relationship', relationships: 'relationship', boundary: 'boundary', summary: 'summary' } as const;
-    for (const key of keys) this.workbook.unmapped(kinds[key as keyof typeof kinds], record[key], `${path}/${key}`, node);
-    for (const key of LINK_FIELDS) this.workbook.offerLinks(record[key], `${path}/${key}`, node);
+    for (const key of keys) {
+      if (record[key] !== undefined) this.workbook.unmapped(PART_KINDS[key as keyof typeof PART_KINDS], record[key], `${path}/${key}`, node);
+    }
+    for (const key of LINK_FIELDS) if (record[key] !== undefined) this.workbook.offerLinks(record[key], `${path}/${key}`, node);
   }
 
   private mapTopics(sheet: XmindSheet, rootTopic: unknown, rootPath: string): void {
@@ -156,7 +176,7 @@ export class XmindJsonVariant {
       if (!isPlainObject(topic) || (topic.title !== undefined && typeof topic.title !== 'string') || (children !== undefined && !isPlainObject(children))) {
         return this.context.log.stop('xmind-zen-invalid', TOPIC_INVALID, path);
       }
-      for (const kind of ['attached', 'detached']) {
+      for (const kind of CHILD_LISTS) {
         if (isPlainObject(children) && children[kind] !== undefined && !Array.isArray(children[kind])) {
           this.context.log.stop('xmind-zen-invalid', '子主题集合必须为数组', `${path}/children/${kind}`);
         }
@@ -166,8 +186,10 @@ export class XmindJsonVariant {
       this.mapContent(topic, node, path);
       sheet.place(node, frame.parent, structureSpec(topic.structureClass));
       frame.attached?.push(node);
-      const attached: Node[] = [];
-      stack.push({ exit: true, topic, node, depth: frame.depth, path, attached });
+      // Only a topic with groups or other kinds of children has work left after its attached children.
+      const finishes = topic.boundaries !== undefined || topic.summaries !== undefined || hasOtherChildren(children);
+      const attached: Node[] | null = finishes ? [] : null;
+      if (attached) stack.push({ exit: true, topic, node, depth: frame.depth, path, attached });
       const list = isPlainObject(children) && Array.isArray(children.attached) ? children.attached : [];
       for (let index = list.length - 1; index >= 0; index -= 1) {
         stack.push({ topic: list[index], parent: node, depth: frame.depth + 1, path: `${path}/children/attached/${index}`, attached });
@@ -188,14 +210,16 @@ export class XmindJsonVariant {
     } else {
       this.workbook.unmapped('note', notes, `${path}/notes`, node);
     }
-    const extension: JsonObject = {};
     const markers = isNonEmpty(topic.markers);
     const labels = isNonEmpty(topic.labels);
-    if (markers) extension.markers = topic.markers as JsonValue;
-    if (labels) extension.labels = topic.labels as JsonValue;
-    if (markers || labels) node.extensions = { [IMPORT_EXTENSIONS.xmind]: extension };
-    this.workbook.keptMarkers(node, path, markers, labels, '标记保留到扩展，首版不可编辑');
-    this.unmappedParts(topic, path, node, ['image', 'images', 'relationship', 'relationships', 'boundary', 'summary']);
+    if (markers || labels) {
+      const extension: JsonObject = {};
+      if (markers) extension.markers = topic.markers as JsonValue;
+      if (labels) extension.labels = topic.labels as JsonValue;
+      node.extensions = { [IMPORT_EXTENSIONS.xmind]: extension };
+      this.workbook.keptMarkers(node, path, markers, labels, '标记保留到扩展，首版不可编辑');
+    }
+    this.unmappedParts(topic, path, node, TOPIC_PARTS);
   }
 
   /** After a topic's attached children: boundaries, summaries, other child kinds, detached topics. */
@@ -230,12 +254,7 @@ export class XmindJsonVariant {
           this.workbook.unmapped('summary', summary, `${path}/summaries/${index}`, node, { action: 'drop' });
           return;
         }
-        if (summaryTopic.nested) {
-          this.context.log.add('content', 'xmind-summary-unmapped', '摘要主题下的嵌套子主题未导入，仅保留摘要文字；请对照保留的 Xmind 原件复核', 'drop', {
-            sourcePath: `${path}/children/summary/${summaryTopic.position}/children`,
-            targetNodeId: node.id,
-          });
-        }
+        if (summaryTopic.nested) this.workbook.nestedSummaryDropped(node, `${path}/children/summary/${summaryTopic.position}/children`);
       });
     } else {
       this.workbook.unmapped('summary', summaries, `${path}/summaries`, node);

@@ -68,6 +68,14 @@ export class XmindWorkbook {
     else offer(value, path);
   }
 
+  /** Says that the nested topics of a summary topic at `path` were dropped. */
+  nestedSummaryDropped(node: Node, path: string): void {
+    this.context.log.add('content', 'xmind-summary-unmapped', '摘要主题下的嵌套子主题未导入，仅保留摘要文字；请对照保留的 Xmind 原件复核', 'drop', {
+      sourcePath: path,
+      targetNodeId: node.id,
+    });
+  }
+
   /** Adds the info entries for markers and labels kept in the import extension. */
   keptMarkers(node: Node, path: string, markers: boolean, labels: boolean, markerMessage: string): void {
     const place = { sourcePath: path, targetNodeId: node.id };

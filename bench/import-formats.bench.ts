@@ -8,10 +8,10 @@ import { unzipSync } from 'fflate';
 import MarkdownIt from 'markdown-it';
 import { SaxesParser } from 'saxes';
 import { test } from 'vitest';
-import { importFreeMind, importMarkdown, importXmind, parseXml } from '../web/formats/index';
+import { IMPORT_LIMITS, importFreeMind, importMarkdown, importXmind, parseXml, xmindSource } from '../web/formats/index';
 import type { XmlElement } from '../web/formats/index';
 import { utf8Source } from '../web/test-fixtures/import-sources';
-import { fflateXmindSource, largeFreeMindMap, largeMarkdownList, largeXmindWorkbook } from './import-inputs';
+import { largeFreeMindMap, largeMarkdownList, largeXmindWorkbook } from './import-inputs';
 import { measure, showTiming } from './measure';
 import type { Timing } from './measure';
 
@@ -77,7 +77,7 @@ test('importMarkdown against markdown-it tokens on a 20,000-item list', () => {
 
 test('importXmind against unzipSync + JSON.parse on a 20,000-topic workbook', () => {
   const bytes = largeXmindWorkbook();
-  const ours = measure(() => importXmind(fflateXmindSource(bytes), {}), 7, 3);
+  const ours = measure(() => importXmind(xmindSource(bytes, IMPORT_LIMITS), {}), 7, 3);
   const peer = measure(() => JSON.parse(new TextDecoder().decode(unzipSync(bytes)['content.json'])), 7, 3);
   console.log(ratio(`importXmind / unzipSync + JSON.parse, ${(bytes.length / 1000).toFixed(0)} KB archive`, ours, peer, 2.5));
 });

@@ -1,8 +1,7 @@
 // Generated inputs of the import benchmarks: a large FreeMind map with HTML notes, a large
 // Markdown list and a large JSON-variant XMind workbook, each of 20,000 topics.
 
-import { unzipSync, zipSync } from 'fflate';
-import type { XmindSource } from '../web/formats/index';
+import { zipSync } from 'fflate';
 
 const TOPICS = 20_000;
 const FANOUT = 8;
@@ -78,26 +77,4 @@ export function largeXmindWorkbook(): Uint8Array {
   for (let index = 1; index < TOPICS; index += 1) topics[parentOf(index)]!.children.attached.push(topics[index]);
   const content = JSON.stringify([{ id: 's', title: 'Sheet', rootTopic: topics[0], relationships: [{ id: 'r', end1Id: topics[1]!.id, end2Id: topics[2]!.id }] }]);
   return zipSync({ 'content.json': new TextEncoder().encode(content), 'manifest.json': new TextEncoder().encode('{"file-entries":{}}') });
-}
-
-/**
- * An archive read with fflate in the shape the XMind importer asks of the archive reader; a
- * stand-in that costs no more than the baseline's own unzipSync.
- */
-export function fflateXmindSource(bytes: Uint8Array): XmindSource {
-  return {
-    byteLength: bytes.length,
-    list: () => {
-      const names: string[] = [];
-      unzipSync(bytes, { filter: (file) => (names.push(file.name), false) });
-      return { ok: true, names, encrypted: false };
-    },
-    extract: (filter) => {
-      const entries = Object.entries(unzipSync(bytes, { filter: (file) => filter(file.name) })).map(([path, data]) => ({ path, data }));
-      // Shaped as the archive reader answers, total size included.
-      const extraction = { ok: true as const, entries, uncompressedBytes: entries.reduce((sum, entry) => sum + entry.data.length, 0) };
-      return extraction;
-    },
-    decodeXml: (data) => ({ ok: true, text: new TextDecoder('utf-8', { fatal: true }).decode(data), encoding: 'utf-8', fallback: false }),
-  };
 }

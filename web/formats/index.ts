@@ -60,4 +60,5 @@ export type { MarkdownImportOptions, MarkdownImportResult, MarkdownMode } from '
 export { importFreeMind } from './import-freemind';
 export { importXmind } from './import-xmind';
 export type { XmindSource } from './import-xmind';
+export { xmindSource } from './importer-readers';
 export { decodeUnmarkedUtf16Xml, unmarkedUtf16Encoding } from './unmarked-utf16-xml';

@@ -124,6 +124,25 @@ export class CrdtTarget {
     this.resources = this.hold(doc);
   }
 
+  /**
+   * Runs a write that no observer sees: the event capture is stopped and the undo manager freed
+   * (Loro would otherwise diff every container the write makes), then both are made again, the
+   * manager with empty stacks.
+   */
+  unobserved<T>(write: () => T): T {
+    const resources = this.resources;
+    resources.unsubscribe?.();
+    resources.unsubscribe = undefined;
+    resources.undo?.free();
+    resources.undo = undefined;
+    try {
+      return write();
+    } finally {
+      resources.unsubscribe = this.doc.subscribe((batch) => this.onEvents(batch));
+      resources.undo = this.undoSource?.manage(this.doc);
+    }
+  }
+
   /** Frees the Loro document for good. */
   free(): void {
     finalizer?.unregister(this.resources);

@@ -2,9 +2,11 @@
 // marks, and undo or redo. Each runs alone, keeps its delta and journal entry, records its undo
 // entry and announces itself; one that fails half-way is taken back through the rebuild.
 
+import type { ContainerID } from 'loro-crdt';
 import type { Command, CommandFailure, Document } from '../model/index';
 import { DocumentKernel, UNPAIRED_SURROGATE_MESSAGE, cloneJson, isWellFormedText, jsonEqual, validateDocument } from '../model/index';
-import { ORIGIN } from './container-names';
+import { deletePastedBranches, largePaste, writePastedBranches, type PastedBranch } from './branch-paste';
+import { ORIGIN, entityContainer } from './container-names';
 import type { CrdtTarget } from './crdt-target';
 import { GROUP_MARK_BYTES, writeEntrySize } from './history-journal';
 import type { KernelRebuild } from './kernel-rebuild';
@@ -16,6 +18,7 @@ import { LIMITS, SIZE_CHECK_THRESHOLD, checkBeforeLocalWrite } from './limits';
 import type { ReplayLog, WriteMark, WriteRunner } from './replay-log';
 import type { TargetWriter } from './target-writer';
 import type { UndoHistory } from './undo-history';
+import { pastedEntry, placePasted, type UndoEntry } from './undo-entry';
 import { rebaselineRecords, recordHiddenSubtrees } from './visibility';
 
 const UNDO_NOT_DONE = '撤销或重做未完成，请重试。';
@@ -85,9 +88,14 @@ export class LocalWrites implements WriteRunner {
       const mark = this.log.mark(target.doc);
       const token = this.history.startWrite();
       target.startCapture();
+      const origin = this.history.tracking ? ORIGIN.command : ORIGIN.untracked;
+      const pasted = this.history.isGroupOpen ? undefined : largePaste(copies, target.plain);
       try {
-        this.writer.writeCommands(copies, before, result.affectedNodeIds, this.history.tracking ? ORIGIN.command : ORIGIN.untracked);
-        this.afterWrite(token, copies, result.affectedNodeIds, payload, 'command');
+        if (pasted) this.writePaste(token, copies, result.affectedNodeIds, payload, pasted, before.document.updatedAt, origin);
+        else {
+          this.writer.writeCommands(copies, before, result.affectedNodeIds, origin);
+          this.afterWrite(token, copies, result.affectedNodeIds, payload, 'command');
+        }
       } catch (error) {
         return this.failWrite(error, mark);
       }
@@ -165,16 +173,23 @@ export class LocalWrites implements WriteRunner {
       const mark = this.log.mark(target.doc);
       try {
         target.startCapture();
-        this.history.run(isUndo, entry);
-        target.refreshFromEvents(before);
-        const hid = recordHiddenSubtrees(target.doc, before, target.projection);
-        if (rebaselineRecords(target.doc) || hid) target.commit(ORIGIN.visibility);
+        if (entry.pasted) this.stepPaste(isUndo, entry);
+        else {
+          this.history.run(isUndo, entry);
+          target.refreshFromEvents(before);
+          const hid = recordHiddenSubtrees(target.doc, before, target.projection);
+          if (rebaselineRecords(target.doc) || hid) target.commit(ORIGIN.visibility);
+        }
       } catch {
         this.rebuild.restore(mark);
         return failure('UPDATE_INVALID', UNDO_NOT_DONE);
       }
       this.log.keepDelta(target.doc, mark);
-      this.history.finish(isUndo, entry, target.doc, target.captured);
+      if (entry.pasted && !isUndo) {
+        // The redo made the undo manager anew: the paste is again the first step of a new history.
+        entry.version = target.doc.oplogVersion().encode();
+        this.history.restartWith(entry);
+      } else this.history.finish(isUndo, entry, target.doc, target.captured);
       this.log.journal.append({ kind: isUndo ? 'undo' : 'redo', bytes: GROUP_MARK_BYTES, slots: 1 });
       this.state.version += 1;
       const changed = changedTopics(before.document, target.projection.document, entry.affected);
@@ -195,6 +210,40 @@ export class LocalWrites implements WriteRunner {
   /** Runs a journalled projection write again. */
   replayProjection(document: Document, recordHistory: boolean): LoroOutcome {
     return this.reconcile(document, { recordHistory, notify: false });
+  }
+
+  /** A large paste, written unobserved; its undo entry starts a new local history. */
+  private writePaste(
+    token: number,
+    commands: Command[],
+    affected: string[],
+    payload: unknown,
+    branches: PastedBranch[],
+    updatedBefore: string,
+    origin: string,
+  ): void {
+    const target = this.target;
+    const sheetId = (commands[0] as Command & { sheetId: string }).sheetId;
+    const step = { sheetId, branches, updatedBefore, updatedAfter: target.plain.updatedAt };
+    const created = target.unobserved(() => writePastedBranches(target, sheetId, branches, step.updatedAfter, origin));
+    this.history.restartWith(pastedEntry(target.doc, token, commands, affected, step, this.treeOf(sheetId), created));
+    this.log.journal.append({ kind: 'command', bytes: writeEntrySize(payload), slots: 2, payload });
+  }
+
+  /** Takes a large paste back (its branches deleted) or puts it again (written anew, unobserved). */
+  private stepPaste(isUndo: boolean, entry: UndoEntry): void {
+    const target = this.target;
+    const step = entry.pasted!;
+    if (isUndo) deletePastedBranches(target, step);
+    else {
+      const created = target.unobserved(() => writePastedBranches(target, step.sheetId, step.branches, step.updatedAfter, ORIGIN.command));
+      placePasted(entry, this.treeOf(step.sheetId), created);
+    }
+    target.dropPlain();
+  }
+
+  private treeOf(sheetId: string): ContainerID {
+    return this.target.doc.getTree(entityContainer('tree', sheetId)).id;
   }
 
   /** Room for a write of `payload`; an open group is closed first for writes outside history. */

@@ -98,3 +98,30 @@ export function removeBranches(
     relations,
   );
 }
+
+/**
+ * Adds whole new branches (each listed top first, in preorder) with their parents' new records;
+ * the sheet's pre-order list is walked again once, whatever the number of branches.
+ */
+export function insertBranches(document: Document, sheetId: string, parents: readonly Node[], branches: readonly (readonly Node[])[], updatedAt: string): Document {
+  return withNodes(
+    document,
+    sheetId,
+    (nodes) => {
+      const byId = new Map<string, Node>();
+      for (const node of nodes) if (!byId.has(node.id)) byId.set(node.id, node);
+      for (const branch of branches) for (const node of branch) byId.set(node.id, node);
+      for (const parent of parents) byId.set(parent.id, parent);
+      const out: Node[] = [];
+      const stack = [nodes[0]!.id];
+      while (stack.length > 0) {
+        const node = byId.get(stack.pop()!);
+        if (!node) continue;
+        out.push(node);
+        for (let i = node.children.length - 1; i >= 0; i--) stack.push(node.children[i]!);
+      }
+      return out;
+    },
+    updatedAt,
+  );
+}

@@ -5,6 +5,7 @@ import type { Container, ContainerID, JsonChange, LoroDoc, LoroTree, TreeID } fr
 import type { Command } from '../model/index';
 import { ROOT, entityContainer } from './container-names';
 import { loro } from './loro-runtime';
+import type { PastedStep } from './branch-paste';
 import type { CapturedEvent } from './projection-patch';
 
 /** One local step the user undoes as a whole, with what it touched. */
@@ -26,6 +27,8 @@ export interface UndoEntry {
   placed: Map<TreeID, ContainerID>;
   /** Encoded version after the entry (or its last undo or redo). */
   version: Uint8Array;
+  /** A large paste, which the kernel undoes and redoes itself rather than through Loro's undo manager. */
+  pasted?: PastedStep;
 }
 
 const LATER_FIELD_CHANGE = '待撤销字段或容器已有后续贡献，请预览并处理冲突';
@@ -93,6 +96,33 @@ export function newEntry(
   };
   absorbEvents(entry, events);
   return entry;
+}
+
+/** The entry of a large paste the kernel undoes itself, with the tree nodes it made in `tree`. */
+export function pastedEntry(
+  doc: LoroDoc,
+  token: number,
+  commands: readonly Command[],
+  affected: readonly string[],
+  step: PastedStep,
+  tree: ContainerID,
+  created: readonly TreeID[],
+): UndoEntry {
+  const entry = newEntry(doc, token, commands, affected, []);
+  entry.pasted = step;
+  placePasted(entry, tree, created);
+  return entry;
+}
+
+/** Points a large paste's entry at the tree nodes its latest write made, for the later-change check. */
+export function placePasted(entry: UndoEntry, tree: ContainerID, created: readonly TreeID[]): void {
+  entry.createdNodes.clear();
+  entry.placed.clear();
+  entry.containers.add(tree);
+  for (const id of created) {
+    entry.createdNodes.set(id, tree);
+    entry.placed.set(id, tree);
+  }
 }
 
 /** What a container belongs to, read from its path. */

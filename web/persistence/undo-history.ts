@@ -56,12 +56,14 @@ export class UndoHistory implements UndoManagerSource {
 
   /** Whether there is a local step to undo. */
   canUndo(): boolean {
-    return this.undoStack.length > 0 && (this.manager?.canUndo() ?? false);
+    const top = this.undoStack[this.undoStack.length - 1];
+    return top !== undefined && (top.pasted !== undefined || (this.manager?.canUndo() ?? false));
   }
 
   /** Whether there is an undone local step to redo. */
   canRedo(): boolean {
-    return this.redoStack.length > 0 && (this.manager?.canRedo() ?? false);
+    const top = this.redoStack[this.redoStack.length - 1];
+    return top !== undefined && (top.pasted !== undefined || (this.manager?.canRedo() ?? false));
   }
 
   /** A new write's token; its native steps carry the open group's token instead, if any. */
@@ -88,6 +90,17 @@ export class UndoHistory implements UndoManagerSource {
       this.push(newEntry(doc, token, commands, affected, events));
     }
     this.redoStack = [];
+  }
+
+  /**
+   * Starts a new history whose only entry is a large paste the kernel undoes itself: the undo
+   * manager was made anew, so no earlier step can be taken back through it.
+   */
+  restartWith(entry: UndoEntry): void {
+    if (!this.tracking) return;
+    this.undoStack = [entry];
+    this.redoStack = [];
+    this.groupOpen = false;
   }
 
   /** Opens a group: the writes until `closeGroup` undo as one entry. */
@@ -117,6 +130,10 @@ export class UndoHistory implements UndoManagerSource {
     const stack = isUndo ? this.undoStack : this.redoStack;
     const entry = stack[stack.length - 1];
     const manager = this.manager;
+    if (entry?.pasted !== undefined) {
+      const conflict = laterContribution(doc, entry);
+      return conflict ? failure('VERSION_CONFLICT', conflict) : entry;
+    }
     if (!entry || !manager || !(isUndo ? manager.canUndo() : manager.canRedo())) {
       return failure('COMMAND_REJECTED', NO_LOCAL_CONTRIBUTION_TO_UNDO);
     }

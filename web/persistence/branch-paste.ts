@@ -12,7 +12,7 @@ import { ORIGIN, ROOT, entityContainer } from './container-names';
 import type { CrdtTarget } from './crdt-target';
 import { writeRecord } from './field-writer';
 import { COMMAND_NOT_COMMITTED, KernelFailure, PROJECTION_MISMATCH } from './kernel-failures';
-import { nodeData } from './projection';
+import { nodeData, portableNode } from './projection';
 import { insertBranches, removeBranches } from './projection-edits';
 import { recordRemovedBranches } from './visibility';
 
@@ -34,11 +34,6 @@ export interface PastedStep {
   updatedAfter: string;
 }
 
-function portableNode(node: KernelNode): Node {
-  const { parentId: _parent, ...rest } = node as KernelNode & { parentId?: unknown };
-  return rest as Node;
-}
-
 /**
  * The branches of a batch that only restores subtrees of one sheet, with the records the plain
  * kernel now holds, when they hold at least `LARGE_PASTE_TOPICS` topics; otherwise undefined.
@@ -54,8 +49,7 @@ export function largePaste(commands: readonly Command[], plain: { getNode(sheetI
   if (sheetId === undefined || total < LARGE_PASTE_TOPICS) return undefined;
   const branches: PastedBranch[] = [];
   for (const command of commands as (Command & { type: 'node.restoreSubtree' })[]) {
-    const ids = new Set(command.nodes.map((node) => node.id));
-    const topId = command.nodes.find((node) => plain.getNode(sheetId, node.id)?.parentId === command.parentId && ids.has(node.id))?.id;
+    const topId = command.nodes.find((node) => plain.getNode(sheetId, node.id)?.parentId === command.parentId)?.id;
     const parent = plain.getNode(sheetId, command.parentId);
     if (topId === undefined || !parent) return undefined;
     const nodes: Node[] = [];
@@ -72,7 +66,7 @@ export function largePaste(commands: readonly Command[], plain: { getNode(sheetI
   return branches;
 }
 
-/** The sheet's record of `id` with its children as the CRDT tree now holds them. */
+/** `parent`'s record with its children as the CRDT tree now holds them. */
 function liveParent(target: CrdtTarget, sheetId: string, parent: Node): Node {
   const index = target.projection.sheets.get(sheetId)!;
   const handle = target.doc.getTree(entityContainer('tree', sheetId)).getNodeByID(index.byBusiness.get(parent.id)!);

@@ -2,7 +2,7 @@
 // that keep a damaged or hostile history from reaching the editor as a plausible document.
 
 import type { LoroDoc, TreeID } from 'loro-crdt';
-import type { Asset, Document, JsonValue, Node, Relation, Sheet } from '../model/index';
+import type { Asset, Document, JsonValue, KernelNode, Node, Relation, Sheet } from '../model/index';
 import { NoderaError, isPlainObject, validateDocument } from '../model/index';
 import { LINEAGE_SCHEMA, ROOT, entityContainer } from './container-names';
 
@@ -91,6 +91,12 @@ export function nodeFromData(data: Record<string, unknown>, children: string[]):
   }
   if (Array.isArray(node.assetIds)) node.assetIds = [...new Set(node.assetIds as unknown[])];
   return node as unknown as Node;
+}
+
+/** A plain kernel's topic as a portable node: the record without its parent id. */
+export function portableNode(node: KernelNode): Node {
+  const { parentId: _parent, ...rest } = node as KernelNode & { parentId?: unknown };
+  return rest as Node;
 }
 
 /** The node's data map content as written: every field but `children`. */

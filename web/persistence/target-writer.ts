@@ -4,7 +4,7 @@
 // through the general writer.
 
 import type { LoroTreeNode, TreeID } from 'loro-crdt';
-import type { Command, Document, KernelNode, Node } from '../model/index';
+import type { Command, Document, Node } from '../model/index';
 import { DOCUMENT_FIELD_COMMAND_TYPES, NODE_FIELD_COMMAND_TYPES, jsonEqual } from '../model/index';
 import { ORIGIN, ROOT, entityContainer } from './container-names';
 import type { CrdtTarget } from './crdt-target';
@@ -13,7 +13,7 @@ import type { ContentWrite } from './document-writer';
 import { reconcileList, writeRecord } from './field-writer';
 import { COMMAND_NOT_COMMITTED, KernelFailure, PROJECTION_MISMATCH } from './kernel-failures';
 import type { Projection } from './projection';
-import { documentFields, nodeData, nodeFromData } from './projection';
+import { documentFields, nodeData, nodeFromData, portableNode } from './projection';
 import type { TopicTree } from './projection-edits';
 import { insertLeaf, moveBranch, removeBranches } from './projection-edits';
 import { checkLocalWrite } from './projection-patch';
@@ -22,11 +22,6 @@ import { passWriteStage } from './write-faults';
 
 const NODE_FIELD_COMMANDS: ReadonlySet<string> = new Set(NODE_FIELD_COMMAND_TYPES);
 const DOCUMENT_FIELD_COMMANDS: ReadonlySet<string> = new Set(DOCUMENT_FIELD_COMMAND_TYPES);
-
-function portableNode(node: KernelNode): Node {
-  const { parentId: _parent, ...rest } = node as KernelNode & { parentId?: unknown };
-  return rest as Node;
-}
 
 function mismatch(): KernelFailure {
   return new KernelFailure('UPDATE_INVALID', PROJECTION_MISMATCH);

@@ -290,10 +290,12 @@ export function laterContribution(doc: LoroDoc, entry: UndoEntry): string | unde
   const since = loro().VersionVector.decode(entry.version);
   const from = doc.vvToFrontiers(since);
   since.free();
-  const check = new LaterChangeCheck(doc, entry);
+  // Reading what the entry created costs a look at each of its topics: only another peer's change needs it.
+  let built: LaterChangeCheck | undefined;
   const spans = doc.findIdSpansBetween(from, doc.oplogFrontiers());
   for (const span of spans.forward) {
     if (span.peer === own) continue;
+    const check = (built ??= new LaterChangeCheck(doc, entry));
     let changes: JsonChange[] | undefined;
     const changesOf = (): JsonChange[] => (changes ??= doc.exportJsonInIdSpan(span));
     let keys: Map<string, string[]> | undefined;

@@ -125,3 +125,7 @@ export type { GroupFilter, GroupOutcome, ShelfOutcome, ShelfRefusal } from './sh
 export { SHELF_KEY, ShelfStorage, VIEW_MODE_KEY } from './shelf-storage';
 /** The library's view mode and a change of the shelf. */
 export type { LibraryViewMode, ShelfChange } from './shelf-storage';
+/** A document copied into a new, unrelated one under new ids. */
+export { COPY_SUFFIX, duplicateDocument } from './duplicate-document';
+/** How a copy is made. */
+export type { DuplicateOptions } from './duplicate-document';

@@ -15,6 +15,7 @@ import {
   type PickedFile,
   type PictureStorage,
 } from '../../editing/index';
+import { goHome } from '../app-address';
 import { CommandPalette } from './command-palette';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
@@ -105,6 +106,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       platform: platformName(),
       preset: readKeymapPreset(localStore()),
       focusView,
+      goHome,
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,

@@ -49,6 +49,8 @@ export interface ControllerDeps {
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */
   focusOut(backwards: boolean): void;
+  /** Leaves the document for the library. */
+  goHome(): void;
 }
 
 /** How long typing must pause before the map shows the new title. */
@@ -205,6 +207,10 @@ export class EditorController implements CommandRunContext {
     this.deps.focusView();
   }
 
+  goHome(): void {
+    this.flushTitle();
+    this.deps.goHome();
+  }
   focusOut(backwards: boolean): void {
     this.deps.focusOut(backwards);
   }

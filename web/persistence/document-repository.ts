@@ -21,6 +21,7 @@ import { exportLoroState } from './loro-state-export';
 import { lastOpenedDocument, noteDocumentOpened } from './opening-times';
 import type { PersistedLoroState } from './loro-state-export';
 import { LoroKernel } from './loro-kernel';
+import { loadLoro } from './loro-runtime';
 import type { NamedLocks } from './named-locks';
 import { defaultNamedLocks } from './named-locks';
 import type { NativeSaveOptions } from './native-save';
@@ -293,6 +294,8 @@ export class DocumentRepository {
 
   private async loadCatalog(): Promise<HydrateResult> {
     const { store, catalog } = this.context;
+    // Documents are read through the engine: without it loaded every one would be skipped as unreadable.
+    await loadLoro();
     const considered: Array<{ item: CatalogItem; fromStore: boolean }> = [];
     const listed = new Set<string>();
     for (const item of catalog.storedItems()) {

@@ -25,6 +25,16 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
   const [busy, setBusy] = useState(false);
   const first = useRef<HTMLInputElement & HTMLButtonElement>(null);
   useEffect(() => first.current?.focus(), []);
+  // Esc closes the dialog wherever focus is (a clicked button may have been disabled meanwhile).
+  useEffect(() => {
+    const onEscape = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      onClose();
+    };
+    window.addEventListener('keydown', onEscape);
+    return () => window.removeEventListener('keydown', onEscape);
+  }, [onClose]);
 
   const confirm = async () => {
     if (busy) return;
@@ -32,13 +42,13 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
     const outcome = await request.confirm(value);
     setBusy(false);
     if (outcome === null) onClose();
-    else setRefusal(outcome);
+    else {
+      setRefusal(outcome);
+      first.current?.focus();
+    }
   };
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      onClose();
-    } else if (event.key === 'Enter' && !(event.target instanceof HTMLButtonElement)) {
+    if (event.key === 'Enter' && !(event.target instanceof HTMLButtonElement)) {
       event.preventDefault();
       void confirm();
     }

@@ -187,7 +187,7 @@ export function LibraryScreen() {
       <div class="library-toolbar" role="toolbar" aria-label="文档库工具栏">
         <label>
           排序
-          <select value={sort} onChange={(event) => setSortByTab({ ...sortByTab, [tab]: (event.target as HTMLSelectElement).value as LibrarySort })}>
+          <select aria-label="排序" value={sort} onChange={(event) => setSortByTab({ ...sortByTab, [tab]: (event.target as HTMLSelectElement).value as LibrarySort })}>
             {SORTS.map(([id, label]) => (
               <option key={id} value={id}>
                 {label}
@@ -197,7 +197,7 @@ export function LibraryScreen() {
         </label>
         <label>
           分组
-          <select value={filter} onChange={(event) => setGroupFilter((event.target as HTMLSelectElement).value)}>
+          <select aria-label="分组" value={filter} onChange={(event) => setGroupFilter((event.target as HTMLSelectElement).value)}>
             <option value="all">全部文档</option>
             <option value="pinned">已置顶</option>
             <option value="ungrouped">未分组</option>

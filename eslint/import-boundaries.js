@@ -13,6 +13,7 @@ const ALLOWED = {
   samples: ['model', 'layout', 'generated'],
   persistence: ['model', 'samples', 'generated'],
   editing: ['model', 'generated'],
+  search: ['model', 'persistence', 'generated'],
   host: [],
 };
 

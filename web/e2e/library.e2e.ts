@@ -143,4 +143,36 @@ describe('library', () => {
     }
     expect(errors).toEqual([]);
   });
+
+  it('content search finds a topic by a middle substring of Chinese text and opens the document on it', async () => {
+    const page = await openLibrary();
+    await page.getByRole('button', { name: '新建脑图' }).click();
+    await page.locator(ROOT).click();
+    await page.keyboard.press('F2');
+    await page.keyboard.type('年度规划');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('明年季度销售目标');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.workspace[data-save-state="saved"]');
+    const topicId = await page.locator('[data-view="mindmap"] [data-node-id]', { hasText: '明年季度销售目标' }).getAttribute('data-node-id');
+    await page.goBack();
+    await row(page, '年度规划').waitFor();
+
+    await page.getByRole('searchbox', { name: '搜索文档' }).fill('季度销');
+    const hit = page.getByRole('button', { name: '图页 1 › 年度规划 › 明年季度销售目标' });
+    await hit.waitFor();
+    await hit.click();
+    const selected = page.locator(`[data-view="mindmap"] [data-node-id="${topicId}"]`);
+    await expect.poll(() => selected.getAttribute('aria-selected')).toBe('true');
+    expect(errors).toEqual([]);
+  });
+
+  it('refuses a query over 256 characters before searching and keeps the title matches', async () => {
+    const page = await openLibrary();
+    await createDocument(page, '长查询');
+    await page.getByRole('searchbox', { name: '搜索文档' }).fill('长'.repeat(257));
+    await expect.poll(() => page.locator('.library-status').textContent()).toBe('搜索词最多 256 个字符，尚未执行正文查询');
+    expect(errors).toEqual([]);
+  });
 });

@@ -33,6 +33,8 @@ export interface EditingSurfaceProps {
   canvas: () => CanvasActions | null;
   /** Where pasted pictures are kept; without it a paste takes only text. */
   pictures?: PictureStorage;
+  /** A topic of the sheet to select once the editor is shown. */
+  initialSelection?: string;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
 }
@@ -162,6 +164,14 @@ export function EditingSurface(props: EditingSurfaceProps) {
       window.removeEventListener('pagehide', onPageHide);
       document.removeEventListener('visibilitychange', onHidden);
     };
+  }, [controller]);
+
+  // Selected once the map has drawn, so that the topic is also scrolled into view.
+  useEffect(() => {
+    const nodeId = props.initialSelection;
+    if (nodeId === undefined) return;
+    const frame = requestAnimationFrame(() => controller.select([nodeId]));
+    return () => cancelAnimationFrame(frame);
   }, [controller]);
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.

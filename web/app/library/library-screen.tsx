@@ -21,6 +21,7 @@ import { goToDocument } from '../app-address';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { loadUiPrefs } from '../ui-prefs';
 import { windowTitle } from '../window-title';
+import { useContentSearch } from './content-search';
 import { LibraryActions } from './library-actions';
 import { LibraryDialog, type DialogRequest } from './library-dialog';
 import { LibraryList, type RowAction, type RowDecoration } from './library-list';
@@ -96,7 +97,15 @@ export function LibraryScreen() {
   const filter = effectiveGroupFilter(shelf, groupFilter);
   const sort = sortByTab[tab];
   const samples = SAMPLES.map((sample) => ({ id: sample.id, title: sample.title, updatedAt: SAMPLE_TIME }));
-  const rows = visibleRows(buildRows(repository.list(), samples), { tab, sort, groupFilter: filter, search, language: loadUiPrefs().language }, shelf, shelves.openingTimes());
+  const entries = repository.list();
+  const content = useContentSearch(hydrated ? search : '', entries.map((entry) => entry.documentId));
+  const contentMatches = useMemo(() => new Set(content.matches?.keys() ?? []), [content.matches]);
+  const rows = visibleRows(
+    buildRows(entries, samples),
+    { tab, sort, groupFilter: filter, search, language: loadUiPrefs().language, contentMatches, contentSearchRunning: content.running },
+    shelf,
+    shelves.openingTimes(),
+  );
   const page = rows.slice(0, shown);
 
   useEffect(() => {
@@ -160,7 +169,18 @@ export function LibraryScreen() {
     }
     return list;
   };
-  const decorate = (row: LibraryRow): RowDecoration => ({ pinned: isPinned(shelf, row.id), groupName: documentGroup(shelf, row.id)?.name });
+  const decorate = (row: LibraryRow): RowDecoration => ({
+    pinned: isPinned(shelf, row.id),
+    groupName: documentGroup(shelf, row.id)?.name,
+    hits: content.matches?.get(row.id)?.map((hit) => ({
+      key: `${hit.sheetId}/${hit.nodeId}`,
+      text: [...hit.path, hit.title].join(' › '),
+      open: () => {
+        actions.noteOpened(row.id);
+        goToDocument({ documentId: row.id, sheetId: hit.sheetId, nodeId: hit.nodeId });
+      },
+    })),
+  });
 
   return (
     <div class="library">
@@ -176,7 +196,7 @@ export function LibraryScreen() {
           class="library-search"
           type="search"
           aria-label="搜索文档"
-          placeholder="搜索标题"
+          placeholder="搜索标题和正文"
           value={search}
           onInput={(event) => setSearch((event.target as HTMLInputElement).value)}
         />
@@ -251,6 +271,11 @@ export function LibraryScreen() {
           ))}
         </div>
       </div>
+      {(content.running || content.notice) && (
+        <p class="library-status" role="status">
+          {content.notice ?? `正在搜索正文 ${content.progress ? `${content.progress.completed}/${content.progress.total}` : ''}`}
+        </p>
+      )}
       {failure && (
         <p class="library-failure" role="alert">
           {failure}

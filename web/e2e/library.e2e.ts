@@ -175,4 +175,21 @@ describe('library', () => {
     await expect.poll(() => page.locator('.library-status').textContent()).toBe('搜索词最多 256 个字符，尚未执行正文查询');
     expect(errors).toEqual([]);
   });
+
+  it('quick capture goes to the inbox from the dialog and from the address, whose parameters then leave it', async () => {
+    const page = await openLibrary();
+    await page.getByRole('button', { name: '快速记录' }).click();
+    await page.getByLabel('内容').fill('回电话');
+    await page.getByRole('button', { name: '记下来' }).click();
+    await expect.poll(() => page.locator('.library-status').textContent()).toBe('已保存到本机收件箱');
+    await row(page, '收件箱').waitFor();
+
+    await page.goto(appUrl(`?text=${encodeURIComponent('读完第三章')}&url=${encodeURIComponent('https://example.org/')}&capture=1`));
+    await expect.poll(() => page.locator('.library-status').textContent()).toBe('已保存到本机收件箱');
+    expect(new URL(page.url()).search).toBe('');
+    await row(page, '收件箱').locator('.library-row-open').click();
+    await page.waitForSelector(ROOT);
+    expect(await page.locator('[data-view="mindmap"] [data-node-id]').allTextContents()).toEqual(expect.arrayContaining(['回电话', '读完第三章']));
+    expect(errors).toEqual([]);
+  });
 });

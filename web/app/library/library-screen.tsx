@@ -21,7 +21,10 @@ import { goToDocument } from '../app-address';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { loadUiPrefs } from '../ui-prefs';
 import { windowTitle } from '../window-title';
+import { CaptureDialog } from './capture-dialog';
+import { captureFromAddress } from './capture-address';
 import { useContentSearch } from './content-search';
+import { quickCapture, rememberTarget, rememberedTarget } from './quick-capture';
 import { LibraryActions } from './library-actions';
 import { LibraryDialog, type DialogRequest } from './library-dialog';
 import { LibraryList, type RowAction, type RowDecoration } from './library-list';
@@ -69,6 +72,8 @@ export function LibraryScreen() {
   const [shown, setShown] = useState(PAGE_SIZE);
   const [failure, setFailure] = useState<string | null>(null);
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
+  const [capturing, setCapturing] = useState(false);
+  const [notice, setNotice] = useState<string | null>(null);
   useChanges(repository.subscribe.bind(repository));
   useChanges(shelves.subscribe.bind(shelves));
 
@@ -80,7 +85,13 @@ export function LibraryScreen() {
     void repository
       .hydrate()
       .catch(() => undefined)
-      .then(() => live && setHydrated(true));
+      .then(() => live && setHydrated(true))
+      .then(() => captureFromAddress(repository, defaultKeyValueStorage()))
+      .then((outcome) => {
+        if (!live || !outcome) return;
+        if (outcome.ok) setNotice(outcome.message);
+        else setFailure(outcome.message);
+      });
     const onStorage = (event: StorageEvent) => {
       if (shelves.concerns(event.key)) shelves.takeStored();
     };
@@ -115,6 +126,7 @@ export function LibraryScreen() {
   /** Runs an action; its failure becomes the library's one line. */
   const act = (run: () => Promise<string | null>) => {
     setFailure(null);
+    setNotice(null);
     void run().then(setFailure, (error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
   };
   const open = (row: LibraryRow) => {
@@ -200,6 +212,9 @@ export function LibraryScreen() {
           value={search}
           onInput={(event) => setSearch((event.target as HTMLInputElement).value)}
         />
+        <button type="button" onClick={() => setCapturing(true)}>
+          快速记录
+        </button>
         <button type="button" class="library-primary" onClick={() => goToDocument({ documentId: 'new' })}>
           新建脑图
         </button>
@@ -276,6 +291,11 @@ export function LibraryScreen() {
           {content.notice ?? `正在搜索正文 ${content.progress ? `${content.progress.completed}/${content.progress.total}` : ''}`}
         </p>
       )}
+      {notice && (
+        <p class="library-status" role="status">
+          {notice}
+        </p>
+      )}
       {failure && (
         <p class="library-failure" role="alert">
           {failure}
@@ -298,6 +318,20 @@ export function LibraryScreen() {
         </button>
       )}
       {dialog && <LibraryDialog request={dialog} onClose={() => setDialog(null)} />}
+      {capturing && (
+        <CaptureDialog
+          documents={entries.filter((entry) => !entry.isBuiltinExample)}
+          target={rememberedTarget(defaultKeyValueStorage())}
+          onClose={() => setCapturing(false)}
+          capture={async (input, target) => {
+            const outcome = await quickCapture(repository, input, target);
+            if (!outcome.ok) return outcome.message;
+            rememberTarget(defaultKeyValueStorage(), outcome.recovered ? null : target);
+            setNotice(outcome.message);
+            return null;
+          }}
+        />
+      )}
     </div>
   );
 }

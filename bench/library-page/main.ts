@@ -4,7 +4,7 @@
 // on the page, and against a substring scan of the same titles in memory), and the search worker's
 // start until "ready" (against an empty module worker).
 import { h, render } from 'preact';
-import { LibraryScreen } from '../../web/app/library';
+import { LibraryScreen } from '../../web/app';
 import { DOCUMENT_DATABASE, DocumentRepository, LoroKernel, createIndexedDBDocumentStore, defaultRepository, loadLoro, loadStoredDocument } from '../../web/persistence';
 import { searchLibraryText, startSearchWorker } from '../../web/search';
 import { documentWithTopics } from '../../web/test-fixtures/topic-documents';

@@ -23,7 +23,7 @@ async function openLibrary(): Promise<Page> {
   errors.push(...collectPageErrors(page));
   await page.goto(appUrl());
   await page.waitForSelector('.library');
-  await page.waitForFunction(() => !document.querySelector('.library-empty')?.textContent?.includes('正在读取'));
+  await page.waitForFunction(() => !document.querySelector('.library-status')?.textContent?.includes('正在读取'));
   return page;
 }
 

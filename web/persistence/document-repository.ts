@@ -35,6 +35,8 @@ import { loadStoredDocument } from './store/index';
 import { importStoredUpdates } from './stored-update-import';
 
 const ID_CHANGED = '更新不能改变文档 ID';
+/** While the catalog loads, listeners hear of the entries after the first and then every this many. */
+const ENTRIES_PER_NOTICE = 50;
 
 /** Resolves in a later task of the event loop. */
 function nextTask(): Promise<void> {
@@ -317,6 +319,8 @@ export class DocumentRepository {
       catalog.setEntry(summary);
       recoveredCount += 1;
       if (fromStore) await catalog.persist(item.documentId);
+      // The library draws its first rows as soon as some are known, and follows as more arrive.
+      if (recoveredCount % ENTRIES_PER_NOTICE === 1) catalog.notify();
     }
     if (considered.length > 0) catalog.notify();
     return { catalogCount: considered.length, recoveredCount };

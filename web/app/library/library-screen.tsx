@@ -17,6 +17,7 @@ import {
   type GroupFilter,
   type LibraryViewMode,
 } from '../../persistence/index';
+import { migrateLibraryStatuses } from '../../search/index';
 import { goToDocument } from '../app-address';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { loadUiPrefs } from '../ui-prefs';
@@ -86,6 +87,8 @@ export function LibraryScreen() {
       .hydrate()
       .catch(() => undefined)
       .then(() => live && setHydrated(true))
+      // Older per-document status records are converted once the library is known; none: nothing happens.
+      .then(() => migrateLibraryStatuses(defaultKeyValueStorage(), repository.list().map((entry) => entry.documentId)).catch(() => undefined))
       .then(() => captureFromAddress(repository, defaultKeyValueStorage()))
       .then((outcome) => {
         if (!live || !outcome) return;
@@ -118,10 +121,6 @@ export function LibraryScreen() {
     shelves.openingTimes(),
   );
   const page = rows.slice(0, shown);
-
-  useEffect(() => {
-    if (hydrated) requestAnimationFrame(() => performance.mark('nodera:library-rows'));
-  }, [hydrated]);
 
   /** Runs an action; its failure becomes the library's one line. */
   const act = (run: () => Promise<string | null>) => {
@@ -301,14 +300,17 @@ export function LibraryScreen() {
           {failure}
         </p>
       )}
-      {!hydrated ? (
-        <p class="library-empty" role="status">
+      {!hydrated && (
+        <p class="library-status" role="status">
           正在读取本机文档…
         </p>
-      ) : rows.length === 0 ? (
-        <p class="library-empty" role="status">
-          {search.trim() !== '' ? '没有找到匹配的文档' : tab === 'recent' ? '还没有本机文档，新建一份脑图开始吧。' : '这里还没有文档'}
-        </p>
+      )}
+      {rows.length === 0 ? (
+        hydrated && (
+          <p class="library-empty" role="status">
+            {search.trim() !== '' ? '没有找到匹配的文档' : tab === 'recent' ? '还没有本机文档，新建一份脑图开始吧。' : '这里还没有文档'}
+          </p>
+        )
       ) : (
         <LibraryList rows={page} mode={mode} decorate={decorate} actionsOf={actionsOf} onOpen={open} />
       )}

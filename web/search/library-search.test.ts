@@ -3,6 +3,7 @@ import { loadLoro } from '../persistence/index';
 import { connectionTo, newMachine, openWindow } from '../test-fixtures/repository-windows';
 import { documentWithTopics } from '../test-fixtures/topic-documents';
 import { searchLibrary } from './library-search';
+import { isCachedTitles, type SearchableDocument, type TitleCache } from './title-cache';
 
 beforeAll(async () => {
   await loadLoro();
@@ -52,5 +53,42 @@ describe('searchLibrary', () => {
     const seen: number[] = [];
     await searchLibrary(machine.store, 'zzz', ['d0', 'd1', 'd2'], (completed) => seen.push(completed), () => times.shift()!);
     expect(seen).toEqual([2]);
+  });
+
+  it('reads titles from the cache while the stored version holds, reloads after a write, and never for a deleted document', async () => {
+    const machine = await machineWith(2, 3);
+    const kept = new Map<string, { version: number; document: SearchableDocument }>();
+    const cache: TitleCache = {
+      get: async (id, version) => (kept.get(id)?.version === version ? kept.get(id)!.document : undefined),
+      put: async (id, version, document) => void kept.set(id, { version, document }),
+      close: () => undefined,
+    };
+    let loads = 0;
+    let deleted = false;
+    const store = connectionTo(machine.store, {
+      listUpdatesAfter: (id, sequence) => {
+        loads += 1;
+        return machine.store.listUpdatesAfter(id, sequence);
+      },
+      isDocumentDeleted: async (id) => deleted && id === 'd1',
+    });
+    const search = async (query: string) => [...(await searchLibrary(store, query, ['d0', 'd1'], undefined, undefined, cache)).matches.keys()];
+    expect(await search('Topic 2')).toEqual(['d0', 'd1']);
+    const coldLoads = loads;
+    expect(await search('Topic 1')).toEqual(['d0', 'd1']);
+    expect(loads).toBe(coldLoads);
+    await openWindow(machine).update('d0', (document) => ({ ...document, sheets: [{ ...document.sheets[0]!, nodes: document.sheets[0]!.nodes.map((n) => ({ ...n, title: n.title === 'Topic 1' ? '改名' : n.title })) }] }));
+    expect(await search('Topic 1')).toEqual(['d1']);
+    expect(loads).toBeGreaterThan(coldLoads);
+    deleted = true;
+    expect(await search('Topic')).toEqual(['d0']);
+  });
+
+  it('takes only well-formed cache records', () => {
+    const good = { documentId: 'd', version: 3, sheets: [{ id: 's', title: 'S', nodes: [{ id: 'n', title: 'N', children: [] }] }] };
+    expect(isCachedTitles(good)).toBe(true);
+    for (const bad of [null, { ...good, version: '3' }, { ...good, sheets: [{ id: 's', title: 'S', nodes: [{ id: 'n', title: 7, children: [] }] }] }]) {
+      expect(isCachedTitles(bad)).toBe(false);
+    }
   });
 });

@@ -8,6 +8,7 @@ import { loadStoredDocument } from '../persistence/index';
 import { cutText } from './cut-text';
 import type { SearchHit } from './search-document';
 import { HITS_PER_DOCUMENT, searchDocument } from './search-document';
+import type { SearchableDocument, TitleCache } from './title-cache';
 
 /** What a library search answers. */
 export interface LibrarySearchResult {
@@ -40,6 +41,24 @@ function textCost(documentId: string, hits: readonly SearchHit[]): number {
   return cost;
 }
 
+/** The document's titles: from the cache when it holds the stored version, else loaded (and cached). */
+async function searchable(store: DocumentStore, documentId: string, cache: TitleCache | undefined): Promise<SearchableDocument> {
+  const version = cache ? (await store.getWatermarks(documentId)).localCommitted : 0;
+  const cached = await cache?.get(documentId, version);
+  if (cached) return cached;
+  const loaded = await loadStoredDocument(store, documentId);
+  if (!loaded) throw new Error('empty');
+  let document;
+  try {
+    document = loaded.kernel.toPortable();
+  } finally {
+    loaded.kernel.dispose();
+  }
+  if (document.documentId !== documentId) throw new Error('identity');
+  await cache?.put(documentId, version, document);
+  return document;
+}
+
 /** Searches the store's documents `documentIds` in order for `query`; `progress` hears of the count done at most every 100 ms. */
 export async function searchLibrary(
   store: DocumentStore,
@@ -47,6 +66,7 @@ export async function searchLibrary(
   documentIds: readonly string[],
   progress: (completed: number, total: number) => void = () => undefined,
   clock: () => number = () => performance.now(),
+  cache?: TitleCache,
 ): Promise<LibrarySearchResult> {
   const result: LibrarySearchResult = { matches: new Map(), truncatedDocuments: [], truncated: false, unreadable: [], completed: 0, total: documentIds.length };
   let hitCount = 0;
@@ -60,15 +80,7 @@ export async function searchLibrary(
     let stop = false;
     try {
       if (!(await store.isDocumentDeleted(documentId))) {
-        const loaded = await loadStoredDocument(store, documentId);
-        if (!loaded) throw new Error('empty');
-        let document;
-        try {
-          document = loaded.kernel.toPortable();
-        } finally {
-          loaded.kernel.dispose();
-        }
-        if (document.documentId !== documentId) throw new Error('identity');
+        const document = await searchable(store, documentId, cache);
         const found = searchDocument(document, query, Math.min(HITS_PER_DOCUMENT, MAX_HITS - hitCount));
         if (!(await store.isDocumentDeleted(documentId))) {
           const cost = textCost(documentId, found.hits);

@@ -3,8 +3,8 @@
 // Latin one (tokenising indexes do not). Each hit carries the path to it: the sheet's title, "…"
 // when the walk up stopped early, then the ancestors' titles from the root down.
 
-import type { Document } from '../model/index';
 import { cutText } from './cut-text';
+import type { SearchableDocument } from './title-cache';
 
 /** One topic whose title matched. */
 export interface SearchHit {
@@ -37,7 +37,7 @@ export function normaliseSearchQuery(query: string): string {
 }
 
 /** The topics of `document` whose titles contain `query`, at most `limit` of them; see the file comment. */
-export function searchDocument(document: Document, query: string, limit = HITS_PER_DOCUMENT): DocumentSearchResult {
+export function searchDocument(document: SearchableDocument, query: string, limit = HITS_PER_DOCUMENT): DocumentSearchResult {
   const needle = normaliseSearchQuery(query);
   const hits: SearchHit[] = [];
   if (needle === '' || limit <= 0) return { hits, truncated: false };

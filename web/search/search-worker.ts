@@ -3,6 +3,7 @@
 
 import { createDocumentStore, loadLoro } from '../persistence/index';
 import { searchLibrary } from './library-search';
+import { openTitleCache } from './title-cache';
 import { convertStatusRecords } from './library-status';
 import type { SearchRequest, StatusRequest, WorkerMessage } from './search-protocol';
 import { SEARCH_UNREADABLE } from './search-protocol';
@@ -21,10 +22,13 @@ async function search(request: SearchRequest): Promise<void> {
     scope.postMessage({ kind: 'error', message: SEARCH_UNREADABLE });
     return;
   }
+  const cache = await openTitleCache();
   try {
-    const result = await searchLibrary(store, request.query, request.documentIds, (completed, total) => scope.postMessage({ kind: 'progress', completed, total }));
+    const progress = (completed: number, total: number) => scope.postMessage({ kind: 'progress', completed, total });
+    const result = await searchLibrary(store, request.query, request.documentIds, progress, undefined, cache);
     scope.postMessage({ kind: 'result', result });
   } finally {
+    cache.close();
     store.close();
   }
 }

@@ -4,6 +4,7 @@
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { LibraryEntry } from '../../persistence/index';
+import { DialogFooter, useEscape } from './library-dialog';
 import { INBOX_TITLE, type CaptureInput } from './quick-capture';
 
 const INBOX_VALUE = '';
@@ -26,11 +27,7 @@ export function CaptureDialog({
   const [refusal, setRefusal] = useState<string | null>(null);
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
-  useEffect(() => {
-    const onEscape = (event: KeyboardEvent) => event.key === 'Escape' && onClose();
-    window.addEventListener('keydown', onEscape);
-    return () => window.removeEventListener('keydown', onEscape);
-  }, [onClose]);
+  useEscape(onClose);
   const submit = async (event: Event) => {
     event.preventDefault();
     const outcome = await capture({ text, url }, chosen === INBOX_VALUE ? null : chosen);
@@ -61,19 +58,11 @@ export function CaptureDialog({
             ))}
           </select>
         </label>
-        {refusal && (
-          <p class="library-dialog-refusal" role="alert">
-            {refusal}
-          </p>
-        )}
-        <div class="library-dialog-buttons">
-          <button type="button" onClick={onClose}>
-            取消
-          </button>
+        <DialogFooter refusal={refusal} onClose={onClose}>
           <button type="submit" class="library-primary">
             记下来
           </button>
-        </div>
+        </DialogFooter>
       </form>
     </div>
   );

@@ -2,6 +2,7 @@
 // and a confirm button. Enter confirms, Esc cancels; a refusal is shown inside it so the user can
 // correct the name, and the dialog stays open.
 
+import type { ComponentChildren } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 
 /** What a library dialog asks. */
@@ -18,14 +19,8 @@ export interface DialogRequest {
   confirm: (value: string) => Promise<string | null>;
 }
 
-/** The modal dialog of the library. */
-export function LibraryDialog({ request, onClose }: { request: DialogRequest; onClose: () => void }) {
-  const [value, setValue] = useState(request.field?.value ?? request.choices?.[0]?.value ?? '');
-  const [refusal, setRefusal] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const first = useRef<HTMLInputElement & HTMLButtonElement>(null);
-  useEffect(() => first.current?.focus(), []);
-  // Esc closes the dialog wherever focus is (a clicked button may have been disabled meanwhile).
+/** Esc closes a dialog wherever focus is (a clicked button may have been disabled meanwhile). */
+export function useEscape(onClose: () => void): void {
   useEffect(() => {
     const onEscape = (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return;
@@ -35,6 +30,35 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
     window.addEventListener('keydown', onEscape);
     return () => window.removeEventListener('keydown', onEscape);
   }, [onClose]);
+}
+
+/** A dialog's refusal line, its cancel button and its confirm button. */
+export function DialogFooter({ refusal, onClose, children }: { refusal: string | null; onClose: () => void; children: ComponentChildren }) {
+  return (
+    <>
+      {refusal && (
+        <p class="library-dialog-refusal" role="alert">
+          {refusal}
+        </p>
+      )}
+      <div class="library-dialog-buttons">
+        <button type="button" onClick={onClose}>
+          取消
+        </button>
+        {children}
+      </div>
+    </>
+  );
+}
+
+/** The modal dialog of the library. */
+export function LibraryDialog({ request, onClose }: { request: DialogRequest; onClose: () => void }) {
+  const [value, setValue] = useState(request.field?.value ?? request.choices?.[0]?.value ?? '');
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const first = useRef<HTMLInputElement & HTMLButtonElement>(null);
+  useEffect(() => first.current?.focus(), []);
+  useEscape(onClose);
 
   const confirm = async () => {
     if (busy) return;
@@ -81,15 +105,7 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
             ))}
           </div>
         )}
-        {refusal && (
-          <p class="library-dialog-refusal" role="alert">
-            {refusal}
-          </p>
-        )}
-        <div class="library-dialog-buttons">
-          <button type="button" onClick={onClose}>
-            取消
-          </button>
+        <DialogFooter refusal={refusal} onClose={onClose}>
           <button
             ref={!request.field && !request.choices ? first : undefined}
             type="button"
@@ -99,7 +115,7 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
           >
             {request.confirmLabel}
           </button>
-        </div>
+        </DialogFooter>
       </div>
     </div>
   );

@@ -3,29 +3,18 @@
 // time-out and abort, and the library's per-document status records. It may import the model and
 // persistence; never the app, the canvas, editing or any DOM view.
 
-export { HITS_PER_DOCUMENT, MAX_ANCESTORS, normaliseSearchQuery, searchDocument } from './search-document';
+export { searchDocument } from './search-document';
 /** A topic found, and one document's hits. */
 export type { DocumentSearchResult, SearchHit } from './search-document';
-export { cutText } from './cut-text';
-export { MAX_HITS, searchLibrary } from './library-search';
 /** What a library search answers. */
 export type { LibrarySearchResult } from './library-search';
 export { MAX_QUERY_LENGTH, searchLibraryText } from './search-library-text';
-export { CALLER_MESSAGES, SEARCH_TIMEOUT_MS, SearchFailure, exchangeWithWorker, startSearchWorker } from './worker-exchange';
-/** The worker as the caller drives it, and how an exchange runs. */
-export type { ExchangeOptions, SearchWorker } from './worker-exchange';
-export { SEARCH_UNREADABLE } from './search-protocol';
+export { SearchFailure, startSearchWorker } from './worker-exchange';
+/** The worker as the caller drives it. */
+export type { SearchWorker } from './worker-exchange';
 /** The messages of the worker protocol. */
 export type { SearchRequest, StatusConversion, StatusRequest, WorkerMessage } from './search-protocol';
-export {
-  LIBRARY_STATUS_EVENT,
-  convertStatusRecords,
-  readLibraryStatus,
-  readLibraryStatuses,
-  statusFields,
-  touchedStatusIds,
-  writeLibraryStatus,
-} from './library-status';
+export { LIBRARY_STATUS_EVENT, convertStatusRecords, readLibraryStatus, readLibraryStatuses, writeLibraryStatus } from './library-status';
 /** A document's sync status, and as the library lists it. */
 export type { LibraryStatus, LibraryStatusRow } from './library-status';
 export { migrateLibraryStatuses } from './status-migration';

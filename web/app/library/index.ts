@@ -3,4 +3,4 @@
 // them. The app uses every other folder and nothing imports the app: no folder outside `web/app/`
 // may import from here.
 
-export { LibraryScreen, libraryShelf } from './library-screen';
+export { LibraryScreen } from './library-screen';

@@ -47,7 +47,7 @@ const SAMPLE_TIME = '2026-01-01T00:00:00.000Z';
 let shelfStorage: ShelfStorage | undefined;
 
 /** This window's library shelf. */
-export function libraryShelf(): ShelfStorage {
+function libraryShelf(): ShelfStorage {
   shelfStorage ??= new ShelfStorage(defaultKeyValueStorage(), defaultNamedLocks());
   return shelfStorage;
 }

@@ -53,5 +53,7 @@ describe('search worker', () => {
     expect(result!.matches.map(([id]) => id)).toEqual(['d5']);
     expect(result!.unreadable).toEqual(['missing']);
     expect(result!.completed).toBe(3);
+    // Again, now from the title cache: the same answer.
+    expect((await run('Topic 1', ['deleted', 'missing', 'd5'])).result).toEqual(result);
   });
 });

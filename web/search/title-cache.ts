@@ -68,20 +68,24 @@ export async function openTitleCache(name = TITLE_CACHE_DATABASE): Promise<Title
   } catch {
     db = undefined;
   }
+  // Read whole in one transaction: a search asks for every document once, one after another.
+  const known = new Map<string, CachedTitles>();
+  try {
+    const values: unknown[] = db ? await request(db.transaction(STORE, 'readonly').objectStore(STORE).getAll()) : [];
+    for (const value of values) if (isCachedTitles(value)) known.set(value.documentId, value);
+  } catch {
+    known.clear();
+  }
   return {
     async get(documentId, version) {
-      if (!db) return undefined;
-      try {
-        const value: unknown = await request(db.transaction(STORE, 'readonly').objectStore(STORE).get(documentId));
-        return isCachedTitles(value) && value.documentId === documentId && value.version === version ? { sheets: value.sheets } : undefined;
-      } catch {
-        return undefined;
-      }
+      const value = known.get(documentId);
+      return value && value.version === version ? { sheets: value.sheets } : undefined;
     },
     async put(documentId, version, document) {
       if (!db) return;
       try {
         const record: CachedTitles = { documentId, version, sheets: searchablePart(document) };
+        known.set(documentId, record);
         await request(db.transaction(STORE, 'readwrite').objectStore(STORE).put(record));
       } catch {
         // A cache that cannot be written only makes the next search load the document again.

@@ -15,6 +15,7 @@ const ALLOWED = {
   export: ['model', 'layout', 'formats', 'generated'],
   persistence: ['model', 'samples', 'generated'],
   editing: ['model', 'generated'],
+  search: ['model', 'persistence', 'generated'],
   host: [],
 };
 

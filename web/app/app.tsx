@@ -4,6 +4,8 @@ import { WindowFrame } from './window-frame';
 import { windowTitle } from './window-title';
 import { useState } from 'preact/hooks';
 import { WorkspaceScreen } from './workspace/index';
+import { LibraryScreen } from './library/index';
+import { useAddressDocument } from './app-address';
 
 /** The page of a route: the application window, the settings window or a notice. */
 export function App({ route }: { route: PageRoute }) {
@@ -23,11 +25,13 @@ export function App({ route }: { route: PageRoute }) {
   }
 }
 
-function ApplicationPage({ documentId }: { documentId: string | null }) {
+/** Without a document in the address the application shows the library, else that document's workspace. */
+function ApplicationPage({ documentId: initial }: { documentId: string | null }) {
+  const documentId = useAddressDocument(initial);
   const [documentTitle, setDocumentTitle] = useState<string | null>(null);
   return (
-    <WindowFrame title={windowTitle(documentTitle)}>
-      <WorkspaceScreen documentId={documentId} onTitle={setDocumentTitle} />
+    <WindowFrame title={windowTitle(documentId === null ? null : documentTitle)}>
+      {documentId === null ? <LibraryScreen /> : <WorkspaceScreen key={documentId} documentId={documentId} onTitle={setDocumentTitle} />}
     </WindowFrame>
   );
 }

@@ -1,5 +1,5 @@
 // Documents survive: what is built in a window is in the browser database at once, comes back on
-// reload, opens again without an address, and reaches the other windows of the same document while
+// reload, opens again from the library, and reaches the other windows of the same document while
 // they edit it too.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
@@ -108,7 +108,7 @@ function storedLog(page: Page, documentId: string): Promise<{ records: Array<[nu
 }
 
 describe('documents kept in the browser database', () => {
-  it('keeps a map built in a new document: its id takes the place of "new" in the address, and it comes back on reload and without an address', async () => {
+  it('keeps a map built in a new document: its id takes the place of "new" in the address, and it comes back on reload and from the library', async () => {
     const page = await openPage('?doc=new');
     await root(page).click();
     await page.keyboard.press('F2');
@@ -138,6 +138,7 @@ describe('documents kept in the browser database', () => {
     expect(await mapTitles(page)).toEqual(['乙', '甲', '计划'].sort());
 
     await page.goto(appUrl());
+    await page.locator('.library-row-open', { hasText: '计划' }).click();
     await page.waitForSelector(MAP_TOPIC);
     expect(await mapTitles(page)).toEqual(built);
     expect(await page.title()).toContain('计划');

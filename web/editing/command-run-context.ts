@@ -68,4 +68,6 @@ export interface CommandRunContext {
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */
   focusOut(backwards: boolean): void;
+  /** Leaves the document for the library. */
+  goHome(): void;
 }

@@ -259,6 +259,13 @@ export function leaveEditor(backwards: boolean): CommandRun {
   };
 }
 
+/** Back to the library: title editing ends first, so that the typed title is kept (and names an unnamed document). */
+export const goHome: CommandRun = (c) => {
+  c.commitEditing();
+  c.goHome();
+  return true;
+};
+
 /** A copy of the primary topic's branch after it, selected. */
 export const duplicate: CommandRun = onPrimary((c, id) => showResult(c, c.session.duplicate(id)));
 

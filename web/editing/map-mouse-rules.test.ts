@@ -106,6 +106,7 @@ function contextOf(session: EditorSession, initial: SheetViewState): CommandRunC
     switchView: () => undefined,
     focusView: () => undefined,
     focusOut: () => undefined,
+    goHome: () => undefined,
   };
   return context;
 }

@@ -32,6 +32,7 @@ export const MENU_DEFINITIONS: readonly MenuDefinition[] = [
     id: 'document',
     label: '文档',
     commandIds: [
+      'document.home',
       'ai.new',
       'ai.tasks',
       'ai.presentation',

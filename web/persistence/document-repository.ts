@@ -21,6 +21,7 @@ import { exportLoroState } from './loro-state-export';
 import { lastOpenedDocument, noteDocumentOpened } from './opening-times';
 import type { PersistedLoroState } from './loro-state-export';
 import { LoroKernel } from './loro-kernel';
+import { loadLoro } from './loro-runtime';
 import type { NamedLocks } from './named-locks';
 import { defaultNamedLocks } from './named-locks';
 import type { NativeSaveOptions } from './native-save';
@@ -34,6 +35,8 @@ import { loadStoredDocument } from './store/index';
 import { importStoredUpdates } from './stored-update-import';
 
 const ID_CHANGED = '更新不能改变文档 ID';
+/** While the catalog loads, listeners hear of the entries after the first and then every this many. */
+const ENTRIES_PER_NOTICE = 50;
 
 /** Resolves in a later task of the event loop. */
 function nextTask(): Promise<void> {
@@ -304,6 +307,8 @@ export class DocumentRepository {
 
   private async loadCatalog(): Promise<HydrateResult> {
     const { store, catalog } = this.context;
+    // Documents are read through the engine: without it loaded every one would be skipped as unreadable.
+    await loadLoro();
     const considered: Array<{ item: CatalogItem; fromStore: boolean }> = [];
     const listed = new Set<string>();
     for (const item of catalog.storedItems()) {
@@ -325,6 +330,8 @@ export class DocumentRepository {
       catalog.setEntry(summary);
       recoveredCount += 1;
       if (fromStore) await catalog.persist(item.documentId);
+      // The library draws its first rows as soon as some are known, and follows as more arrive.
+      if (recoveredCount % ENTRIES_PER_NOTICE === 1) catalog.notify();
     }
     if (considered.length > 0) catalog.notify();
     return { catalogCount: considered.length, recoveredCount };

@@ -83,3 +83,49 @@ export type { NamedLocks } from './named-locks';
 export { createMemoryKeyValueStorage, defaultKeyValueStorage } from './key-value-storage';
 /** The part of the page's key-value storage persistence uses. */
 export type { KeyValueStorage } from './key-value-storage';
+/** The library shelf: groups, pins and opening stamps, read, merged and pruned as a plain value. */
+export {
+  MAX_DOCUMENT_RECORDS,
+  MAX_LIVE_GROUPS,
+  MAX_OPENED_RECORDS,
+  emptyShelf,
+  isGroupName,
+  isLiveGroup,
+  isShelfDocumentId,
+  mergeShelves,
+  normaliseGroupName,
+  normaliseShelf,
+  pruneShelf,
+  shelfJson,
+} from './library-shelf';
+/** A shelf, one of its groups and one of its document records. */
+export type { Shelf, ShelfGroup, ShelfRecord } from './library-shelf';
+/** The shelf's timestamps: comparison and stamping that never goes backwards. */
+export { NEVER, compareStamps, isStamp, stampAfter } from './shelf-stamps';
+/** What the user does to the shelf, and what the library asks of it. */
+export {
+  GROUP_MESSAGES,
+  assignDocument,
+  createGroup,
+  dissolveGroup,
+  documentGroup,
+  effectiveGroupFilter,
+  isPinned,
+  liveGroups,
+  passesGroupFilter,
+  pinnedFirst,
+  removeDocuments,
+  renameGroup,
+  setPinned,
+  stampOpened,
+} from './shelf-operations';
+/** The outcomes of shelf operations and the library's group filter. */
+export type { GroupFilter, GroupOutcome, ShelfOutcome, ShelfRefusal } from './shelf-operations';
+/** The library's data in key-value storage, shared with the other windows. */
+export { SHELF_KEY, ShelfStorage, VIEW_MODE_KEY } from './shelf-storage';
+/** The library's view mode and a change of the shelf. */
+export type { LibraryViewMode, ShelfChange } from './shelf-storage';
+/** A document copied into a new, unrelated one under new ids. */
+export { COPY_SUFFIX, duplicateDocument } from './duplicate-document';
+/** How a copy is made. */
+export type { DuplicateOptions } from './duplicate-document';

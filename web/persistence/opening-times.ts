@@ -8,8 +8,8 @@ import { isJsonObject } from './library-catalog';
 /** The key of the opening times in key-value storage. */
 export const OPENING_TIMES_KEY = 'nodera.document-opened.v1';
 
-/** The stored times by document id; unreadable storage or text reads as none. */
-function readTimes(storage: KeyValueStorage): Map<string, number> {
+/** The stored opening times by document id; unreadable storage or text reads as none. */
+export function readOpeningTimes(storage: KeyValueStorage): Map<string, number> {
   const times = new Map<string, number>();
   try {
     const value: unknown = JSON.parse(storage.getItem(OPENING_TIMES_KEY) ?? '{}');
@@ -26,7 +26,7 @@ function readTimes(storage: KeyValueStorage): Map<string, number> {
  * millisecond, so that the last one opened is the last stamped; a storage failure only loses it.
  */
 export function noteDocumentOpened(storage: KeyValueStorage, documentId: string, now = Date.now()): void {
-  const times = readTimes(storage);
+  const times = readOpeningTimes(storage);
   let stamp = now;
   for (const time of times.values()) if (time >= stamp) stamp = time + 1;
   times.set(documentId, stamp);
@@ -42,7 +42,7 @@ export function noteDocumentOpened(storage: KeyValueStorage, documentId: string,
 export function lastOpenedDocument(storage: KeyValueStorage): string | null {
   let latest: string | null = null;
   let latestTime = -Infinity;
-  for (const [documentId, time] of readTimes(storage)) {
+  for (const [documentId, time] of readOpeningTimes(storage)) {
     if (time > latestTime) [latest, latestTime] = [documentId, time];
   }
   return latest;

@@ -41,6 +41,9 @@ async function quit(session: HostSession): Promise<void> {
   expect(await waitForExit(session.pid)).toBe(true);
 }
 
+const PLAN_ROW_SELECTOR = '.library-row[data-row-index="0"] .library-row-open';
+const PLAN_ROW = `return document.querySelector('${PLAN_ROW_SELECTOR} .library-row-title')?.textContent === 'plan'`;
+
 it('shows a map built in the application again after it starts once more on the same profile', async () => {
   const profile = sharedProfile();
   const first = await launch(profile);
@@ -58,6 +61,9 @@ it('shows a map built in the application again after it starts once more on the 
 
   const second = await launch(profile);
   expect(await second.url()).toBe('app://localhost/index.html');
+  // The application starts on the library, which lists the document under its root title.
+  await second.waitFor<boolean>(PLAN_ROW, Boolean);
+  await second.click(PLAN_ROW_SELECTOR);
   await second.waitFor<string[]>(TITLES, (titles) => titles.join() === built.join());
 });
 

@@ -15,6 +15,7 @@ import {
   type PickedFile,
   type PictureStorage,
 } from '../../editing/index';
+import { goHome } from '../app-address';
 import { CommandPalette } from './command-palette';
 import { ContextMenu } from './context-menu';
 import { ItemTitleEditor } from './item-title-editor';
@@ -40,6 +41,8 @@ export interface EditingSurfaceProps {
   pictures?: PictureStorage;
   /** Whether the document was created just now, so that its root opens with the title editor. */
   created?: boolean;
+  /** A topic of the sheet to select once the editor is shown. */
+  initialSelection?: string;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
 }
@@ -115,6 +118,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         const box = host.querySelector(selector)?.getBoundingClientRect();
         return box ? { x: box.left + Math.min(box.width / 2, 24), y: box.bottom } : null;
       },
+      goHome,
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,
@@ -182,6 +186,13 @@ export function EditingSurface(props: EditingSurfaceProps) {
 
   // A document opens with its root selected and the map focused (a new one with the root's title open).
   useEffect(() => controller.opened(props.created === true), [controller]);
+  // Selected once the map has drawn, so that the topic is also scrolled into view.
+  useEffect(() => {
+    const nodeId = props.initialSelection;
+    if (nodeId === undefined) return;
+    const frame = requestAnimationFrame(() => controller.select([nodeId]));
+    return () => cancelAnimationFrame(frame);
+  }, [controller]);
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.
   useEffect(() => {

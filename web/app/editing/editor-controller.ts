@@ -57,6 +57,8 @@ export interface ControllerDeps {
   focusOut(backwards: boolean): void;
   /** Where the view shows a topic or item, in window coordinates, for menus opened by key. */
   placeOf?(target: string | MapItem | null): { x: number; y: number } | null;
+  /** Leaves the document for the library. */
+  goHome(): void;
 }
 
 /** An open context menu: what it was opened on and where, in window coordinates. */
@@ -410,6 +412,10 @@ export class EditorController implements CommandRunContext {
     this.deps.focusView();
   }
 
+  goHome(): void {
+    this.flushTitle();
+    this.deps.goHome();
+  }
   focusOut(backwards: boolean): void {
     this.deps.focusOut(backwards);
   }

@@ -2,4 +2,4 @@
 // and shows it. The app uses every other folder and nothing imports the app: no folder outside
 // `web/app/` may import from here.
 
-export { WorkspaceScreen, DEFAULT_DOCUMENT_ID } from './workspace-screen';
+export { WorkspaceScreen } from './workspace-screen';

@@ -1,6 +1,5 @@
-// Opens the document named in the address and shows its workspace, or says why it cannot. Without a
-// document in the address it opens the one opened last on this device, else the structure
-// overview; a new document's id replaces `new` in the address. Every change is saved as it is made;
+// Opens the document named in the address and shows its workspace, or says why it cannot; a new
+// document's id replaces `new` in the address. Every change is saved as it is made;
 // leaving the page or hiding it flushes the saves, and closing the document lets a running save
 // finish before its kernel goes.
 
@@ -15,25 +14,15 @@ import { windowTitle } from '../window-title';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
 
-/** Without a document in the address, and none opened before, the application opens the structure overview. */
-export const DEFAULT_DOCUMENT_ID = 'sample-overview';
-
 /** How the opening of one address ended: its kernel and saves, or why it could not be opened. */
-type Opened = { requested: string | null } & (
+type Opened = { requested: string } & (
   | { state: 'failed'; message: string }
   | { state: 'ready'; kernel: LoroKernel; persist: PersistQueue; reports: SaveReports }
 );
 
-/** Opens the requested document; without one, the one opened last (unless it is gone), else the overview. */
-async function openRequested(requested: string | null, reports: SaveReports): Promise<OpenOutcome> {
-  const options = { persist: reports.persistOptions };
-  if (requested !== null) return openDocument(requested, options);
-  const last = defaultRepository().lastOpened();
-  if (last !== null) {
-    const outcome = await openDocument(last, options);
-    if (outcome.ok || !outcome.missing) return outcome;
-  }
-  return openDocument(DEFAULT_DOCUMENT_ID, options);
+/** Opens the requested document with the save reports listening. */
+function openRequested(requested: string, reports: SaveReports): Promise<OpenOutcome> {
+  return openDocument(requested, { persist: reports.persistOptions });
 }
 
 /** Shows `?doc=<id>` in the address without loading the page again. */
@@ -72,7 +61,7 @@ function closeDocument(kernel: LoroKernel, persist: PersistQueue): void {
 }
 
 /** The opened document, owned and closed here; undefined while it opens. */
-function useOpenedDocument(requested: string | null): Opened | undefined {
+function useOpenedDocument(requested: string): Opened | undefined {
   const [opened, setOpened] = useState<Opened>();
   useEffect(() => {
     let cancelled = false;
@@ -116,7 +105,7 @@ function useOpenedDocument(requested: string | null): Opened | undefined {
 }
 
 /** The workspace of the document in the address, with its title passed up to the window. */
-export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | null; onTitle: (title: string) => void }) {
+export function WorkspaceScreen({ documentId, onTitle }: { documentId: string; onTitle: (title: string) => void }) {
   const opened = useOpenedDocument(documentId);
   if (!opened) {
     return (

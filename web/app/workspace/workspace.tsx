@@ -7,6 +7,7 @@ import { zoomReadout, type CanvasView } from '../../canvas/index';
 import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
+import { selectionInAddress } from '../app-address';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession, PictureStorage } from '../../editing/index';
 import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
@@ -67,7 +68,12 @@ function WorkspaceBody({
   created?: boolean;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
-  const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
+  // A search hit opens the document on its topic: the address names the sheet and the topic.
+  const asked = useMemo(() => {
+    const target = selectionInAddress();
+    return target && doc.value.sheets.some((s) => s.id === target.sheetId && s.nodes.some((n) => n.id === target.nodeId)) ? target : null;
+  }, []);
+  const activeSheetId = useSignal<string>(asked?.sheetId ?? doc.value.sheets[0]!.id);
   const zoom = useSignal(1);
   const minimapChoice = useSignal<boolean | null>(null);
   const notice = useSignal<string | null>(null);
@@ -167,6 +173,7 @@ function WorkspaceBody({
         sheet={sheet}
         pictures={pictureStorage}
         created={created}
+        initialSelection={asked?.nodeId}
         canvas={() => canvas.current}
         renderMindmap={(controller) => (
           <MapCanvas

@@ -12,6 +12,8 @@ export interface DocumentStoreOptions {
   backend: DocumentStoreBackend;
   /** For background readers of the browser database: never create or upgrade it, refuse every write. */
   readOnly?: boolean;
+  /** The browser database's name; "nodera-documents" by default. */
+  databaseName?: string;
 }
 
 /** The document store on the chosen backend. */
@@ -19,6 +21,6 @@ export function createDocumentStore(options: DocumentStoreOptions): DocumentStor
   const { backend } = options;
   if (typeof backend !== 'string') return backend;
   const hasDatabase = typeof (globalThis as { indexedDB?: IDBFactory }).indexedDB !== 'undefined';
-  if (backend === 'indexeddb' || (backend === 'auto' && hasDatabase)) return createIndexedDBDocumentStore({ readOnly: options.readOnly ?? false });
+  if (backend === 'indexeddb' || (backend === 'auto' && hasDatabase)) return createIndexedDBDocumentStore({ readOnly: options.readOnly ?? false, databaseName: options.databaseName });
   return createMemoryDocumentStore();
 }

@@ -201,10 +201,10 @@ class IndexedDBTransaction implements StoreTransaction {
 }
 
 /** The browser-database store. A read-only one never creates or upgrades the database and refuses writes. */
-export function createIndexedDBDocumentStore(options: { readOnly?: boolean } = {}): DocumentStore {
+export function createIndexedDBDocumentStore(options: { readOnly?: boolean; databaseName?: string } = {}): DocumentStore {
   const readOnly = options.readOnly ?? false;
   const connection = new SharedConnection({
-    name: DOCUMENT_DATABASE,
+    name: options.databaseName ?? DOCUMENT_DATABASE,
     version: DOCUMENT_DATABASE_VERSION,
     upgrade: upgradeDocumentDatabase,
     ...(readOnly ? { readOnlyRefusal: READ_ONLY_OPEN } : {}),

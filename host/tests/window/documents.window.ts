@@ -27,13 +27,21 @@ function sharedProfile(): Profile {
   return profile;
 }
 
-/** Starts the application on the profile and waits for its map. */
+/** Starts the application on the profile and waits for its first screen (the library, or a map). */
 async function launch(profile: Profile): Promise<HostSession> {
   const session = await HostSession.start([], {}, profile);
   sessions.push(session);
-  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await session.waitFor<boolean>(`return !!document.querySelector('.library') || (${MAP_SHOWN.slice('return '.length)})`, Boolean, 20_000);
   return session;
 }
+
+/** Opens a stored document in the current window by its address and waits for its map. */
+async function openStored(session: HostSession, documentId: string): Promise<void> {
+  await session.execute(`location.assign("?doc=${documentId}"); return null;`);
+  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+}
+
+const DOCUMENT_ID = 'return new URLSearchParams(location.search).get("doc")';
 
 /** Closes the application's last window and waits for its process to end. */
 async function quit(session: HostSession): Promise<void> {
@@ -97,9 +105,11 @@ it('draws a picture pasted onto a topic again after the application starts once 
   await first.execute(PASTE_PICTURE);
   await first.waitFor<string | null>(PICTURE_SIZE, (size) => size === '6x4');
   await first.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
+  const documentId = await first.execute<string>(DOCUMENT_ID);
   await quit(first);
 
   const second = await launch(profile);
+  await openStored(second, documentId);
   await second.waitFor<string | null>(PICTURE_SIZE, (size) => size === '6x4');
 });
 
@@ -140,10 +150,10 @@ it('keeps every topic both windows of one document add at once, and shows their 
   await host.keys(ESCAPE);
   await host.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
   const first = await host.currentWindow();
-  // A new window opens the document opened last: this one.
+  const documentId = await host.execute<string>(DOCUMENT_ID);
   const second = await host.newWindow();
   await host.switchToWindow(second);
-  await host.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await openStored(host, documentId);
   for (const [handle, prefix] of [
     [first, 'a'],
     [second, 'b'],
@@ -171,5 +181,6 @@ it('keeps every topic both windows of one document add at once, and shows their 
   await quit(host);
 
   const again = await launch(profile);
+  await openStored(again, documentId);
   await again.waitFor<string[]>(TITLES, (titles) => titles.join() === union.join());
 });

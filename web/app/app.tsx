@@ -2,8 +2,9 @@ import type { PageRoute } from './route';
 import { SettingsPage } from './settings-page';
 import { WindowFrame } from './window-frame';
 import { windowTitle } from './window-title';
-import { useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { WorkspaceScreen } from './workspace/index';
+import { ImportCentre, ImportIntake, pickImportFile } from './import/index';
 
 /** The page of a route: the application window, the settings window or a notice. */
 export function App({ route }: { route: PageRoute }) {
@@ -23,11 +24,38 @@ export function App({ route }: { route: PageRoute }) {
   }
 }
 
-function ApplicationPage({ documentId }: { documentId: string | null }) {
+/** Shows `?doc=<id>` in the address as a new history entry. */
+function pushDocumentAddress(documentId: string): void {
+  const url = new URL(window.location.href);
+  url.searchParams.set('doc', documentId);
+  window.history.pushState(window.history.state, '', url);
+}
+
+function ApplicationPage({ documentId: initialDocument }: { documentId: string | null }) {
   const [documentTitle, setDocumentTitle] = useState<string | null>(null);
+  const [shown, setShown] = useState<{ documentId: string | null; view: 'mindmap' | 'outline' }>({ documentId: initialDocument, view: 'mindmap' });
+  const intake = useMemo(
+    () =>
+      new ImportIntake(
+        // An imported document opens in the outline, where the import is easiest to check.
+        (documentId) => {
+          pushDocumentAddress(documentId);
+          setShown({ documentId, view: 'outline' });
+        },
+        () => new URLSearchParams(window.location.search).get('doc'),
+      ),
+    [],
+  );
   return (
     <WindowFrame title={windowTitle(documentTitle)}>
-      <WorkspaceScreen documentId={documentId} onTitle={setDocumentTitle} />
+      <WorkspaceScreen
+        key={shown.documentId ?? ''}
+        documentId={shown.documentId}
+        initialView={shown.view}
+        onTitle={setDocumentTitle}
+        onImport={() => void pickImportFile(intake)}
+      />
+      <ImportCentre intake={intake} />
     </WindowFrame>
   );
 }

@@ -144,7 +144,7 @@ describe('menus', () => {
     const menus = buildMenus(catalogueForPreset(DEFAULT_PRESET));
     const labels = Object.fromEntries(menus.map((m) => [m.label, m.items.map((i) => i.label)]));
     expect(labels).toEqual({
-      文档: ['保存', '导出', '粘贴本机恢复剪贴板', '撤销', '重做', '查找'],
+      文档: ['保存', '导出', '导入文件', '导出脑图副本（含附件）', '粘贴本机恢复剪贴板', '撤销', '重做', '查找'],
       节点: ['新建同级', '新建子节点', '编辑标题', '备注', '建立关系', '删除'],
       结构: ['升级', '降级', '上移', '下移', '折叠或展开'],
       视图: ['聚焦分支', '退出一级'],

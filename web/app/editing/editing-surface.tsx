@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import type { Sheet } from '../../model/index';
-import { ClipboardService, breadcrumb, readKeymapPreset, type CanvasActions, type EditorSession } from '../../editing/index';
+import { ClipboardService, breadcrumb, readKeymapPreset, type BindingView, type CanvasActions, type EditorSession, type FileAction } from '../../editing/index';
 import { CommandPalette } from './command-palette';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
@@ -23,6 +23,10 @@ export interface EditingSurfaceProps {
   canvas: () => CanvasActions | null;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
+  /** The window's file actions, run by their catalogue commands. */
+  onFileAction?: (action: FileAction) => void;
+  /** The view shown first (an imported document opens in the outline). */
+  initialView?: BindingView;
 }
 
 function browserClipboard() {
@@ -65,6 +69,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
       platform: platformName(),
       preset: readKeymapPreset(localStore()),
       focusView,
+      fileAction: (action) => latest.current.onFileAction?.(action),
+      initialView: props.initialView ?? 'mindmap',
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,

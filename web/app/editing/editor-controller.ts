@@ -32,6 +32,7 @@ import {
   type CompositionState,
   type EditorDialog,
   type EditorSession,
+  type FileAction,
   type KeyEventLike,
   type OutlineRow,
   type RemoteChange,
@@ -49,6 +50,10 @@ export interface ControllerDeps {
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */
   focusOut(backwards: boolean): void;
+  /** The window's file actions: import, export with attachments; absent where the window has none. */
+  fileAction?(action: FileAction): void;
+  /** The view shown first. */
+  initialView?: BindingView;
 }
 
 /** How long typing must pause before the map shows the new title. */
@@ -82,6 +87,7 @@ export class EditorController implements CommandRunContext {
     private readonly deps: ControllerDeps,
   ) {
     this.presetName.value = deps.preset;
+    this.view.value = deps.initialView ?? 'mindmap';
     this.lastSheet = session.sheet;
     this.store.subscribe(() => (this.viewRevision.value += 1));
     session.kernel.subscribe(() => {
@@ -199,6 +205,10 @@ export class EditorController implements CommandRunContext {
   switchView(): void {
     this.view.value = this.view.value === 'mindmap' ? 'outline' : 'mindmap';
     queueMicrotask(() => this.deps.focusView());
+  }
+
+  fileAction(action: FileAction): void {
+    this.deps.fileAction?.(action);
   }
 
   focusView(): void {

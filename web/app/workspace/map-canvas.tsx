@@ -28,6 +28,8 @@ export interface MapCanvasProps {
   onIntent: (intent: CanvasIntent) => void;
   onZoomChange: (zoom: number) => void;
   onMinimapChoice: (visible: boolean) => void;
+  /** The address of a picture by asset id (the sample pictures when not given). */
+  assetUrl?: (assetId: string) => string | undefined;
   /** Receives the view so that toolbar buttons can drive it. */
   onReady: (view: CanvasViewType | null) => void;
 }
@@ -52,7 +54,7 @@ export function MapCanvas(props: MapCanvasProps) {
   useLayoutEffect(() => {
     const view = new CanvasView(document, {
       openLink,
-      assetUrl: samplePictureUrl,
+      assetUrl: (assetId) => (propsRef.current.assetUrl ?? samplePictureUrl)(assetId),
       onIntent: (intent) => propsRef.current.onIntent(intent),
       onZoomChange: (z) => {
         propsRef.current.onZoomChange(z);

@@ -12,6 +12,8 @@ import './workspace.css';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { NEW_DOCUMENT_ID, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
 import { windowTitle } from '../window-title';
+import type { BindingView } from '../../editing/index';
+import { AssetUrls } from './asset-bytes';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
 
@@ -21,7 +23,7 @@ export const DEFAULT_DOCUMENT_ID = 'sample-overview';
 /** How the opening of one address ended: its kernel and saves, or why it could not be opened. */
 type Opened = { requested: string | null } & (
   | { state: 'failed'; message: string }
-  | { state: 'ready'; kernel: LoroKernel; persist: PersistQueue; reports: SaveReports }
+  | { state: 'ready'; kernel: LoroKernel; persist: PersistQueue; reports: SaveReports; assets: AssetUrls }
 );
 
 /** Opens the requested document; without one, the one opened last (unless it is gone), else the overview. */
@@ -66,7 +68,8 @@ function flushWhenHidden(persist: PersistQueue): () => void {
 }
 
 /** Stops saving and following, lets queued saves finish, then frees the kernel. */
-function closeDocument(kernel: LoroKernel, persist: PersistQueue): void {
+function closeDocument(kernel: LoroKernel, persist: PersistQueue, assets?: AssetUrls): void {
+  assets?.dispose();
   persist.dispose();
   void persist.flushPersist().finally(() => kernel.dispose());
 }
@@ -82,7 +85,14 @@ function useOpenedDocument(requested: string | null): Opened | undefined {
     // Benchmarks measure from here to the first complete frame of the map.
     performance.mark('nodera:document-open');
     const reports = new SaveReports();
-    openRequested(requested, reports).then(
+    const assets = new AssetUrls();
+    openRequested(requested, reports)
+      // The stored pictures are at hand before the map is first drawn.
+      .then(async (outcome) => {
+        if (outcome.ok) await assets.load(outcome.kernel.toPortableReadonly().assets);
+        return outcome;
+      })
+      .then(
       (outcome) => {
         if (!outcome.ok) {
           if (!cancelled) setOpened({ requested, state: 'failed', message: outcome.message });
@@ -90,16 +100,16 @@ function useOpenedDocument(requested: string | null): Opened | undefined {
         }
         const { kernel, persist } = outcome;
         if (cancelled) {
-          closeDocument(kernel, persist);
+          closeDocument(kernel, persist, assets);
           return;
         }
         if (requested === NEW_DOCUMENT_ID) showInAddress(outcome.documentId);
         const stopFlushing = flushWhenHidden(persist);
         close = () => {
           stopFlushing();
-          closeDocument(kernel, persist);
+          closeDocument(kernel, persist, assets);
         };
-        setOpened({ requested, state: 'ready', kernel, persist, reports });
+        setOpened({ requested, state: 'ready', kernel, persist, reports, assets });
         hydrateLibraryLater();
       },
       (error: unknown) => {
@@ -116,7 +126,19 @@ function useOpenedDocument(requested: string | null): Opened | undefined {
 }
 
 /** The workspace of the document in the address, with its title passed up to the window. */
-export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | null; onTitle: (title: string) => void }) {
+export function WorkspaceScreen({
+  documentId,
+  onTitle,
+  onImport,
+  initialView,
+}: {
+  documentId: string | null;
+  onTitle: (title: string) => void;
+  /** Asks the window for a file to import. */
+  onImport?: () => void;
+  /** The view the document opens in. */
+  initialView?: BindingView;
+}) {
   const opened = useOpenedDocument(documentId);
   if (!opened) {
     return (
@@ -137,6 +159,9 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
       kernel={opened.kernel}
       persist={opened.persist}
       reports={opened.reports}
+      assetUrl={opened.assets.url}
+      onImport={onImport}
+      initialView={initialView}
       onTitleChange={(title) => {
         onTitle(title);
         // In a browser tab the page title is the window title.

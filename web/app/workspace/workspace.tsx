@@ -8,9 +8,10 @@ import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
 import { createEditorSession } from '../editing/create-editor-session';
-import type { EditorSession } from '../../editing/index';
+import type { BindingView, EditorSession, FileAction } from '../../editing/index';
 import type { LoroKernel, PersistQueue } from '../../persistence/index';
 import type { SaveReports } from './save-reports';
+import { exportPackageCopy } from './export-package-copy';
 
 /** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
 export interface WorkspaceProps {
@@ -18,6 +19,12 @@ export interface WorkspaceProps {
   persist: PersistQueue;
   reports: SaveReports;
   onTitleChange?: (title: string) => void;
+  /** Asks the window for a file to import. */
+  onImport?: () => void;
+  /** The address of a picture by asset id, when the window has its bytes. */
+  assetUrl?: (assetId: string) => string | undefined;
+  /** The view shown first. */
+  initialView?: BindingView;
 }
 
 /** Whether the document's changes are all saved, still being saved, or the last save failed. */
@@ -27,11 +34,22 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 }
 
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
-export function Workspace({ kernel, persist, reports, onTitleChange }: WorkspaceProps) {
+export function Workspace({ kernel, persist, reports, onTitleChange, onImport, assetUrl, initialView }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
-  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} onTitleChange={onTitleChange} />;
+  return (
+    <WorkspaceBody
+      kernel={kernel}
+      session={session}
+      persist={persist}
+      reports={reports}
+      onTitleChange={onTitleChange}
+      onImport={onImport}
+      assetUrl={assetUrl}
+      initialView={initialView}
+    />
+  );
 }
 
 function WorkspaceBody({
@@ -40,19 +58,20 @@ function WorkspaceBody({
   persist,
   reports,
   onTitleChange,
-}: {
+  onImport,
+  assetUrl,
+  initialView,
+}: Omit<WorkspaceProps, 'kernel'> & {
   /** The shared projection is read, never copied: views only read the document. */
   kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
   session: EditorSession;
-  persist: PersistQueue;
-  reports: SaveReports;
-  onTitleChange?: (title: string) => void;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
   const activeSheetId = useSignal<string>(doc.value.sheets[0]!.id);
   const zoom = useSignal(1);
   const minimapChoice = useSignal<boolean | null>(null);
   const notice = useSignal<string | null>(null);
+  const fileStatus = useSignal<string | null>(null);
   const canvas = useRef<CanvasView | null>(null);
   const root = useRef<HTMLDivElement>(null);
 
@@ -75,6 +94,15 @@ function WorkspaceBody({
     if (outcome.ok) requestAnimationFrame(() => canvas.current?.fit());
   };
 
+  const exportCopy = () => {
+    fileStatus.value = '正在导出…';
+    void exportPackageCopy(doc.value).then(
+      (text) => (fileStatus.value = text),
+      (error: unknown) => (fileStatus.value = error instanceof Error && error.message !== '' ? error.message : '导出失败，请重试'),
+    );
+  };
+  const fileAction = (action: FileAction) => (action === 'import' ? onImport?.() : exportCopy());
+
   const readout = zoomReadout(zoom.value);
   return (
     <div class="workspace" ref={root}>
@@ -95,6 +123,14 @@ function WorkspaceBody({
           ))}
         </div>
         <div class="workspace-controls">
+          <div class="workspace-files" role="group" aria-label="文件">
+            <button type="button" onClick={() => fileAction('import')}>
+              导入
+            </button>
+            <button type="button" onClick={() => fileAction('exportPackage')}>
+              导出脑图副本（含附件）
+            </button>
+          </div>
           <StructurePicker spec={spec} onChange={setStructure} />
           <div class="workspace-zoom" role="group" aria-label="缩放">
             <button type="button" aria-label="缩小" title="缩小" onClick={() => canvas.current?.zoomOut()}>
@@ -128,6 +164,11 @@ function WorkspaceBody({
           {reports.problem.value}
         </p>
       )}
+      {fileStatus.value && (
+        <p class="workspace-file-status" role="status">
+          {fileStatus.value}
+        </p>
+      )}
       {notice.value && (
         <p class="workspace-notice" role="alert">
           {notice.value}
@@ -137,12 +178,15 @@ function WorkspaceBody({
         session={session}
         sheet={sheet}
         canvas={() => canvas.current}
+        onFileAction={fileAction}
+        initialView={initialView}
         renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}
             sheet={sheet}
             view={controller.state}
             minimapChoice={minimapChoice.value}
+            assetUrl={assetUrl}
             onIntent={(intent) => controller.canvasIntent(intent)}
             onZoomChange={(z) => (zoom.value = z)}
             onMinimapChoice={(visible) => (minimapChoice.value = visible)}

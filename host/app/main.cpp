@@ -15,10 +15,12 @@
 #include "app/asset_server.hpp"
 #include "app/bridge_script.hpp"
 #include "app/document_windows.hpp"
+#include "app/file_commands.hpp"
 #include "app/host_context.hpp"
 #include "app/window_chrome.hpp"
 #include "core/command_registry.hpp"
 #include "core/launch_request.hpp"
+#include "core/open_file_intake.hpp"
 #include "core/storage_quota.hpp"
 
 namespace {
@@ -68,6 +70,10 @@ int main(int argc, char** argv) {
   if (claimed.handedOver) return 0;
   if (!claimed.claim) fatal(claimed.error);
 
+  // The files named on the command line are read before anything else is built.
+  FileCommandState files;
+  files.pending.add(scanOpenFiles(launch.arguments, launch.workingDirectory));
+
   const std::string runKey = newRunKey();
   CommandRegistry registry;
   const Bridge bridge(registry, runKey);
@@ -100,6 +106,7 @@ int main(int argc, char** argv) {
   HostContext host{*app, runKey};
   registerHostCommands(registry, host);
   registerFrameworkOperations(registry, host);
+  registerFileCommands(registry, host, files);
 
   auto& claim = *claimed.claim;
   // The process ends once no window remains; the settings window goes with the last document window.
@@ -108,7 +115,9 @@ int main(int argc, char** argv) {
     if (auto* settings = app.findWindow("settings")) settings->close();
   });
   if (!documents->open(error)) fatal("the main window could not be created: " + error);
-  claim.serve([&documents](const LaunchRequest&) -> std::optional<std::string> {
+  claim.serve([&documents, &files](const LaunchRequest& request) -> std::optional<std::string> {
+    // The new window's page takes the files of the launch that asked for it.
+    files.pending.add(scanOpenFiles(request.arguments, request.workingDirectory));
     std::string error;
     if (!documents->open(error)) return error;
     return std::nullopt;

@@ -45,6 +45,22 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
+std::string anyCasePattern(const std::string& extension) {
+  std::string pattern = "*.";
+  for (const char c : extension) {
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    if (lower >= 'a' && lower <= 'z') {
+      pattern += '[';
+      pattern += static_cast<char>(lower - 32);
+      pattern += lower;
+      pattern += ']';
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern;
+}
+
 std::string fileExtension(const std::string& name) {
   const auto dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);

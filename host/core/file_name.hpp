@@ -20,6 +20,9 @@ std::string fileExtension(const std::string& name);
 /** Whether the bytes are well-formed UTF-8. */
 bool isValidUtf8(std::string_view text);
 
+/** A glob pattern matching "*.<extension>" in any letter case ("*.[mM][dD]"): file dialogs match case exactly. */
+std::string anyCasePattern(const std::string& extension);
+
 /** ASCII lower case. */
 std::string asciiLower(std::string text);
 

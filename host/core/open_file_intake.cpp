@@ -56,10 +56,10 @@ std::vector<PendingOpenFile> scanOpenFiles(const std::vector<std::string>& argum
   return files;
 }
 
-void PendingOpenFiles::fill(std::vector<PendingOpenFile> files) {
+void PendingOpenFiles::add(std::vector<PendingOpenFile> files) {
   if (files.size() > kMaxPendingOpenFiles) files.resize(kMaxPendingOpenFiles);
   std::lock_guard lock(mutex_);
-  queue_.assign(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+  queue_.insert(queue_.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
 }
 
 std::vector<PendingOpenFile> PendingOpenFiles::take(std::size_t budget) {

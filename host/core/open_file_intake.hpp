@@ -33,8 +33,8 @@ std::vector<PendingOpenFile> scanOpenFiles(const std::vector<std::string>& argum
 /** The queue of files the host was started with, filled once and taken by the page. */
 class PendingOpenFiles {
  public:
-  /** Fills the queue (entries beyond 16 are dropped). */
-  void fill(std::vector<PendingOpenFile> files);
+  /** Queues the files of one launch after those already queued (beyond 16 of them are dropped). */
+  void add(std::vector<PendingOpenFile> files);
 
   /**
    * Takes entries from the front while their Base64 fits the budget (always at least one); the rest

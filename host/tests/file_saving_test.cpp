@@ -75,6 +75,8 @@ TEST(FileNameSanitizer, MakesProposedNamesSafe) {
   for (const auto& [input, expected] : cases) EXPECT_EQ(sanitizeFileName(input), expected) << input;
   EXPECT_EQ(fileExtension("a.b.PNG"), "PNG");
   EXPECT_EQ(fileExtension("noext"), "");
+  EXPECT_EQ(anyCasePattern("xmind"), "*.[Xx][Mm][Ii][Nn][Dd]");
+  EXPECT_EQ(anyCasePattern("Mp3"), "*.[Mm][Pp]3");
 }
 
 TEST(SaveContent, ChecksLengthBeforeDecodingAndSizeAfter) {

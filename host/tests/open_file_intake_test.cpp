@@ -74,7 +74,7 @@ TEST(PendingOpenFiles, AnswersUpToTheBudgetAtLeastOneAndKeepsTheRestInOrder) {
   PendingOpenFiles queue;
   std::vector<PendingOpenFile> files;
   for (int i = 0; i < 20; ++i) files.push_back({"f" + std::to_string(i), std::string(i == 1 ? 300 : 100, 'A')});
-  queue.fill(files);
+  queue.add(files);
   EXPECT_EQ(namesOf(queue.take(250)), (std::vector<std::string>{"f0"}));
   EXPECT_EQ(namesOf(queue.take(250)), (std::vector<std::string>{"f1"}));  // larger than the budget: alone
   EXPECT_EQ(namesOf(queue.take(250)), (std::vector<std::string>{"f2", "f3"}));

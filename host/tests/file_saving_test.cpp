@@ -101,7 +101,9 @@ TEST(SaveContent, ChecksLengthBeforeDecodingAndSizeAfter) {
   for (const auto& [text, ok] : texts) {
     const auto content = readSaveContent(text);
     EXPECT_EQ(content.ok, ok) << text;
-    if (!ok) EXPECT_EQ(content.value, kExportEncodingInvalid) << text;
+    if (!ok) {
+      EXPECT_EQ(content.value, kExportEncodingInvalid) << text;
+    }
   }
   EXPECT_EQ(*decodeBase64("QUI="), "AB");
 }

@@ -3,8 +3,6 @@
 // handles (the page never names a path), and the files the host was started with.
 #include "app/file_commands.hpp"
 
-#include <openssl/rand.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "core/atomic_write.hpp"
 #include "core/base64.hpp"
 #include "core/file_name.hpp"
+#include "core/random_hex.hpp"
 #include "core/save_request.hpp"
 
 namespace nodera {
@@ -39,18 +38,6 @@ void onWorker(HostContext& host, const Reply& reply, const std::string& prefix, 
   }
 }
 
-std::string newHandle() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string handle;
-  for (unsigned char b : bytes) {
-    handle.push_back(kHex[b >> 4]);
-    handle.push_back(kHex[b & 0xF]);
-  }
-  return handle;
-}
-
 void writeChosen(HostContext& host, const std::shared_ptr<std::string>& bytes, const Reply& reply, platform::FileChoice choice) {
   if (choice.cancelled) {
     reply(ordered_json{{"kind", "cancelled"}});
@@ -74,10 +61,10 @@ void writeChosen(HostContext& host, const std::shared_ptr<std::string>& bytes, c
 }  // namespace
 
 std::optional<std::string> ImportHandles::issue(const std::string& path) {
-  const auto handle = newHandle();
-  if (handle.empty()) return std::nullopt;
+  auto handle = randomHex(16);
+  if (!handle) return std::nullopt;
   std::lock_guard lock(mutex_);
-  paths_[handle] = path;
+  paths_[*handle] = path;
   return handle;
 }
 

@@ -1,8 +1,6 @@
 // The desktop host: claims the user's profile (or hands the launch to the process that has it),
 // starts the platform application, registers the host commands, opens the first document window on
 // the embedded front end and runs the event loop.
-#include <openssl/rand.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +19,7 @@
 #include "core/command_registry.hpp"
 #include "core/launch_request.hpp"
 #include "core/open_file_intake.hpp"
+#include "core/random_hex.hpp"
 #include "core/storage_quota.hpp"
 
 namespace {
@@ -34,15 +33,9 @@ constexpr const char* kApplicationId = "me.tovik.app.nodera";
 
 // 16 bytes from the operating system's generator, as hex: authenticates this run's page requests.
 std::string newRunKey() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) fatal("no source of random bytes");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key.push_back(kHex[b >> 4]);
-    key.push_back(kHex[b & 0xF]);
-  }
-  return key;
+  auto key = nodera::randomHex(16);
+  if (!key) fatal("no source of random bytes");
+  return *key;
 }
 
 // The folder relative paths among the arguments start from.

@@ -12,23 +12,16 @@
 #include <vector>
 
 #include "core/atomic_write.hpp"
+#include "tests/fixtures/temp_folder.hpp"
 #include "core/base64.hpp"
 #include "core/file_name.hpp"
 #include "core/save_request.hpp"
 
 namespace fs = std::filesystem;
 using namespace nodera;
+using nodera::testing::TempFolder;
 
 namespace {
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char pattern[] = "/tmp/nodera-save-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(path); }
-};
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

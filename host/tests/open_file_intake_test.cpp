@@ -7,26 +7,15 @@
 #include <vector>
 
 #include "core/base64.hpp"
+#include "tests/fixtures/temp_folder.hpp"
 #include "core/open_file_intake.hpp"
 #include "core/save_request.hpp"
 
 namespace fs = std::filesystem;
 using namespace nodera;
+using nodera::testing::TempFolder;
 
 namespace {
-
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    char pattern[] = "/tmp/nodera-intake-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(path); }
-  fs::path write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path / name, std::ios::binary) << bytes;
-    return path / name;
-  }
-};
 
 std::vector<std::string> namesOf(const std::vector<PendingOpenFile>& files) {
   std::vector<std::string> names;

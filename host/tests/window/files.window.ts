@@ -13,37 +13,21 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const folder = mkdtempSync(join(tmpdir(), 'nodera-files-'));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
-/** Starts a save from the page with content built there (`makeBytes` is a function body returning a Uint8Array). */
-function startSave(session: HostSession, suggestedName: string, makeBytes: string) {
-  return session.executeAsync<{ ok: boolean; value?: unknown; error?: unknown }>(
-    `const done = arguments[arguments.length - 1];
-     const bytes = (() => { ${makeBytes} })();
-     let text = '';
-     for (let at = 0; at < bytes.length; at += 24576) {
-       let binary = '';
-       const piece = bytes.subarray(at, at + 24576);
-       for (let i = 0; i < piece.length; i++) binary += String.fromCharCode(piece[i]);
-       text += btoa(binary);
-     }
-     window.__NODERA_HOST__.invoke('save_atomically', { request: { suggestedName: arguments[0], bytesBase64: text } }).then(
-       (value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
-    [suggestedName],
-  );
-}
-
 describe('save_atomically', () => {
   const session = useHostSession();
 
   it('refuses content over 64 MiB, before or after decoding, and text that is not Base64, without a dialog', async () => {
     const before = session().nativeWindows('.*');
-    const tooLarge = await startSave(session(), 'big.bin', 'return new Uint8Array(67108865);');
-    expect(tooLarge).toEqual({ ok: false, error: 'EXPORT_TOO_LARGE' });
-    const tooLong = await session().executeAsync(
-      `const done = arguments[arguments.length - 1];
-       window.__NODERA_HOST__.invoke('save_atomically', { request: { suggestedName: 'x', bytesBase64: 'A'.repeat(89478489) } })
-         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
-    );
-    expect(tooLong).toEqual({ ok: false, error: 'EXPORT_TOO_LARGE' });
+    // The longest text allowed, decoding to 67,108,866 bytes: refused after decoding; one character more, before.
+    for (const length of [89_478_488, 89_478_489]) {
+      const answer = await session().executeAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__NODERA_HOST__.invoke('save_atomically', { request: { suggestedName: 'x', bytesBase64: 'A'.repeat(arguments[0]) } })
+           .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+        [length],
+      );
+      expect(answer).toEqual({ ok: false, error: 'EXPORT_TOO_LARGE' });
+    }
     expect(await session().invoke('save_atomically', { request: { suggestedName: 'x', bytesBase64: 'QQ=' } })).toEqual({ ok: false, error: 'EXPORT_ENCODING_INVALID' });
     await sleep(500);
     expect(session().nativeWindows('.*').filter((id) => !before.includes(id))).toEqual([]);

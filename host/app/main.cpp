@@ -1,8 +1,6 @@
 // The desktop host: claims the user's profile (or hands the launch to the process that has it),
 // starts the platform application, registers the host commands, opens the first document window on
 // the embedded front end and runs the event loop.
-#include <openssl/rand.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +13,13 @@
 #include "app/asset_server.hpp"
 #include "app/bridge_script.hpp"
 #include "app/document_windows.hpp"
+#include "app/file_commands.hpp"
 #include "app/host_context.hpp"
 #include "app/window_chrome.hpp"
 #include "core/command_registry.hpp"
 #include "core/launch_request.hpp"
+#include "core/open_file_intake.hpp"
+#include "core/random_hex.hpp"
 #include "core/storage_quota.hpp"
 
 namespace {
@@ -32,15 +33,9 @@ constexpr const char* kApplicationId = "me.tovik.app.nodera";
 
 // 16 bytes from the operating system's generator, as hex: authenticates this run's page requests.
 std::string newRunKey() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) fatal("no source of random bytes");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key.push_back(kHex[b >> 4]);
-    key.push_back(kHex[b & 0xF]);
-  }
-  return key;
+  auto key = nodera::randomHex(16);
+  if (!key) fatal("no source of random bytes");
+  return *key;
 }
 
 // The folder relative paths among the arguments start from.
@@ -67,6 +62,10 @@ int main(int argc, char** argv) {
   auto claimed = platform::claimProfile(platform::profileFolder(kApplicationId), launch);
   if (claimed.handedOver) return 0;
   if (!claimed.claim) fatal(claimed.error);
+
+  // The files named on the command line are read before anything else is built.
+  FileCommandState files;
+  files.pending.add(scanOpenFiles(launch.arguments, launch.workingDirectory));
 
   const std::string runKey = newRunKey();
   CommandRegistry registry;
@@ -100,6 +99,7 @@ int main(int argc, char** argv) {
   HostContext host{*app, runKey};
   registerHostCommands(registry, host);
   registerFrameworkOperations(registry, host);
+  registerFileCommands(registry, host, files);
 
   auto& claim = *claimed.claim;
   // The process ends once no window remains; the settings window goes with the last document window.
@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
     if (auto* settings = app.findWindow("settings")) settings->close();
   });
   if (!documents->open(error)) fatal("the main window could not be created: " + error);
-  claim.serve([&documents](const LaunchRequest&) -> std::optional<std::string> {
+  claim.serve([&documents, &files](const LaunchRequest& request) -> std::optional<std::string> {
+    // The new window's page takes the files of the launch that asked for it.
+    files.pending.add(scanOpenFiles(request.arguments, request.workingDirectory));
     std::string error;
     if (!documents->open(error)) return error;
     return std::nullopt;

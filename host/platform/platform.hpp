@@ -64,12 +64,31 @@ class Window {
   virtual void print(std::function<void(std::optional<std::string> error)> done) = 0;
 };
 
-// Native message boxes, always asynchronous so that the event loop keeps running.
+/** What a file dialog answered: a chosen local path, a cancel, or why the choice has no local path. */
+struct FileChoice {
+  bool cancelled = false;
+  std::string path;   // the chosen file's local path when neither cancelled nor failed
+  std::string error;  // "save path: …" when the location has no local path
+};
+
+/** The files an open dialog offers: a filter name and extensions, matched in any letter case. */
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+// Native message boxes and file dialogs, always asynchronous so that the event loop keeps running.
+// Call them on the main thread only.
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual void message(Window* parent, const std::string& text, std::function<void()> done) = 0;
   virtual void confirm(Window* parent, const std::string& text, std::function<void(bool ok)> done) = 0;
+  /** The save dialog: the proposed name, an optional filter, confirmation before replacing a file. */
+  virtual void chooseSaveLocation(Window* parent, const std::string& proposedName, std::optional<FileFilter> filter,
+                                  std::function<void(FileChoice)> done) = 0;
+  /** The open dialog for one existing file, with a title and one filter. */
+  virtual void chooseOpenFile(Window* parent, const std::string& title, const FileFilter& filter, std::function<void(FileChoice)> done) = 0;
 };
 
 class Shell {

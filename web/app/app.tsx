@@ -2,10 +2,11 @@ import type { PageRoute } from './route';
 import { SettingsPage } from './settings-page';
 import { WindowFrame } from './window-frame';
 import { windowTitle } from './window-title';
-import { useState } from 'preact/hooks';
+import { useMemo, useState } from 'preact/hooks';
 import { WorkspaceScreen } from './workspace/index';
 import { LibraryScreen } from './library/index';
-import { useAddressDocument } from './app-address';
+import { goToDocument, useAddressDocument } from './app-address';
+import { ImportCentre, ImportIntake, pickImportFile } from './import/index';
 
 /** The page of a route: the application window, the settings window or a notice. */
 export function App({ route }: { route: PageRoute }) {
@@ -25,13 +26,40 @@ export function App({ route }: { route: PageRoute }) {
   }
 }
 
-/** Without a document in the address the application shows the library, else that document's workspace. */
+/**
+ * Without a document in the address the application shows the library, else that document's
+ * workspace; files to import (picked, dropped or named at start) are taken in on either screen.
+ */
 function ApplicationPage({ documentId: initial }: { documentId: string | null }) {
   const documentId = useAddressDocument(initial);
   const [documentTitle, setDocumentTitle] = useState<string | null>(null);
+  // An imported document opens in the outline, where the import is easiest to check.
+  const [importedId, setImportedId] = useState<string | null>(null);
+  const intake = useMemo(
+    () =>
+      new ImportIntake(
+        (opened) => {
+          setImportedId(opened);
+          goToDocument({ documentId: opened });
+        },
+        () => new URLSearchParams(window.location.search).get('doc'),
+      ),
+    [],
+  );
   return (
     <WindowFrame title={windowTitle(documentId === null ? null : documentTitle)}>
-      {documentId === null ? <LibraryScreen /> : <WorkspaceScreen key={documentId} documentId={documentId} onTitle={setDocumentTitle} />}
+      {documentId === null ? (
+        <LibraryScreen />
+      ) : (
+        <WorkspaceScreen
+          key={documentId}
+          documentId={documentId}
+          initialView={importedId === documentId ? 'outline' : 'mindmap'}
+          onTitle={setDocumentTitle}
+          onImport={() => void pickImportFile(intake)}
+        />
+      )}
+      <ImportCentre intake={intake} />
     </WindowFrame>
   );
 }

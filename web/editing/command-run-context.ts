@@ -11,6 +11,9 @@ export type CommandRun = (context: CommandRunContext) => boolean;
 /** A direction of spatial navigation on the map. */
 export type MapDirection = 'up' | 'down' | 'left' | 'right';
 
+/** The file actions of a document window: import a file, export the map with its attachments. */
+export type FileAction = 'import' | 'exportPackage';
+
 /** The dialogs of the editor that commands open. */
 export type EditorDialog = 'palette' | 'shortcuts' | 'move' | 'contextMenu' | 'methods' | 'harvest';
 
@@ -64,6 +67,8 @@ export interface CommandRunContext {
   openDialog(dialog: EditorDialog): void;
   /** Switches between the mind map and the outline. */
   switchView(): void;
+  /** Starts a file action of the window (it reports its outcome itself). */
+  fileAction(action: FileAction): void;
   /** Puts keyboard focus back on the shown view. */
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */

@@ -1,7 +1,7 @@
 // What the catalogue's commands do: the catalogue names one of these next to each command's
 // keys. Every one reads the current state from the run context and changes it only through it.
 
-import type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, MapDirection } from './command-run-context';
+import type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, FileAction, MapDirection } from './command-run-context';
 import type { EditResult, EditorSession } from './editor-session';
 import { titleUndoGroup } from './editor-session';
 import { applyEscape, escapeAction } from './escape-action';
@@ -319,6 +319,14 @@ export const unfocusBranch: CommandRun = (c) => {
 };
 
 /** Switches between the map and the outline, ending title editing first. */
+/** Starts a file action of the window: importing a file or exporting the map with its attachments. */
+export function fileAction(action: FileAction): CommandRun {
+  return (c) => {
+    c.fileAction(action);
+    return true;
+  };
+}
+
 export const switchView: CommandRun = (c) => {
   c.commitEditing();
   c.switchView();

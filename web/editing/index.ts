@@ -31,7 +31,7 @@ export { IDLE as COMPOSITION_IDLE, stepComposition, structureCommandAllowed } fr
 export type { KeymapPreference, KeyValueStore } from './keymap-preference';
 export { KEYMAP_KEY, readKeymapPreset, writeKeymapPreset } from './keymap-preference';
 export { resolveKeyCommand } from './resolve-key-command';
-export type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, MapDirection } from './command-run-context';
+export type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, FileAction, MapDirection } from './command-run-context';
 
 export type { SheetIndex } from './sheet-index';
 export { indexSheet } from './sheet-index';

@@ -107,6 +107,7 @@ function contextOf(session: EditorSession, initial: SheetViewState): CommandRunC
     focusView: () => undefined,
     focusOut: () => undefined,
     goHome: () => undefined,
+    fileAction: () => undefined,
   };
   return context;
 }

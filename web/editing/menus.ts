@@ -41,6 +41,8 @@ export const MENU_DEFINITIONS: readonly MenuDefinition[] = [
       'method.harvest',
       'document.saveNow',
       'document.export',
+      'document.importFile',
+      'document.exportPackageCopy',
       'clipboard.pasteRecovery',
       'history.undo',
       'history.redo',

@@ -65,8 +65,12 @@ function tooDeep(document: Document, maxDepth: number): ImportIssue[] {
   return issues;
 }
 
-/** Checks a parsed value as a portable document within the limits. */
-export function checkImportedDocument(value: unknown, limits: Pick<ImportLimits, 'maxNodes' | 'maxDepth'>): DocumentCheck {
+/**
+ * Checks a parsed value as a portable document within the limits. `wellFormed` tells that every
+ * string is known to be well-formed UTF-16 already (JSON decoded from strict UTF-8 without a
+ * surrogate escape cannot hold a lone surrogate), which spares a walk over the whole document.
+ */
+export function checkImportedDocument(value: unknown, limits: Pick<ImportLimits, 'maxNodes' | 'maxDepth'>, wellFormed = false): DocumentCheck {
   const version = checkFormatVersion(value);
   if (!version.ok) {
     const record = typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {};
@@ -78,7 +82,7 @@ export function checkImportedDocument(value: unknown, limits: Pick<ImportLimits,
     return { document: undefined, issues: validation.issues.map((issue) => blockingIssue('FORMAT_INVALID', issue.message, issue.path)) };
   }
   const document = validation.document;
-  if (!isWellFormedText(document)) {
+  if (!wellFormed && !isWellFormedText(document)) {
     return { document: undefined, issues: [blockingIssue('FORMAT_INVALID', UNPAIRED_SURROGATE_MESSAGE, unpairedSurrogatePath(document))] };
   }
   const nodes = document.sheets.reduce((sum, sheet) => sum + sheet.nodes.length, 0);

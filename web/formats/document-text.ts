@@ -16,6 +16,8 @@ export interface DocumentTextSource {
   notUtf8Path: string;
 }
 
+const SURROGATE_ESCAPE = /\\u[dD][89a-fA-F]/;
+
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 /** Decodes, parses and checks a document's JSON text. */
@@ -32,5 +34,6 @@ export function readDocumentText(bytes: Uint8Array, source: DocumentTextSource, 
     const path = source.pathPrefix === '' ? parsed.path : parsed.path === '/' ? source.pathPrefix : source.pathPrefix + parsed.path;
     return { document: undefined, issues: [blockingIssue('FORMAT_INVALID', parsed.message, path)] };
   }
-  return checkImportedDocument(parsed.value, limits);
+  // Strict UTF-8 never decodes to a lone surrogate; only a "\uD8xx"-style escape can make one.
+  return checkImportedDocument(parsed.value, limits, !SURROGATE_ESCAPE.test(text));
 }

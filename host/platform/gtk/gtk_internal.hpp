@@ -55,6 +55,9 @@ class GtkDialogs final : public Dialogs {
  public:
   void message(Window* parent, const std::string& text, std::function<void()> done) override;
   void confirm(Window* parent, const std::string& text, std::function<void(bool ok)> done) override;
+  void chooseSaveLocation(Window* parent, const std::string& proposedName, std::optional<FileFilter> filter,
+                          std::function<void(FileChoice)> done) override;
+  void chooseOpenFile(Window* parent, const std::string& title, const FileFilter& filter, std::function<void(FileChoice)> done) override;
 };
 
 class GtkShell final : public Shell {

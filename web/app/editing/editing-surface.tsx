@@ -14,6 +14,8 @@ import {
   type EditorSession,
   type PickedFile,
   type PictureStorage,
+  type BindingView,
+  type FileAction,
 } from '../../editing/index';
 import { goHome } from '../app-address';
 import { CommandPalette } from './command-palette';
@@ -45,6 +47,10 @@ export interface EditingSurfaceProps {
   initialSelection?: string;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
+  /** The window's file actions, run by their catalogue commands. */
+  onFileAction?: (action: FileAction) => void;
+  /** The view shown first (an imported document opens in the outline). */
+  initialView?: BindingView;
 }
 
 /** A pasted image as a file the attachment flow can read. */
@@ -119,6 +125,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
         return box ? { x: box.left + Math.min(box.width / 2, 24), y: box.bottom } : null;
       },
       goHome,
+      fileAction: (action) => latest.current.onFileAction?.(action),
+      initialView: props.initialView ?? 'mindmap',
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,

@@ -37,6 +37,7 @@ import {
   type EditorDialog,
   type EditorSession,
   type ContextTarget,
+  type FileAction,
   type KeyEventLike,
   type MapItem,
   type OutlineRow,
@@ -59,6 +60,10 @@ export interface ControllerDeps {
   placeOf?(target: string | MapItem | null): { x: number; y: number } | null;
   /** Leaves the document for the library. */
   goHome(): void;
+  /** The window's file actions: import, export with attachments; absent where the window has none. */
+  fileAction?(action: FileAction): void;
+  /** The view shown first. */
+  initialView?: BindingView;
 }
 
 /** An open context menu: what it was opened on and where, in window coordinates. */
@@ -115,6 +120,7 @@ export class EditorController implements CommandRunContext {
     private readonly deps: ControllerDeps,
   ) {
     this.presetName.value = deps.preset;
+    this.view.value = deps.initialView ?? 'mindmap';
     this.lastSheet = session.sheet;
     this.store.subscribe(() => (this.viewRevision.value += 1));
     session.kernel.subscribe(() => {
@@ -406,6 +412,10 @@ export class EditorController implements CommandRunContext {
   switchView(): void {
     this.view.value = this.view.value === 'mindmap' ? 'outline' : 'mindmap';
     queueMicrotask(() => this.deps.focusView());
+  }
+
+  fileAction(action: FileAction): void {
+    this.deps.fileAction?.(action);
   }
 
   focusView(): void {

@@ -11,6 +11,7 @@ import './workspace.css';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { NEW_DOCUMENT_ID, defaultAttachmentStore, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
 import { windowTitle } from '../window-title';
+import type { BindingView } from '../../editing/index';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
 
@@ -105,7 +106,19 @@ function useOpenedDocument(requested: string): Opened | undefined {
 }
 
 /** The workspace of the document in the address, with its title passed up to the window. */
-export function WorkspaceScreen({ documentId, onTitle }: { documentId: string; onTitle: (title: string) => void }) {
+export function WorkspaceScreen({
+  documentId,
+  onTitle,
+  onImport,
+  initialView,
+}: {
+  documentId: string;
+  onTitle: (title: string) => void;
+  /** Asks the window for a file to import. */
+  onImport?: () => void;
+  /** The view the document opens in. */
+  initialView?: BindingView;
+}) {
   const opened = useOpenedDocument(documentId);
   if (!opened) {
     return (
@@ -128,6 +141,8 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string; o
       reports={opened.reports}
       attachments={defaultAttachmentStore()}
       created={documentId === NEW_DOCUMENT_ID}
+      onImport={onImport}
+      initialView={initialView}
       onTitleChange={(title) => {
         onTitle(title);
         // In a browser tab the page title is the window title.

@@ -9,9 +9,10 @@ import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
 import { selectionInAddress } from '../app-address';
 import { createEditorSession } from '../editing/create-editor-session';
-import type { EditorSession, PictureStorage } from '../../editing/index';
+import type { BindingView, EditorSession, FileAction, PictureStorage } from '../../editing/index';
 import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
 import type { SaveReports } from './save-reports';
+import { exportPackageCopy } from './export-package-copy';
 
 /** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
 export interface WorkspaceProps {
@@ -23,6 +24,10 @@ export interface WorkspaceProps {
   onTitleChange?: (title: string) => void;
   /** Whether the document was created for this window just now. */
   created?: boolean;
+  /** Asks the window for a file to import. */
+  onImport?: () => void;
+  /** The view shown first. */
+  initialView?: BindingView;
 }
 
 /** Whether the document's changes are all saved, still being saved, or the last save failed. */
@@ -32,7 +37,7 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 }
 
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
-export function Workspace({ kernel, persist, reports, attachments, onTitleChange, created }: WorkspaceProps) {
+export function Workspace({ kernel, persist, reports, attachments, onTitleChange, created, onImport, initialView }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
@@ -45,6 +50,8 @@ export function Workspace({ kernel, persist, reports, attachments, onTitleChange
       attachments={attachments}
       onTitleChange={onTitleChange}
       created={created}
+      onImport={onImport}
+      initialView={initialView}
     />
   );
 }
@@ -57,15 +64,12 @@ function WorkspaceBody({
   attachments,
   onTitleChange,
   created,
-}: {
+  onImport,
+  initialView,
+}: Omit<WorkspaceProps, 'kernel'> & {
   /** The shared projection is read, never copied: views only read the document. */
   kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
   session: EditorSession;
-  persist: PersistQueue;
-  reports: SaveReports;
-  attachments: AttachmentStore;
-  onTitleChange?: (title: string) => void;
-  created?: boolean;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
   // A search hit opens the document on its topic: the address names the sheet and the topic.
@@ -77,6 +81,7 @@ function WorkspaceBody({
   const zoom = useSignal(1);
   const minimapChoice = useSignal<boolean | null>(null);
   const notice = useSignal<string | null>(null);
+  const fileStatus = useSignal<string | null>(null);
   const canvas = useRef<CanvasView | null>(null);
   const root = useRef<HTMLDivElement>(null);
 
@@ -110,6 +115,15 @@ function WorkspaceBody({
     if (outcome.ok) requestAnimationFrame(() => canvas.current?.fit());
   };
 
+  const exportCopy = () => {
+    fileStatus.value = '正在导出…';
+    void exportPackageCopy(doc.value).then(
+      (text) => (fileStatus.value = text),
+      (error: unknown) => (fileStatus.value = error instanceof Error && error.message !== '' ? error.message : '导出失败，请重试'),
+    );
+  };
+  const fileAction = (action: FileAction) => (action === 'import' ? onImport?.() : exportCopy());
+
   const readout = zoomReadout(zoom.value);
   return (
     <div class="workspace" ref={root}>
@@ -130,6 +144,14 @@ function WorkspaceBody({
           ))}
         </div>
         <div class="workspace-controls">
+          <div class="workspace-files" role="group" aria-label="文件">
+            <button type="button" onClick={() => fileAction('import')}>
+              导入
+            </button>
+            <button type="button" onClick={() => fileAction('exportPackage')}>
+              导出脑图副本（含附件）
+            </button>
+          </div>
           <StructurePicker spec={spec} onChange={setStructure} />
           <div class="workspace-zoom" role="group" aria-label="缩放">
             <button type="button" aria-label="缩小" title="缩小" onClick={() => canvas.current?.zoomOut()}>
@@ -163,6 +185,11 @@ function WorkspaceBody({
           {reports.problem.value}
         </p>
       )}
+      {fileStatus.value && (
+        <p class="workspace-file-status" role="status">
+          {fileStatus.value}
+        </p>
+      )}
       {notice.value && (
         <p class="workspace-notice" role="alert">
           {notice.value}
@@ -175,6 +202,8 @@ function WorkspaceBody({
         created={created}
         initialSelection={asked?.nodeId}
         canvas={() => canvas.current}
+        onFileAction={fileAction}
+        initialView={initialView}
         renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}

@@ -3,6 +3,7 @@ import { hostAvailable, listen, setWindowTitle } from '../host/index';
 import { App } from './app';
 import { syncChromeTheme } from './chrome-theme';
 import { installExternalLinkHandler } from './external-links';
+import { installCloseFlush } from './install-close-flush';
 import { routeFromSearch } from './route';
 import { applyUiPrefs, loadUiPrefs, UI_PREFS_KEY } from './ui-prefs';
 import { windowTitle } from './window-title';
@@ -31,6 +32,8 @@ function start(): void {
   reapply();
 
   installExternalLinkHandler();
+  // Before the document opens, so that a close during start-up is answered at once.
+  if (route.kind === 'application') installCloseFlush();
   if (route.kind === 'application' && hostAvailable()) void setWindowTitle(windowTitle(null)).catch(() => undefined);
 
   root.replaceChildren();

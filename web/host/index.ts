@@ -23,5 +23,8 @@ export {
   setWindowTitle,
   setWindowTheme,
   emitToWindows,
+  beginCloseFlush,
+  confirmClose,
+  closeFlushFailed,
 } from './commands';
-export type { PlatformInfo, SettingsSection, ResizeEdge } from './commands';
+export type { PlatformInfo, SettingsSection, ResizeEdge, LifecyclePayload } from './commands';

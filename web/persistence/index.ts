@@ -75,6 +75,10 @@ export type { DocumentUpdate, DocumentUpdates } from './document-updates';
 export { PERSISTENCE_POOLS, PersistenceHealth, persistenceHealth } from './persistence-health';
 /** The pools, per-pool state and write settlement of the persistence-health registry. */
 export type { FailedWrite, PersistencePool, PoolHealth, SettleWrite } from './persistence-health';
+/** The window's flushers: input held outside the document, pushed in before a close or a flush. */
+export { anyFlusherUnsafe, registerFlusher, runFlushers } from './flusher-registry';
+/** Input held outside the document and how to push it in. */
+export type { Flusher } from './flusher-registry';
 /** Named locks shared by the windows, and the in-process stand-in. */
 export { browserLocks, createInProcessLocks, defaultNamedLocks } from './named-locks';
 /** A set of named exclusive locks. */

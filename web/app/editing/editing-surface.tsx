@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import type { Sheet } from '../../model/index';
+import { registerFlusher } from '../../persistence/index';
 import { ClipboardService, breadcrumb, readKeymapPreset, type CanvasActions, type EditorSession } from '../../editing/index';
 import { CommandPalette } from './command-palette';
 import { EditorController } from './editor-controller';
@@ -96,11 +97,6 @@ export function EditingSurface(props: EditingSurfaceProps) {
         if (controller.typeToEdit(event.key)) event.preventDefault();
       }
     };
-    // Typing not yet taken by the document goes in before the page is left or hidden, so that it is saved.
-    const onHidden = () => {
-      if (document.visibilityState === 'hidden') controller.flushTitle();
-    };
-    const onPageHide = () => controller.flushTitle();
     const onFocusIn = () => {
       const active = document.activeElement;
       controller.editorFocused.value = !!active && !!body.current?.contains(active);
@@ -110,16 +106,26 @@ export function EditingSurface(props: EditingSurfaceProps) {
     window.addEventListener('keydown', onKey, true);
     document.addEventListener('focusin', onFocusIn);
     document.addEventListener('focusout', onFocusOut);
-    window.addEventListener('pagehide', onPageHide);
-    document.addEventListener('visibilitychange', onHidden);
     return () => {
       window.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
       document.removeEventListener('focusout', onFocusOut);
-      window.removeEventListener('pagehide', onPageHide);
-      document.removeEventListener('visibilitychange', onHidden);
     };
   }, [controller]);
+
+  // Typing the document has not taken yet (the title editor waits for a pause, on the map and in
+  // the outline alike) goes in before a close or a flush saves.
+  useEffect(
+    () =>
+      registerFlusher({
+        unsafe: () => false,
+        flush: async () => {
+          controller.flushTitle();
+          return true;
+        },
+      }),
+    [controller],
+  );
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.
   useEffect(() => {

@@ -1,8 +1,8 @@
 // Opens the document named in the address and shows its workspace, or says why it cannot. Without a
 // document in the address it opens the one opened last on this device, else the structure
 // overview; a new document's id replaces `new` in the address. Every change is saved as it is made;
-// leaving the page or hiding it flushes the saves, and closing the document lets a running save
-// finish before its kernel goes.
+// the opened document is the one the page's close and background flushes save, and closing the
+// document lets a running save finish before its kernel goes.
 
 import { useEffect, useState } from 'preact/hooks';
 import 'katex/dist/katex.min.css';
@@ -11,6 +11,7 @@ import '../../canvas/canvas.css';
 import './workspace.css';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { NEW_DOCUMENT_ID, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
+import { attachFlushSession } from '../flush-session';
 import { windowTitle } from '../window-title';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
@@ -51,20 +52,6 @@ function hydrateLibraryLater(): void {
   });
 }
 
-/** Flushes the saves whenever the page is left or hidden (as far as the page is given time); the answer stops it. */
-function flushWhenHidden(persist: PersistQueue): () => void {
-  const flush = () => void persist.flushPersist();
-  const onVisibility = () => {
-    if (document.visibilityState === 'hidden') flush();
-  };
-  window.addEventListener('pagehide', flush);
-  document.addEventListener('visibilitychange', onVisibility);
-  return () => {
-    window.removeEventListener('pagehide', flush);
-    document.removeEventListener('visibilitychange', onVisibility);
-  };
-}
-
 /** Stops saving and following, lets queued saves finish, then frees the kernel. */
 function closeDocument(kernel: LoroKernel, persist: PersistQueue): void {
   persist.dispose();
@@ -94,9 +81,9 @@ function useOpenedDocument(requested: string | null): Opened | undefined {
           return;
         }
         if (requested === NEW_DOCUMENT_ID) showInAddress(outcome.documentId);
-        const stopFlushing = flushWhenHidden(persist);
+        const detach = attachFlushSession(persist);
         close = () => {
-          stopFlushing();
+          detach();
           closeDocument(kernel, persist);
         };
         setOpened({ requested, state: 'ready', kernel, persist, reports });

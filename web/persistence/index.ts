@@ -75,6 +75,23 @@ export type { DocumentUpdate, DocumentUpdates } from './document-updates';
 export { PERSISTENCE_POOLS, PersistenceHealth, persistenceHealth } from './persistence-health';
 /** The pools, per-pool state and write settlement of the persistence-health registry. */
 export type { FailedWrite, PersistencePool, PoolHealth, SettleWrite } from './persistence-health';
+/** What the user is told about saving: status kinds from save facts, their labels, phases and the popover's local detail. */
+export { localSaveDetail, saveLabel, savePhase, saveStatusOf } from './save-status';
+/** A save status, its facts, its label and the label's phase. */
+export type { PendingSyncReason, SaveFacts, SaveLabel, SavePhase, SaveStatus, SaveStatusKind, SaveTone } from './save-status';
+/** Telling a failed save's kind: quota, corruption or other. */
+export { classifyWriteFailure } from './write-failure';
+/** The kinds of failed saves. */
+export type { WriteFailureKind } from './write-failure';
+/** Storage health: the estimate and its pressure, the presence of local documents, and the lines shown for them. */
+export { pressureLevel, readStorageEstimate } from './storage-pressure';
+export type { PressureLevel, StorageEstimate } from './storage-pressure';
+export { HAD_LOCAL_DATA_KEY, presenceOf } from './storage-presence';
+export type { Presence, PresenceFacts } from './storage-presence';
+export { presenceLine, pressureLine, workspaceShowsPresence, writeFailureLine } from './storage-lines';
+export type { StorageLine } from './storage-lines';
+/** The text recovery copy of a document and its file name. */
+export { TEXT_RECOVERY_NOTE, TEXT_RECOVERY_SUFFIX, exportFileBase, textRecoveryCopy } from './recovery-copy';
 /** The window's flushers: input held outside the document, pushed in before a close or a flush. */
 export { anyFlusherUnsafe, registerFlusher, runFlushers } from './flusher-registry';
 /** Input held outside the document and how to push it in. */

@@ -28,6 +28,7 @@ import {
   onCanvas,
   openDialog,
   pasteBranches,
+  saveNow,
   switchView,
   toggleCollapse,
   unfocusBranch,
@@ -135,7 +136,7 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('clipboard.paste', '粘贴', NODE, [binding('Mod+V')], pasteBranches('clipboard'), PM, { risk: 'medium' }),
   // Named by the document menu: pastes what the last copy kept in local storage, across restarts.
   entry('clipboard.pasteRecovery', '粘贴本机恢复剪贴板', NODE, [], pasteBranches('recovery'), PM, { risk: 'medium' }),
-  entry('document.saveNow', '立即保存并显示状态', NODE_TEXT_UI, [binding('Mod+S')], NOT_YET, PM, INTERCEPT),
+  entry('document.saveNow', '立即保存并显示状态', NODE_TEXT_UI, [binding('Mod+S')], saveNow, PM, INTERCEPT),
   entry('document.export', '导出', NODE_TEXT_UI, [binding('Mod+Shift+E')], NOT_YET),
   entry('canvas.zoomIn', '放大画布', NODE_UI, [binding('Mod+='), binding('Mod+Shift+='), binding('Mod+Plus')], onCanvas((v) => v.zoomIn()), PM, INTERCEPT),
   entry('canvas.zoomOut', '缩小画布', NODE_UI, [binding('Mod+-')], onCanvas((v) => v.zoomOut()), PM, INTERCEPT),

@@ -62,4 +62,6 @@ export interface CommandRunContext {
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */
   focusOut(backwards: boolean): void;
+  /** Saves the document now and shows the save status; false where this window cannot. */
+  saveNow(): boolean;
 }

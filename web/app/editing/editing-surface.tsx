@@ -24,6 +24,8 @@ export interface EditingSurfaceProps {
   canvas: () => CanvasActions | null;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
+  /** Saves the document now and shows the save status (Mod+S, the menu's "保存", the palette). */
+  onSaveNow?: () => void;
 }
 
 function browserClipboard() {
@@ -66,6 +68,11 @@ export function EditingSurface(props: EditingSurfaceProps) {
       platform: platformName(),
       preset: readKeymapPreset(localStore()),
       focusView,
+      saveNow: () => {
+        const save = latest.current.onSaveNow;
+        save?.();
+        return save !== undefined;
+      },
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,

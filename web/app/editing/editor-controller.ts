@@ -49,6 +49,8 @@ export interface ControllerDeps {
   focusView(): void;
   /** Moves keyboard focus out of the editor, forwards or backwards. */
   focusOut(backwards: boolean): void;
+  /** Saves the document now and shows the save status; false where the window has no saving document. */
+  saveNow(): boolean;
 }
 
 /** How long typing must pause before the map shows the new title. */
@@ -207,6 +209,10 @@ export class EditorController implements CommandRunContext {
 
   focusOut(backwards: boolean): void {
     this.deps.focusOut(backwards);
+  }
+
+  saveNow(): boolean {
+    return this.deps.saveNow();
   }
 
   rows(): OutlineRow[] {

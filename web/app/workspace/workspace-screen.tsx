@@ -13,6 +13,7 @@ import { hostAvailable, setWindowTitle } from '../../host/index';
 import { NEW_DOCUMENT_ID, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
 import { attachFlushSession } from '../flush-session';
 import { windowTitle } from '../window-title';
+import { hydrateLibraryLater } from './library-presence';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
 
@@ -42,14 +43,6 @@ function showInAddress(documentId: string): void {
   const url = new URL(window.location.href);
   url.searchParams.set('doc', documentId);
   window.history.replaceState(window.history.state, '', url);
-}
-
-/** Loads the library catalog once the first frame is drawn and the page is idle: it reads every stored document. */
-function hydrateLibraryLater(): void {
-  requestAnimationFrame(() => {
-    const later = window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 0));
-    later(() => void defaultRepository().hydrate().catch(() => undefined));
-  });
 }
 
 /** Stops saving and following, lets queued saves finish, then frees the kernel. */

@@ -1,4 +1,5 @@
-// The document workspace: sheet tabs, the structure picker, zoom controls and the map canvas.
+// The document workspace: sheet tabs, the structure picker, zoom controls, the save status, the
+// storage lines and the map canvas.
 
 import { useSignal } from '@preact/signals';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
@@ -9,8 +10,13 @@ import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession } from '../../editing/index';
-import type { LoroKernel, PersistQueue } from '../../persistence/index';
+import { defaultRepository, type LoroKernel, type PersistQueue } from '../../persistence/index';
+import { flushOpenDocument } from '../flush-session';
+import { canDownloadRecovery, downloadTextRecovery } from './recovery-download';
 import type { SaveReports } from './save-reports';
+import { SaveStatus, type SaveStatusActions } from './save-status';
+import { SaveStatusModel } from './save-status-model';
+import { StorageLines } from './storage-lines';
 
 /** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
 export interface WorkspaceProps {
@@ -29,9 +35,28 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
 export function Workspace({ kernel, persist, reports, onTitleChange }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
+  const status = useMemo(() => new SaveStatusModel(kernel.documentId, persist, defaultRepository()), [kernel, persist]);
+  useEffect(() => status.follow(), [status]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
-  return <WorkspaceBody kernel={kernel} session={session} persist={persist} reports={reports} onTitleChange={onTitleChange} />;
+  const actions = useMemo<SaveStatusActions>(
+    () => ({
+      retry: () => void flushOpenDocument(),
+      exportText: canDownloadRecovery() ? () => downloadTextRecovery(() => kernel.toPortable()) : null,
+    }),
+    [kernel],
+  );
+  return (
+    <WorkspaceBody
+      kernel={kernel}
+      session={session}
+      persist={persist}
+      reports={reports}
+      status={status}
+      statusActions={actions}
+      onTitleChange={onTitleChange}
+    />
+  );
 }
 
 function WorkspaceBody({
@@ -39,6 +64,8 @@ function WorkspaceBody({
   session,
   persist,
   reports,
+  status,
+  statusActions,
   onTitleChange,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
@@ -46,6 +73,8 @@ function WorkspaceBody({
   session: EditorSession;
   persist: PersistQueue;
   reports: SaveReports;
+  status: SaveStatusModel;
+  statusActions: SaveStatusActions;
   onTitleChange?: (title: string) => void;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
@@ -121,8 +150,10 @@ function WorkspaceBody({
           >
             导航地图
           </button>
+          <SaveStatus model={status} actions={statusActions} />
         </div>
       </div>
+      <StorageLines writeFailure={reports.writeFailure.value} />
       {reports.problem.value && (
         <p class="workspace-notice" role="alert">
           {reports.problem.value}
@@ -137,6 +168,7 @@ function WorkspaceBody({
         session={session}
         sheet={sheet}
         canvas={() => canvas.current}
+        onSaveNow={() => void status.saveNow(flushOpenDocument)}
         renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}

@@ -1,5 +1,6 @@
 import { render } from 'preact';
 import { hostAvailable, listen, setWindowTitle } from '../host/index';
+import { persistenceHealth, publishHealth } from '../persistence/index';
 import { App } from './app';
 import { syncChromeTheme } from './chrome-theme';
 import { installExternalLinkHandler } from './external-links';
@@ -33,7 +34,11 @@ function start(): void {
 
   installExternalLinkHandler();
   // Before the document opens, so that a close during start-up is answered at once.
-  if (route.kind === 'application') installCloseFlush();
+  if (route.kind === 'application') {
+    installCloseFlush();
+    // Settings shows the health of the document windows' writes, each window counting its own.
+    publishHealth(persistenceHealth);
+  }
   if (route.kind === 'application' && hostAvailable()) void setWindowTitle(windowTitle(null)).catch(() => undefined);
 
   root.replaceChildren();

@@ -141,3 +141,23 @@ it('counts a listed document whose records are gone in the partial-loss line', a
   expect(await page.locator('.workspace-storage-action').first().textContent()).toBe('可从保留的备份文件或云端恢复；其余文档不受影响');
   expect(errors).toEqual([]);
 });
+
+it('shows the document windows’ write health in the settings section "存储"', async () => {
+  const settings = await context.newPage();
+  await settings.goto(appUrl('?window=settings&section=storage'));
+  await settings.waitForSelector('.settings-storage-summary:text-is("本次会话尚无已观测写入，状态未知。")');
+  const page = await pageWithoutRoom();
+  await addChild(page, '写不进去');
+  await page.waitForSelector(`${STATUS}[data-save-kind="localWriteFailed"]`);
+  await settings.waitForSelector('.settings-storage-summary:text-is("1 项写入未确认，请保留页面。")');
+  expect(await settings.locator('[data-pool="documents"] dd').textContent()).toBe('1 项写入未确认，请保留页面并重试对应操作');
+  expect(await settings.locator('[data-pool="documents"] dt').textContent()).toBe('脑图原生存储');
+
+  await overrideQuota(page, undefined);
+  await page.keyboard.press('Control+s');
+  await page.waitForSelector(`${STATUS}[data-save-kind="savedLocal"]`);
+  await settings.waitForSelector('[data-pool="documents"] dd:text-is("最近一次写入已获本机存储确认")');
+  await page.close();
+  // A window that goes takes its counts with it.
+  await settings.waitForSelector('.settings-storage-summary:text-is("本次会话尚无已观测写入，状态未知。")');
+});

@@ -92,6 +92,10 @@ export { presenceLine, pressureLine, workspaceShowsPresence, writeFailureLine } 
 export type { StorageLine } from './storage-lines';
 /** The text recovery copy of a document and its file name. */
 export { TEXT_RECOVERY_NOTE, TEXT_RECOVERY_SUFFIX, exportFileBase, textRecoveryCopy } from './recovery-copy';
+/** What settings say about persistence health, summed over the document windows that publish it. */
+export { POOL_NAMES, healthCounts, healthSummary, poolLine, sumHealthCounts } from './health-texts';
+export type { HealthCounts, PoolCounts } from './health-texts';
+export { HEALTH_CHANNEL, followHealth, publishHealth } from './health-broadcast';
 /** The window's flushers: input held outside the document, pushed in before a close or a flush. */
 export { anyFlusherUnsafe, registerFlusher, runFlushers } from './flusher-registry';
 /** Input held outside the document and how to push it in. */

@@ -161,3 +161,30 @@ it('shows the document windows’ write health in the settings section "存储"'
   // A window that goes takes its counts with it.
   await settings.waitForSelector('.settings-storage-summary:text-is("本次会话尚无已观测写入，状态未知。")');
 });
+
+it('replaces a workspace whose drawing fails with the recovery alert, and draws it again on "重试打开"', async () => {
+  const page = await context.newPage();
+  // Drawing the title editor fails while the page says so.
+  await page.addInitScript(() => {
+    const escape = CSS.escape.bind(CSS);
+    CSS.escape = (value: string) => {
+      if ((window as unknown as { breakDrawing?: boolean }).breakDrawing) throw new Error('drawing failed');
+      return escape(value);
+    };
+  });
+  await page.goto(appUrl('?doc=new'));
+  await page.waitForSelector(MAP_TOPIC);
+  await page.locator(`${MAP_TOPIC}.map-topic--root`).click();
+  await page.evaluate(() => ((window as unknown as { breakDrawing: boolean }).breakDrawing = true));
+  await page.keyboard.press('F2');
+  const alert = page.locator('.workspace-crashed[role="alert"]');
+  await alert.waitFor();
+  expect(await alert.locator('h2').textContent()).toBe('暂时无法打开这个工作区');
+  const [download] = await Promise.all([page.waitForEvent('download'), alert.getByRole('button', { name: '导出正文恢复副本' }).click()]);
+  expect(validateDocument(JSON.parse(await readFile((await download.path())!, 'utf8'))).ok).toBe(true);
+
+  await page.evaluate(() => ((window as unknown as { breakDrawing: boolean }).breakDrawing = false));
+  await alert.getByRole('button', { name: '重试打开' }).click();
+  await page.waitForSelector(MAP_TOPIC);
+  expect(await alert.count()).toBe(0);
+});

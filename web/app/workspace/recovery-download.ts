@@ -40,7 +40,7 @@ export function downloadTextRecovery(read: () => Document): string {
   return `已发起下载 ${copy.fileName}，请在浏览器中确认保存结果。${TEXT_RECOVERY_NOTE}`;
 }
 
-/** Whether this page can hand out the text recovery copy: a plain browser downloads it. */
-export function canDownloadRecovery(): boolean {
-  return !hostAvailable();
+/** The text recovery action for a document, or null where this page cannot hand out a file (inside the host). */
+export function textRecoveryAction(read: () => Document): (() => string) | null {
+  return hostAvailable() ? null : () => downloadTextRecovery(read);
 }

@@ -1,7 +1,7 @@
 // What the persist queue of an open document tells its workspace: the kind of the last failed
 // save (cleared by the next successful one) for the storage line, a failed import of another
 // window's writes as the workspace notice, and the roll-overs of local history, after which the
-// editor has no undo steps left to offer. Saves wait for the frame that shows their change, so
+// editor has no undo steps left to offer and the user is told so. Saves wait for the frame that shows their change, so
 // that saving never delays what the user sees.
 
 import { signal } from '@preact/signals';
@@ -21,6 +21,8 @@ export class SaveReports {
   readonly problem = signal<string | null>(null);
   /** The kind of the last failed save, or null while saving works. */
   readonly writeFailure = signal<WriteFailureKind | null>(null);
+  /** Set once a save rolled the local history over (its undo and redo steps are gone) until the user dismisses it. */
+  readonly historyReset = signal(false);
   private readonly rollovers = new Set<() => void>();
 
   /** The persist queue's callbacks, to open the document with; saves wait for the frame that shows their change. */
@@ -33,6 +35,7 @@ export class SaveReports {
     },
     onStoredImportFailed: (error) => (this.problem.value = `${IMPORT_FAILED}：${reasonOf(error)}`),
     onHistoryRollover: () => {
+      this.historyReset.value = true;
       for (const listener of [...this.rollovers]) listener();
     },
   };

@@ -16,6 +16,8 @@ import { windowTitle } from '../window-title';
 import { hydrateLibraryLater } from './library-presence';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
+import { WorkspaceErrorBoundary } from './workspace-error-boundary';
+import { textRecoveryAction } from './recovery-download';
 
 /** Without a document in the address, and none opened before, the application opens the structure overview. */
 export const DEFAULT_DOCUMENT_ID = 'sample-overview';
@@ -113,16 +115,18 @@ export function WorkspaceScreen({ documentId, onTitle }: { documentId: string | 
     );
   }
   return (
-    <Workspace
-      kernel={opened.kernel}
-      persist={opened.persist}
-      reports={opened.reports}
-      onTitleChange={(title) => {
-        onTitle(title);
-        // In a browser tab the page title is the window title.
-        document.title = windowTitle(title);
-        if (hostAvailable()) void setWindowTitle(windowTitle(title)).catch(() => undefined);
-      }}
-    />
+    <WorkspaceErrorBoundary exportText={textRecoveryAction(() => opened.kernel.toPortable())}>
+      <Workspace
+        kernel={opened.kernel}
+        persist={opened.persist}
+        reports={opened.reports}
+        onTitleChange={(title) => {
+          onTitle(title);
+          // In a browser tab the page title is the window title.
+          document.title = windowTitle(title);
+          if (hostAvailable()) void setWindowTitle(windowTitle(title)).catch(() => undefined);
+        }}
+      />
+    </WorkspaceErrorBoundary>
   );
 }

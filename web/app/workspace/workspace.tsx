@@ -12,7 +12,7 @@ import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession } from '../../editing/index';
 import { defaultRepository, type LoroKernel, type PersistQueue } from '../../persistence/index';
 import { flushOpenDocument } from '../flush-session';
-import { canDownloadRecovery, downloadTextRecovery } from './recovery-download';
+import { textRecoveryAction } from './recovery-download';
 import type { SaveReports } from './save-reports';
 import { SaveStatus, type SaveStatusActions } from './save-status';
 import { SaveStatusModel } from './save-status-model';
@@ -42,7 +42,7 @@ export function Workspace({ kernel, persist, reports, onTitleChange }: Workspace
   const actions = useMemo<SaveStatusActions>(
     () => ({
       retry: () => void flushOpenDocument(),
-      exportText: canDownloadRecovery() ? () => downloadTextRecovery(() => kernel.toPortable()) : null,
+      exportText: textRecoveryAction(() => kernel.toPortable()),
     }),
     [kernel],
   );
@@ -154,6 +154,14 @@ function WorkspaceBody({
         </div>
       </div>
       <StorageLines writeFailure={reports.writeFailure.value} />
+      {reports.historyReset.value && (
+        <p class="workspace-notice" role="status">
+          本机此前的原生撤销和重做历史已清空，之后的编辑可继续正常保存。
+          <button type="button" class="workspace-notice-dismiss" onClick={() => (reports.historyReset.value = false)}>
+            知道了
+          </button>
+        </p>
+      )}
       {reports.problem.value && (
         <p class="workspace-notice" role="alert">
           {reports.problem.value}

@@ -4,6 +4,7 @@
 // interleaved in one run. Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
 import { startStaticServer } from '../scripts/serve.mjs';
+import { mapTitleDrawn } from './map-title-drawn.mjs';
 
 const TOPICS = Number(process.env.SAVE_STATUS_BENCH_TOPICS ?? 10000);
 const ROUNDS = 16;
@@ -12,27 +13,6 @@ const PAUSE_MS = 250;
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
-}
-
-/** A new title typed, then the frame in which the map's box shows it, less the typing pause. */
-function titleDrawn(page, round) {
-  return page.evaluate(
-    ({ round, pause }) =>
-      new Promise((done) => {
-        const editor = document.querySelector('.title-editor');
-        const shown = () => document.querySelector('[data-view="mindmap"] [data-node-id][aria-selected="true"]')?.textContent;
-        const before = shown();
-        editor.value = `标题 ${round}`;
-        const start = performance.now();
-        editor.dispatchEvent(new InputEvent('input', { bubbles: true, data: String(round), inputType: 'insertText' }));
-        const check = () => {
-          if (shown() !== before) done(performance.now() - start - pause);
-          else requestAnimationFrame(check);
-        };
-        requestAnimationFrame(check);
-      }),
-    { round, pause: PAUSE_MS },
-  );
 }
 
 /** Shows or hides the save status label. */
@@ -63,14 +43,14 @@ try {
   await page.keyboard.press('F2');
   await page.waitForSelector('.title-editor:focus');
   // The first save stores the sample's copy; the rounds measure ordinary saves.
-  await titleDrawn(page, -1);
+  await mapTitleDrawn(page, PAUSE_MS, -1);
   await page.waitForSelector('.save-status[data-save-kind="savedLocal"]', { timeout: 300_000 });
   const shown = [];
   const hidden = [];
   for (let round = 0; round < ROUNDS * 2; round++) {
     const hide = round % 2 === 1;
     await setLabelHidden(page, hide);
-    (hide ? hidden : shown).push(await titleDrawn(page, round));
+    (hide ? hidden : shown).push(await mapTitleDrawn(page, PAUSE_MS, round));
     await page.waitForSelector('.save-status[data-save-kind="savedLocal"]', { state: 'attached' });
     await page.waitForTimeout(300);
   }

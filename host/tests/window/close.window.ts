@@ -165,3 +165,72 @@ it('closes only the window whose close was clicked when two show one document', 
   expect(await session.execute<unknown[]>('return window.__lifecycle.filter((e) => e.event !== "foreground" && e.event !== "background")')).toEqual([]);
   expect(isRunning(session.pid)).toBe(true);
 });
+
+/** The process and every process below it. */
+function processTree(pid: number): number[] {
+  const all = [pid];
+  for (let i = 0; i < all.length; i++) {
+    try {
+      all.push(...execFileSync('pgrep', ['-P', String(all[i])], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number));
+    } catch {
+      // No children.
+    }
+  }
+  return all;
+}
+
+it('keeps every state the label called saved when the host and its web processes are killed mid-typing', async () => {
+  const profile = freshProfile();
+  profiles.push(profile);
+  const first = await launch(profile);
+  await newDocument(first);
+  await first.click('[data-view="mindmap"] .map-topic--root');
+  // Whenever the label reads "已保存到本机", the titles shown then are remembered.
+  await first.execute(
+    `window.__saved = null;
+     const status = document.querySelector('.save-status');
+     const titles = () => [...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].map((t) => t.textContent).sort();
+     new MutationObserver(() => {
+       if (status.getAttribute('data-save-kind') === 'savedLocal' && status.textContent.includes('已保存到本机')) window.__saved = titles();
+     }).observe(status, { attributes: true, subtree: true, childList: true, characterData: true });
+     return null;`,
+  );
+  await first.execute(
+    `const press = (key) => window.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+     const pause = () => new Promise((resolve) => setTimeout(resolve, 40));
+     (async () => {
+       const until = Date.now() + 20000;
+       for (let i = 0; Date.now() < until; i++) {
+         press('Tab');
+         await pause();
+         const editor = document.querySelector('.title-editor');
+         for (const ch of 'topic ' + i) {
+           editor.value += ch;
+           editor.dispatchEvent(new Event('input', { bubbles: true }));
+           await pause();
+         }
+         press('Enter');
+         await pause();
+         press('ArrowLeft');
+         await pause();
+       }
+     })();
+     return null;`,
+  );
+  await sleep(8_000 + Math.random() * 4_000);
+  const saved = await first.execute<string[] | null>('return window.__saved');
+  for (const pid of processTree(first.pid)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // Gone already.
+    }
+  }
+  expect(await waitForExit(first.pid)).toBe(true);
+  expect(saved?.length ?? 0).toBeGreaterThan(3);
+
+  const second = await launch(profile);
+  await second.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  const after = await second.execute<string[]>(TITLES);
+  expect(after).toEqual(expect.arrayContaining(saved!));
+});

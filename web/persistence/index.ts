@@ -96,6 +96,9 @@ export { TEXT_RECOVERY_NOTE, TEXT_RECOVERY_SUFFIX, exportFileBase, textRecoveryC
 export { POOL_NAMES, healthCounts, healthSummary, poolLine, sumHealthCounts } from './health-texts';
 export type { HealthCounts, PoolCounts } from './health-texts';
 export { HEALTH_CHANNEL, followHealth, publishHealth } from './health-broadcast';
+/** Saving and clearing the local undo and redo history once it is full. */
+export { resetLocalHistoryAfterSave } from './history-reset';
+export type { HistoryResetOutcome, HistoryResetSaves } from './history-reset';
 /** The window's flushers: input held outside the document, pushed in before a close or a flush. */
 export { anyFlusherUnsafe, registerFlusher, runFlushers } from './flusher-registry';
 /** Input held outside the document and how to push it in. */

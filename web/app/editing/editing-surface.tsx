@@ -8,6 +8,7 @@ import type { Sheet } from '../../model/index';
 import { registerFlusher } from '../../persistence/index';
 import { ClipboardService, breadcrumb, readKeymapPreset, type CanvasActions, type EditorSession } from '../../editing/index';
 import { CommandPalette } from './command-palette';
+import { HistoryCapacityNotice, type HistoryResetRun } from './history-capacity-notice';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
 import { OutlineView } from './outline-view';
@@ -26,6 +27,8 @@ export interface EditingSurfaceProps {
   renderMindmap: (controller: EditorController) => ComponentChildren;
   /** Saves the document now and shows the save status (Mod+S, the menu's "保存", the palette). */
   onSaveNow?: () => void;
+  /** Saves and clears the local undo and redo history once it is full; absent where nothing saves. */
+  onResetHistory?: HistoryResetRun;
 }
 
 function browserClipboard() {
@@ -187,6 +190,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
         <TitleEditor controller={controller} container={() => body.current} />
       </div>
+      {props.session.historyFull && props.onResetHistory && <HistoryCapacityNotice controller={controller} reset={props.onResetHistory} />}
       <p class="editing-status" role="status" aria-live="polite">
         {controller.status.value ?? ''}
       </p>

@@ -289,6 +289,11 @@ export class EditorController implements CommandRunContext {
     if (nodeId) this.session.settleCreated(nodeId);
   }
 
+  /** Whether an input-method composition is running. */
+  get composing(): boolean {
+    return this.composition.phase === 'composing';
+  }
+
   compositionStart(nodeId: string | null): void {
     const editing = this.editingNodeId;
     const target = nodeId ?? editing ?? this.primary();

@@ -8,9 +8,10 @@ import { zoomReadout, type CanvasView } from '../../canvas/index';
 import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
+import type { HistoryResetRun } from '../editing/history-capacity-notice';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession } from '../../editing/index';
-import { defaultRepository, type LoroKernel, type PersistQueue } from '../../persistence/index';
+import { defaultRepository, resetLocalHistoryAfterSave, type LoroKernel, type PersistQueue } from '../../persistence/index';
 import { flushOpenDocument } from '../flush-session';
 import { textRecoveryAction } from './recovery-download';
 import type { SaveReports } from './save-reports';
@@ -46,9 +47,15 @@ export function Workspace({ kernel, persist, reports, onTitleChange }: Workspace
     }),
     [kernel],
   );
+  const resetHistory = async () => {
+    const outcome = await resetLocalHistoryAfterSave(kernel, persist, defaultRepository());
+    if (outcome.ok) session.historyWasReset();
+    return outcome;
+  };
   return (
     <WorkspaceBody
       kernel={kernel}
+      resetHistory={resetHistory}
       session={session}
       persist={persist}
       reports={reports}
@@ -66,6 +73,7 @@ function WorkspaceBody({
   reports,
   status,
   statusActions,
+  resetHistory,
   onTitleChange,
 }: {
   /** The shared projection is read, never copied: views only read the document. */
@@ -75,6 +83,8 @@ function WorkspaceBody({
   reports: SaveReports;
   status: SaveStatusModel;
   statusActions: SaveStatusActions;
+  /** Saves and clears the local undo and redo history once it is full. */
+  resetHistory: HistoryResetRun;
   onTitleChange?: (title: string) => void;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
@@ -177,6 +187,7 @@ function WorkspaceBody({
         sheet={sheet}
         canvas={() => canvas.current}
         onSaveNow={() => void status.saveNow(flushOpenDocument)}
+        onResetHistory={resetHistory}
         renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}

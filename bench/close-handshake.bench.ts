@@ -8,7 +8,7 @@ import { it } from 'vitest';
 import { HostSession, isRunning } from '../host/tests/window/webdriver';
 import { percentile } from './measure';
 
-const ROUNDS = 3;
+const ROUNDS = 2;
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const MAP_SHOWN = 'return !!document.querySelector(\'[data-view="mindmap"] [data-node-id]\')';
 
@@ -32,7 +32,9 @@ async function largeMap(): Promise<HostSession> {
   await session.click('[data-view="mindmap"] [data-node-id="g-0"]');
   await session.keys('\uE032');
   await session.execute(TYPE, ['first']);
-  await session.waitFor<string | null>('return document.querySelector(".save-status")?.getAttribute("data-save-kind")', (kind) => kind === 'savedLocal', 120_000);
+  // After the typing pause the first save writes the sample's stored copy; the rounds start once it is committed.
+  await sleep(500);
+  await session.waitFor<string | null>('return document.querySelector(".workspace")?.getAttribute("data-save-state")', (state) => state === 'saved', 300_000);
   await sleep(500);
   return session;
 }

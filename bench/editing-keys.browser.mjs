@@ -4,6 +4,7 @@
 // map. Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
 import { startStaticServer } from '../scripts/serve.mjs';
+import { mapTitleDrawn } from './map-title-drawn.mjs';
 
 const SIZES = (process.env.EDITING_BENCH_SIZES ?? '100,1000,10000').split(',').map(Number);
 const ROUNDS = 15;
@@ -74,30 +75,6 @@ function branchText(count) {
   return `nodera-nodes:v1:${JSON.stringify([records[0]])}`;
 }
 
-/** A new title typed, then the frame in which the map's box shows the new title (after the typing pause). */
-async function mapCatchUp(page, pauseMs, round) {
-  return page.evaluate(
-    ({ pauseMs, round }) =>
-      new Promise((done) => {
-        const editor = document.querySelector('.title-editor');
-        // The topic being edited is the selected one.
-        const shown = () => document.querySelector('[data-view="mindmap"] [data-node-id][aria-selected="true"]')?.textContent;
-        const before = shown();
-        // A short title of its own each round, so that the map never shortens it.
-        editor.value = `标题 ${round}`;
-        const start = performance.now();
-        editor.dispatchEvent(new InputEvent('input', { bubbles: true, data: String(round), inputType: 'insertText' }));
-        const check = () => {
-          // Long titles may be shortened on the map: any change of the box's text counts.
-          if (shown() !== before) done(performance.now() - start - pauseMs);
-          else requestAnimationFrame(check);
-        };
-        requestAnimationFrame(check);
-      }),
-    { pauseMs, round },
-  );
-}
-
 async function pasteBranch(page, lines) {
   const text = branchText(lines);
   await page.evaluate((t) => navigator.clipboard.writeText(t), text);
@@ -141,7 +118,7 @@ try {
     const typing = await typeCharacters(page, 30);
     await page.waitForTimeout(400);
     const catchUp = [];
-    for (let r = 0; r < 5; r++) catchUp.push(await mapCatchUp(page, 250, r));
+    for (let r = 0; r < 5; r++) catchUp.push(await mapTitleDrawn(page, 250, r));
     await page.keyboard.press('Escape');
     results[n] = { create: stats(creates.slice(2)), typing: stats(typing.slice(2)), catchUp: stats(catchUp) };
     console.log(

@@ -29,7 +29,9 @@ platform::Window* DocumentWindows::open(std::string& error) {
   events.focusChanged = [this](platform::Window& window, bool focused) {
     host_.emitTo(window, "nodera://lifecycle", {{"event", focused ? "foreground" : "background"}});
   };
-  events.destroyed = [this](platform::Window&) {
+  events.closeRequested = [this](platform::Window& window) { return closes_.requestClose(window); };
+  events.destroyed = [this](platform::Window& window) {
+    closes_.forget(window.label());
     if (--live_ == 0) lastClosed_();
   };
   auto* window = host_.app.createWindow(config, std::move(events), error);

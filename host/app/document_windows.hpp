@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/close_handshakes.hpp"
 #include "app/host_context.hpp"
 
 namespace nodera {
@@ -16,15 +17,19 @@ bool isDocumentWindow(std::string_view label);
  */
 class DocumentWindows {
  public:
-  /** `lastClosed` runs on the main thread once the last document window is gone. */
-  DocumentWindows(HostContext& host, std::function<void()> lastClosed)
-      : host_(host), lastClosed_(std::move(lastClosed)) {}
+  /**
+   * `lastClosed` runs on the main thread once the last document window is gone; every close request
+   * of a document window goes through `closes`, which holds it until the page has saved.
+   */
+  DocumentWindows(HostContext& host, CloseHandshakes& closes, std::function<void()> lastClosed)
+      : host_(host), closes_(closes), lastClosed_(std::move(lastClosed)) {}
 
   /** Opens one more document window; nullptr with `error` set when it cannot be created. */
   platform::Window* open(std::string& error);
 
  private:
   HostContext& host_;
+  CloseHandshakes& closes_;
   std::function<void()> lastClosed_;
   unsigned opened_ = 0;  // windows opened so far, which numbers the next label
   unsigned live_ = 0;

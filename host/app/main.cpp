@@ -12,6 +12,7 @@
 
 #include "app/asset_server.hpp"
 #include "app/bridge_script.hpp"
+#include "app/close_handshakes.hpp"
 #include "app/document_windows.hpp"
 #include "app/file_commands.hpp"
 #include "app/host_context.hpp"
@@ -100,10 +101,12 @@ int main(int argc, char** argv) {
   registerHostCommands(registry, host);
   registerFrameworkOperations(registry, host);
   registerFileCommands(registry, host, files);
+  CloseHandshakes closes(host);
+  registerCloseCommands(registry, closes);
 
   auto& claim = *claimed.claim;
   // The process ends once no window remains; the settings window goes with the last document window.
-  documents.emplace(host, [&claim, &app = *app] {
+  documents.emplace(host, closes, [&claim, &app = *app] {
     claim.stopServing();
     if (auto* settings = app.findWindow("settings")) settings->close();
   });

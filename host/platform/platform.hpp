@@ -1,6 +1,8 @@
 #pragma once
 // Our desktop framework: the few operations the host needs from a window system with an embedded
 // web view. The GTK/WebKitGTK implementation lives in gtk/; another platform goes beside it.
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +40,8 @@ struct WindowConfig {
 class Window;
 
 struct WindowEvents {
+  /** A close request (the system's close, `Window::close`): answers whether the window may close now. */
+  std::function<bool(Window&)> closeRequested;
   std::function<void(Window&, bool focused)> focusChanged;
   std::function<void(Window&)> destroyed;
 };
@@ -52,7 +56,10 @@ class Window {
   virtual bool isMaximized() const = 0;
   virtual void maximize() = 0;
   virtual void unmaximize() = 0;
+  /** Asks the window to close, as the system's close button does; `WindowEvents::closeRequested` may refuse. */
   virtual void close() = 0;
+  /** Destroys the window at once, without a close request. */
+  virtual void destroy() = 0;
   virtual void setTitle(const std::string& title) = 0;
   virtual void setDarkTheme(bool dark) = 0;
   virtual std::optional<bool> prefersDark() const = 0;  // the theme the window reports, if readable
@@ -77,6 +84,13 @@ struct FileFilter {
   std::vector<std::string> extensions;
 };
 
+/** A native dialog offering three choices. */
+struct ChoiceDialog {
+  std::string title;
+  std::string text;
+  std::array<std::string, 3> buttons;
+};
+
 // Native message boxes and file dialogs, always asynchronous so that the event loop keeps running.
 // Call them on the main thread only.
 class Dialogs {
@@ -89,6 +103,11 @@ class Dialogs {
                                   std::function<void(FileChoice)> done) = 0;
   /** The open dialog for one existing file, with a title and one filter. */
   virtual void chooseOpenFile(Window* parent, const std::string& title, const FileFilter& filter, std::function<void(FileChoice)> done) = 0;
+  /**
+   * A titled message with three buttons, parented to `parent`; `done` receives the index of the
+   * chosen button, or -1 when the dialog was closed (Escape) without a choice.
+   */
+  virtual void choose(Window* parent, const ChoiceDialog& dialog, std::function<void(int button)> done) = 0;
 };
 
 class Shell {
@@ -130,6 +149,8 @@ class App {
   virtual int run() = 0;
   virtual void exit(int code) = 0;
   virtual void postToMain(std::function<void()> task) = 0;
+  /** Runs `task` on the main thread once `delay` has passed (a main-loop timer). */
+  virtual void postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // Creates a window loading `config.page`; nullptr and `error` set on failure.
   virtual Window* createWindow(const WindowConfig& config, WindowEvents events, std::string& error) = 0;
   virtual Window* findWindow(const std::string& label) = 0;

@@ -1,8 +1,10 @@
 import { render } from 'preact';
 import { hostAvailable, listen, setWindowTitle } from '../host/index';
+import { persistenceHealth, publishHealth } from '../persistence/index';
 import { App } from './app';
 import { syncChromeTheme } from './chrome-theme';
 import { installExternalLinkHandler } from './external-links';
+import { installCloseFlush } from './install-close-flush';
 import { routeFromSearch } from './route';
 import { applyUiPrefs, loadUiPrefs, UI_PREFS_KEY } from './ui-prefs';
 import { windowTitle } from './window-title';
@@ -31,6 +33,12 @@ function start(): void {
   reapply();
 
   installExternalLinkHandler();
+  // Before the document opens, so that a close during start-up is answered at once.
+  if (route.kind === 'application') {
+    installCloseFlush();
+    // Settings shows the health of the document windows' writes, each window counting its own.
+    publishHealth(persistenceHealth);
+  }
   if (route.kind === 'application' && hostAvailable()) void setWindowTitle(windowTitle(null)).catch(() => undefined);
 
   root.replaceChildren();

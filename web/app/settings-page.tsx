@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { SETTINGS_SECTIONS, closeWindow, emitToWindows, hostAvailable, listen, type SettingsSection } from '../host/index';
 import { settingsSectionFrom } from './route';
+import { StorageSettings } from './storage-settings';
 import { applyUiPrefs, loadUiPrefs, saveUiPrefs, type UiPrefs } from './ui-prefs';
 
 const SECTION_TITLES: Record<SettingsSection, { zh: string; en: string }> = {
@@ -112,6 +113,7 @@ export function SettingsPage({ initialSection }: { initialSection: SettingsSecti
             <ChoiceGroup name="language" label={english ? 'Language' : '语言'} choices={LANGUAGES} prefs={prefs} english={english} onChange={update} />
           </div>
         )}
+        {section === 'storage' && <StorageSettings />}
       </section>
     </div>
   );

@@ -217,7 +217,7 @@ describe('documents kept in the browser database', () => {
     expect(errors).toEqual([]);
   });
 
-  it('shows a failed save as the notice until a later save succeeds, and loses no edit meanwhile', async () => {
+  it('shows a failed save as the storage line until a later save succeeds, and loses no edit meanwhile', async () => {
     const page = await context.newPage();
     errors.push(...collectPageErrors(page));
     // The browser database refuses new records while the page says so, as a full disk would.
@@ -235,12 +235,12 @@ describe('documents kept in the browser database', () => {
     await page.evaluate(() => ((window as unknown as { refuseWrites: boolean }).refuseWrites = true));
     await addChild(page, null, '甲');
     await page.waitForSelector('.workspace[data-save-state="failed"]');
-    expect(await page.locator('.workspace-notice').allTextContents()).toEqual([expect.stringMatching(/^未能保存到本机：.*磁盘已满/)]);
+    expect(await page.locator('.workspace-storage-text').allTextContents()).toEqual(['未能保存到本机：存储配额不足']);
 
     await page.evaluate(() => ((window as unknown as { refuseWrites: boolean }).refuseWrites = false));
     await addChild(page, null, '乙');
     await saved(page);
-    expect(await page.locator('.workspace-notice').count()).toBe(0);
+    expect(await page.locator('.workspace-storage-line[data-tone="alarm"]').count()).toBe(0);
     await page.reload();
     await page.waitForSelector(MAP_TOPIC);
     expect(await mapTitles(page)).toEqual(['无标题', '甲', '乙'].sort());

@@ -75,4 +75,6 @@ export interface CommandRunContext {
   focusOut(backwards: boolean): void;
   /** Leaves the document for the library. */
   goHome(): void;
+  /** Saves the document now and shows the save status; false where this window cannot. */
+  saveNow(): boolean;
 }

@@ -22,6 +22,9 @@ export function notInThisBuild(title: string): CommandRun {
   };
 }
 
+/** Mod+S: typing in progress goes into the document, then everything is saved while the status flashes. */
+export const saveNow: CommandRun = (c) => c.saveNow();
+
 /** Shows an edit's outcome: its message, the topics to expand, and the topic to select or edit. */
 export function showResult(c: CommandRunContext, result: EditResult, edit = false): boolean {
   if (!result.ok) {

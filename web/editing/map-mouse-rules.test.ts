@@ -108,6 +108,7 @@ function contextOf(session: EditorSession, initial: SheetViewState): CommandRunC
     focusOut: () => undefined,
     goHome: () => undefined,
     fileAction: () => undefined,
+    saveNow: () => false,
   };
   return context;
 }

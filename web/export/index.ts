@@ -6,3 +6,5 @@ export { fileNameBase } from './file-name-base';
 export { EXPORT_TOO_LARGE_TEXT, MAX_EXPORT_BYTES, SAVE_FAILED_TEXT, deliverExport, lastDeliveryFailure, toBase64 } from './deliver-export';
 export type { DeliveryFailure, DeliveryOutcome, DeliveryTarget, ExportFile } from './deliver-export';
 export { exportStatusText } from './export-status-text';
+/** The text recovery copy of a document: its portable JSON under a name that says it holds no attachments. */
+export { TEXT_RECOVERY_NOTE, TEXT_RECOVERY_SUFFIX, textRecoveryCopy } from './recovery-copy';

@@ -115,3 +115,25 @@ export function setWindowTheme(dark: boolean): Promise<null> {
 export function emitToWindows(event: 'nodera://prefs-updated' | 'nodera://settings-action', payload: unknown): Promise<null> {
   return invoke<null>('event.emit', { event, payload });
 }
+
+/** A close-handshake announcement on "nodera://lifecycle"; focus changes carry no epoch. */
+export interface LifecyclePayload {
+  event: 'before-close' | 'close-cancelled' | 'close-hidden' | 'background' | 'foreground';
+  /** The handshake's epoch as a decimal string. */
+  epoch?: string;
+}
+
+/** Acknowledges the close announced with `epoch`; false when the host no longer waits for it. */
+export function beginCloseFlush(epoch: string): Promise<boolean> {
+  return invoke<boolean>('begin_close_flush', { epoch });
+}
+
+/** Tells the host that everything is saved for the close of `epoch`: the window closes. */
+export function confirmClose(epoch: string): Promise<null> {
+  return invoke<null>('confirm_close', { epoch });
+}
+
+/** Tells the host that the flush for the close of `epoch` failed: it asks the user. */
+export function closeFlushFailed(epoch: string): Promise<null> {
+  return invoke<null>('close_flush_failed', { epoch });
+}

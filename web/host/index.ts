@@ -23,7 +23,10 @@ export {
   setWindowTitle,
   setWindowTheme,
   emitToWindows,
+  beginCloseFlush,
+  confirmClose,
+  closeFlushFailed,
 } from './commands';
-export type { PlatformInfo, SettingsSection, ResizeEdge } from './commands';
+export type { PlatformInfo, SettingsSection, ResizeEdge, LifecyclePayload } from './commands';
 export { chooseImportFile, readImportFile, saveAtomically, takePendingOpenFiles } from './file-commands';
 export type { ChosenImportFile, PendingOpenFile, SaveRequest, SaveResult } from './file-commands';

@@ -280,3 +280,42 @@ describe('saving portable documents', () => {
     expect(await sequencesOf(machine.store)).toEqual([1, 2]);
   });
 });
+
+describe('deriving the save status', () => {
+  /** A window whose store answers the given watermarks and outbox length, counting the reads. */
+  function windowWith(cloud: boolean, localCommitted: number, durable: number | null, outbox: number) {
+    const machine = newMachine();
+    machine.storage.setItem(CATALOG, JSON.stringify([{ documentId: DOC, isBuiltinExample: false, isCloud: cloud }]));
+    let reads = 0;
+    const store = connectionTo(machine.store, {
+      getWatermarks: async () => {
+        reads += 1;
+        return { localCommitted, durable };
+      },
+      listOutbox: async () => Array.from({ length: outbox }, () => ({}) as never),
+    });
+    return { repository: openWindow(machine, { store }), reads: () => reads };
+  }
+
+  it.each([
+    ['local document', false, 3, null, 1, 'savedLocal', undefined],
+    ['cloud, everything acknowledged', true, 3, 3, 0, 'synced', undefined],
+    ['cloud, nothing ever committed', true, 0, null, 0, 'synced', undefined],
+    ['cloud, durable behind', true, 3, 2, 0, 'savedLocalPendingSync', 'queued'],
+    ['cloud, outbox waiting', true, 3, 3, 1, 'savedLocalPendingSync', 'queued'],
+  ] as const)('%s', async (_name, cloud, committed, durable, outbox, kind, reason) => {
+    const { repository, reads } = windowWith(cloud, committed, durable, outbox);
+    const status = await repository.deriveLabelFacts(DOC, false, false);
+    expect(status.kind).toBe(kind);
+    expect(status.reason).toBe(reason);
+    // A local document is answered without reading the store.
+    expect(reads()).toBe(cloud ? 1 : 0);
+  });
+
+  it('answers writing and failed from the editor without reading the store', async () => {
+    const { repository, reads } = windowWith(true, 3, 1, 2);
+    expect((await repository.deriveLabelFacts(DOC, true, false)).kind).toBe('saving');
+    expect((await repository.deriveLabelFacts(DOC, true, true)).kind).toBe('localWriteFailed');
+    expect(reads()).toBe(0);
+  });
+});

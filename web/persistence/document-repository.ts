@@ -29,6 +29,8 @@ import { saveNative } from './native-save';
 import type { PersistenceHealth } from './persistence-health';
 import { persistenceHealth } from './persistence-health';
 import type { RepositoryContext } from './repository-context';
+import type { SaveFacts, SaveStatus } from './save-status';
+import { saveStatusOf } from './save-status';
 import { memoryOf, withDocumentWrite } from './repository-context';
 import type { DocumentStore, LoadedDocument } from './store/index';
 import { loadStoredDocument } from './store/index';
@@ -208,6 +210,24 @@ export class DocumentRepository {
   lastOpened(): string | null {
     const documentId = lastOpenedDocument(this.context.storage);
     return documentId !== null && !this.context.catalog.isDeleted(documentId) ? documentId : null;
+  }
+
+  /**
+   * The save status of a document from what its editor knows (writing, failed) and `extra` facts
+   * about the cloud; for a cloud document the store's watermarks and outbox tell whether the cloud
+   * has acknowledged everything.
+   */
+  async deriveLabelFacts(documentId: string, writing: boolean, localWriteFailed: boolean, extra: SaveFacts = {}): Promise<SaveStatus> {
+    const isCloudDocument = extra.isCloudDocument ?? this.context.catalog.noteItem(documentId).isCloud;
+    const facts: SaveFacts = { ...extra, writing, localWriteFailed, isCloudDocument };
+    if (isCloudDocument && !writing && !localWriteFailed && extra.durableAcked === undefined) {
+      const [{ localCommitted, durable }, outbox] = await Promise.all([
+        this.context.store.getWatermarks(documentId),
+        this.context.store.listOutbox(documentId),
+      ]);
+      facts.durableAcked = outbox.length === 0 && (localCommitted === 0 || (durable ?? 0) >= localCommitted);
+    }
+    return saveStatusOf(facts);
   }
 
   /** Calls `listener` when another window announces a committed write; the answer stops it. */

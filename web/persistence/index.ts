@@ -75,6 +75,32 @@ export type { DocumentUpdate, DocumentUpdates } from './document-updates';
 export { PERSISTENCE_POOLS, PersistenceHealth, persistenceHealth } from './persistence-health';
 /** The pools, per-pool state and write settlement of the persistence-health registry. */
 export type { FailedWrite, PersistencePool, PoolHealth, SettleWrite } from './persistence-health';
+/** What the user is told about saving: status kinds from save facts, their labels, phases and the popover's local detail. */
+export { localSaveDetail, saveLabel, savePhase, saveStatusOf } from './save-status';
+/** A save status, its facts, its label and the label's phase. */
+export type { PendingSyncReason, SaveFacts, SaveLabel, SavePhase, SaveStatus, SaveStatusKind, SaveTone } from './save-status';
+/** Telling a failed save's kind: quota, corruption or other. */
+export { classifyWriteFailure } from './write-failure';
+/** The kinds of failed saves. */
+export type { WriteFailureKind } from './write-failure';
+/** Storage health: the estimate and its pressure, the presence of local documents, and the lines shown for them. */
+export { pressureLevel, readStorageEstimate } from './storage-pressure';
+export type { PressureLevel, StorageEstimate } from './storage-pressure';
+export { HAD_LOCAL_DATA_KEY, presenceOf } from './storage-presence';
+export type { Presence, PresenceFacts } from './storage-presence';
+export { presenceLine, pressureLine, workspaceShowsPresence, writeFailureLine } from './storage-lines';
+export type { StorageLine } from './storage-lines';
+/** What settings say about persistence health, summed over the document windows that publish it. */
+export { POOL_NAMES, healthCounts, healthSummary, poolLine, sumHealthCounts } from './health-texts';
+export type { HealthCounts, PoolCounts } from './health-texts';
+export { HEALTH_CHANNEL, followHealth, publishHealth } from './health-broadcast';
+/** Saving and clearing the local undo and redo history once it is full. */
+export { resetLocalHistoryAfterSave } from './history-reset';
+export type { HistoryResetOutcome, HistoryResetSaves } from './history-reset';
+/** The window's flushers: input held outside the document, pushed in before a close or a flush. */
+export { anyFlusherUnsafe, registerFlusher, runFlushers } from './flusher-registry';
+/** Input held outside the document and how to push it in. */
+export type { Flusher } from './flusher-registry';
 /** Named locks shared by the windows, and the in-process stand-in. */
 export { browserLocks, createInProcessLocks, defaultNamedLocks } from './named-locks';
 /** A set of named exclusive locks. */

@@ -220,6 +220,7 @@ export class PersistQueue {
     } catch (error) {
       this.localWriteFailed = true;
       this.options.onLocalWriteFailed?.(error);
+      this.notify();
     }
   }
 

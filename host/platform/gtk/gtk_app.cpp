@@ -19,6 +19,7 @@ class GtkApp final : public App {
   int run() override;
   void exit(int code) override;
   void postToMain(std::function<void()> task) override;
+  void postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
   Window* createWindow(const WindowConfig& config, WindowEvents events, std::string& error) override;
   Window* findWindow(const std::string& label) override;
   std::vector<Window*> windows() override;
@@ -89,15 +90,24 @@ void GtkApp::exit(int code) {
   gtk_main_quit();
 }
 
+namespace {
+
+gboolean runTaskOnce(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+
+void dropTask(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+}  // namespace
+
 void GtkApp::postToMain(std::function<void()> task) {
-  auto* heap = new std::function<void()>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_idle_add_full(G_PRIORITY_DEFAULT, &runTaskOnce, new std::function<void()>(std::move(task)), &dropTask);
+}
+
+void GtkApp::postToMainAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), &runTaskOnce, new std::function<void()>(std::move(task)),
+                     &dropTask);
 }
 
 Window* GtkApp::createWindow(const WindowConfig& config, WindowEvents events, std::string& error) {

@@ -24,6 +24,7 @@ class GtkHostWindow final : public Window {
   void maximize() override;
   void unmaximize() override;
   void close() override;
+  void destroy() override;
   void setTitle(const std::string& title) override;
   void setDarkTheme(bool dark) override;
   std::optional<bool> prefersDark() const override;
@@ -41,6 +42,7 @@ class GtkHostWindow final : public Window {
   static gboolean onStateEvent(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
 
   GtkApp& app_;
   std::string label_;
@@ -58,6 +60,7 @@ class GtkDialogs final : public Dialogs {
   void chooseSaveLocation(Window* parent, const std::string& proposedName, std::optional<FileFilter> filter,
                           std::function<void(FileChoice)> done) override;
   void chooseOpenFile(Window* parent, const std::string& title, const FileFilter& filter, std::function<void(FileChoice)> done) override;
+  void choose(Window* parent, const ChoiceDialog& dialog, std::function<void(int button)> done) override;
 };
 
 class GtkShell final : public Shell {

@@ -30,6 +30,7 @@ GtkHostWindow::GtkHostWindow(GtkApp& app, const WindowConfig& config, WindowEven
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkHostWindow::onStateEvent), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkHostWindow::onActiveChanged), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkHostWindow::onDestroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkHostWindow::onDeleteEvent), this);
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -51,6 +52,7 @@ bool GtkHostWindow::isMaximized() const { return gtk_window_is_maximized(window_
 void GtkHostWindow::maximize() { gtk_window_maximize(window_); }
 void GtkHostWindow::unmaximize() { gtk_window_unmaximize(window_); }
 void GtkHostWindow::close() { gtk_window_close(window_); }
+void GtkHostWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 void GtkHostWindow::setTitle(const std::string& title) { gtk_window_set_title(window_, title.c_str()); }
 
 void GtkHostWindow::setDarkTheme(bool dark) {
@@ -141,6 +143,13 @@ gboolean GtkHostWindow::onStateEvent(GtkWidget*, GdkEventWindowState* event, gpo
 void GtkHostWindow::onActiveChanged(GObject*, GParamSpec*, gpointer selfPtr) {
   auto* self = static_cast<GtkHostWindow*>(selfPtr);
   if (self->events_.focusChanged) self->events_.focusChanged(*self, gtk_window_is_active(self->window_));
+}
+
+gboolean GtkHostWindow::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer selfPtr) {
+  auto* self = static_cast<GtkHostWindow*>(selfPtr);
+  // TRUE stops the close; the handler decides whether the window may go now.
+  if (self->events_.closeRequested && !self->events_.closeRequested(*self)) return TRUE;
+  return FALSE;
 }
 
 void GtkHostWindow::onDestroy(GtkWidget*, gpointer selfPtr) {

@@ -22,6 +22,8 @@ import { CommandPalette } from './command-palette';
 import { ContextMenu } from './context-menu';
 import { ItemTitleEditor } from './item-title-editor';
 import { MoveToPicker } from './move-to-picker';
+import { registerFlusher } from '../../persistence/index';
+import { HistoryCapacityNotice, type HistoryResetRun } from './history-capacity-notice';
 import { EditorController } from './editor-controller';
 import { MenuBar } from './menu-bar';
 import { OutlineView } from './outline-view';
@@ -51,6 +53,10 @@ export interface EditingSurfaceProps {
   onFileAction?: (action: FileAction) => void;
   /** The view shown first (an imported document opens in the outline). */
   initialView?: BindingView;
+  /** Saves the document now and shows the save status (Mod+S, the menu's "保存", the palette). */
+  onSaveNow?: () => void;
+  /** Saves and clears the local undo and redo history once it is full; absent where nothing saves. */
+  onResetHistory?: HistoryResetRun;
 }
 
 /** A pasted image as a file the attachment flow can read. */
@@ -127,6 +133,11 @@ export function EditingSurface(props: EditingSurfaceProps) {
       goHome,
       fileAction: (action) => latest.current.onFileAction?.(action),
       initialView: props.initialView ?? 'mindmap',
+      saveNow: () => {
+        const save = latest.current.onSaveNow;
+        save?.();
+        return save !== undefined;
+      },
       focusOut: (backwards) => {
         const all = [...document.querySelectorAll<HTMLElement>('button, input, select, textarea, [tabindex="0"]')].filter(
           (el) => !body.current?.contains(el) && !el.hasAttribute('disabled') && el.offsetParent !== null,
@@ -167,11 +178,6 @@ export function EditingSurface(props: EditingSurfaceProps) {
         if (controller.typeToEdit(event.key)) event.preventDefault();
       }
     };
-    // Typing not yet taken by the document goes in before the page is left or hidden, so that it is saved.
-    const onHidden = () => {
-      if (document.visibilityState === 'hidden') controller.flushTitle();
-    };
-    const onPageHide = () => controller.flushTitle();
     const onFocusIn = () => {
       const active = document.activeElement;
       controller.editorFocused.value = !!active && !!body.current?.contains(active);
@@ -181,14 +187,10 @@ export function EditingSurface(props: EditingSurfaceProps) {
     window.addEventListener('keydown', onKey, true);
     document.addEventListener('focusin', onFocusIn);
     document.addEventListener('focusout', onFocusOut);
-    window.addEventListener('pagehide', onPageHide);
-    document.addEventListener('visibilitychange', onHidden);
     return () => {
       window.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
       document.removeEventListener('focusout', onFocusOut);
-      window.removeEventListener('pagehide', onPageHide);
-      document.removeEventListener('visibilitychange', onHidden);
     };
   }, [controller]);
 
@@ -201,6 +203,19 @@ export function EditingSurface(props: EditingSurfaceProps) {
     const frame = requestAnimationFrame(() => controller.select([nodeId]));
     return () => cancelAnimationFrame(frame);
   }, [controller]);
+  // Typing the document has not taken yet (the title editor waits for a pause, on the map and in
+  // the outline alike) goes in before a close or a flush saves.
+  useEffect(
+    () =>
+      registerFlusher({
+        unsafe: () => false,
+        flush: async () => {
+          controller.flushTitle();
+          return true;
+        },
+      }),
+    [controller],
+  );
 
   // Composition on a selected topic (the title editor not yet open) opens the editor.
   useEffect(() => {
@@ -277,6 +292,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         <TitleEditor controller={controller} container={() => body.current} />
         <ItemTitleEditor controller={controller} container={() => body.current} />
       </div>
+      {props.session.historyFull && props.onResetHistory && <HistoryCapacityNotice controller={controller} reset={props.onResetHistory} />}
       <p class="editing-status" role="status" aria-live="polite">
         {controller.status.value ?? ''}
       </p>

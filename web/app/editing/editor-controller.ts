@@ -64,6 +64,8 @@ export interface ControllerDeps {
   fileAction?(action: FileAction): void;
   /** The view shown first. */
   initialView?: BindingView;
+  /** Saves the document now and shows the save status; false where the window has no saving document. */
+  saveNow(): boolean;
 }
 
 /** An open context menu: what it was opened on and where, in window coordinates. */
@@ -430,6 +432,10 @@ export class EditorController implements CommandRunContext {
     this.deps.focusOut(backwards);
   }
 
+  saveNow(): boolean {
+    return this.deps.saveNow();
+  }
+
   rows(): OutlineRow[] {
     const state = this.state;
     return outlineRows(this.sheet, state.focusRootId, state.collapsed);
@@ -502,6 +508,11 @@ export class EditorController implements CommandRunContext {
   commitEditing(): void {
     const nodeId = this.stopEditing();
     if (nodeId) this.session.settleCreated(nodeId);
+  }
+
+  /** Whether an input-method composition is running. */
+  get composing(): boolean {
+    return this.composition.phase === 'composing';
   }
 
   compositionStart(nodeId: string | null): void {

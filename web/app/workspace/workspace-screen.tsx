@@ -1,7 +1,7 @@
 // Opens the document named in the address and shows its workspace, or says why it cannot; a new
-// document's id replaces `new` in the address. Every change is saved as it is made;
-// leaving the page or hiding it flushes the saves, and closing the document lets a running save
-// finish before its kernel goes.
+// document's id replaces `new` in the address. Every change is saved as it is made; the opened
+// document is the one the page's close and background flushes save, and closing the document lets
+// a running save finish before its kernel goes.
 
 import { useEffect, useState } from 'preact/hooks';
 import 'katex/dist/katex.min.css';
@@ -9,11 +9,15 @@ import '../../canvas/rich-text.css';
 import '../../canvas/canvas.css';
 import './workspace.css';
 import { hostAvailable, setWindowTitle } from '../../host/index';
-import { NEW_DOCUMENT_ID, defaultAttachmentStore, defaultRepository, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
+import { NEW_DOCUMENT_ID, defaultAttachmentStore, openDocument, type LoroKernel, type OpenOutcome, type PersistQueue } from '../../persistence/index';
 import { windowTitle } from '../window-title';
 import type { BindingView } from '../../editing/index';
+import { attachFlushSession } from '../flush-session';
+import { hydrateLibraryLater } from './library-presence';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
+import { WorkspaceErrorBoundary } from './workspace-error-boundary';
+import { textRecoveryAction } from './recovery-download';
 
 /** How the opening of one address ended: its kernel and saves, or why it could not be opened. */
 type Opened = { requested: string } & (
@@ -31,28 +35,6 @@ function showInAddress(documentId: string): void {
   const url = new URL(window.location.href);
   url.searchParams.set('doc', documentId);
   window.history.replaceState(window.history.state, '', url);
-}
-
-/** Loads the library catalog once the first frame is drawn and the page is idle: it reads every stored document. */
-function hydrateLibraryLater(): void {
-  requestAnimationFrame(() => {
-    const later = window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 0));
-    later(() => void defaultRepository().hydrate().catch(() => undefined));
-  });
-}
-
-/** Flushes the saves whenever the page is left or hidden (as far as the page is given time); the answer stops it. */
-function flushWhenHidden(persist: PersistQueue): () => void {
-  const flush = () => void persist.flushPersist();
-  const onVisibility = () => {
-    if (document.visibilityState === 'hidden') flush();
-  };
-  window.addEventListener('pagehide', flush);
-  document.addEventListener('visibilitychange', onVisibility);
-  return () => {
-    window.removeEventListener('pagehide', flush);
-    document.removeEventListener('visibilitychange', onVisibility);
-  };
 }
 
 /** Stops saving and following, lets queued saves finish, then frees the kernel. */
@@ -84,9 +66,9 @@ function useOpenedDocument(requested: string): Opened | undefined {
           return;
         }
         if (requested === NEW_DOCUMENT_ID) showInAddress(outcome.documentId);
-        const stopFlushing = flushWhenHidden(persist);
+        const detach = attachFlushSession(persist);
         close = () => {
-          stopFlushing();
+          detach();
           closeDocument(kernel, persist);
         };
         setOpened({ requested, state: 'ready', kernel, persist, reports });
@@ -135,20 +117,22 @@ export function WorkspaceScreen({
     );
   }
   return (
-    <Workspace
-      kernel={opened.kernel}
-      persist={opened.persist}
-      reports={opened.reports}
-      attachments={defaultAttachmentStore()}
-      created={documentId === NEW_DOCUMENT_ID}
-      onImport={onImport}
-      initialView={initialView}
-      onTitleChange={(title) => {
-        onTitle(title);
-        // In a browser tab the page title is the window title.
-        document.title = windowTitle(title);
-        if (hostAvailable()) void setWindowTitle(windowTitle(title)).catch(() => undefined);
-      }}
-    />
+    <WorkspaceErrorBoundary exportText={textRecoveryAction(() => opened.kernel.toPortable())}>
+      <Workspace
+        kernel={opened.kernel}
+        persist={opened.persist}
+        reports={opened.reports}
+        attachments={defaultAttachmentStore()}
+        created={documentId === NEW_DOCUMENT_ID}
+        onImport={onImport}
+        initialView={initialView}
+        onTitleChange={(title) => {
+          onTitle(title);
+          // In a browser tab the page title is the window title.
+          document.title = windowTitle(title);
+          if (hostAvailable()) void setWindowTitle(windowTitle(title)).catch(() => undefined);
+        }}
+      />
+    </WorkspaceErrorBoundary>
   );
 }

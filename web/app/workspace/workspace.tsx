@@ -1,4 +1,5 @@
-// The document workspace: sheet tabs, the structure picker, zoom controls and the map canvas.
+// The document workspace: sheet tabs, the structure picker, zoom controls, the save status, the
+// storage lines and the map canvas.
 
 import { useSignal } from '@preact/signals';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
@@ -13,6 +14,13 @@ import type { BindingView, EditorSession, FileAction, PictureStorage } from '../
 import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
 import type { SaveReports } from './save-reports';
 import { exportPackageCopy } from './export-package-copy';
+import type { HistoryResetRun } from '../editing/history-capacity-notice';
+import { defaultRepository, resetLocalHistoryAfterSave } from '../../persistence/index';
+import { flushOpenDocument } from '../flush-session';
+import { textRecoveryAction } from './recovery-download';
+import { SaveStatus, type SaveStatusActions } from './save-status';
+import { SaveStatusModel } from './save-status-model';
+import { StorageLines } from './storage-lines';
 
 /** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
 export interface WorkspaceProps {
@@ -39,14 +47,31 @@ function saveState(persist: PersistQueue): 'saved' | 'saving' | 'failed' {
 /** The workspace of an opened document; editing and undo go through its CRDT kernel. */
 export function Workspace({ kernel, persist, reports, attachments, onTitleChange, created, onImport, initialView }: WorkspaceProps) {
   const session = useMemo(() => createEditorSession(kernel), [kernel]);
+  const status = useMemo(() => new SaveStatusModel(kernel.documentId, persist, defaultRepository()), [kernel, persist]);
+  useEffect(() => status.follow(), [status]);
   // A roll-over of the kernel's local history leaves the session no step to undo or redo.
   useEffect(() => reports.onHistoryRollover(() => session.historyWasReset()), [reports, session]);
+  const actions = useMemo<SaveStatusActions>(
+    () => ({
+      retry: () => void flushOpenDocument(),
+      exportText: textRecoveryAction(() => kernel.toPortable()),
+    }),
+    [kernel],
+  );
+  const resetHistory = async () => {
+    const outcome = await resetLocalHistoryAfterSave(kernel, persist, defaultRepository());
+    if (outcome.ok) session.historyWasReset();
+    return outcome;
+  };
   return (
     <WorkspaceBody
       kernel={kernel}
+      resetHistory={resetHistory}
       session={session}
       persist={persist}
       reports={reports}
+      status={status}
+      statusActions={actions}
       attachments={attachments}
       onTitleChange={onTitleChange}
       created={created}
@@ -62,6 +87,9 @@ function WorkspaceBody({
   persist,
   reports,
   attachments,
+  status,
+  statusActions,
+  resetHistory,
   onTitleChange,
   created,
   onImport,
@@ -70,6 +98,10 @@ function WorkspaceBody({
   /** The shared projection is read, never copied: views only read the document. */
   kernel: Pick<LoroKernel, 'subscribe' | 'toPortableReadonly'>;
   session: EditorSession;
+  status: SaveStatusModel;
+  statusActions: SaveStatusActions;
+  /** Saves and clears the local undo and redo history once it is full. */
+  resetHistory: HistoryResetRun;
 }) {
   const doc = useSignal<Document>(kernel.toPortableReadonly());
   // A search hit opens the document on its topic: the address names the sheet and the topic.
@@ -178,8 +210,18 @@ function WorkspaceBody({
           >
             导航地图
           </button>
+          <SaveStatus model={status} actions={statusActions} />
         </div>
       </div>
+      <StorageLines writeFailure={reports.writeFailure.value} />
+      {reports.historyReset.value && (
+        <p class="workspace-notice" role="status">
+          本机此前的原生撤销和重做历史已清空，之后的编辑可继续正常保存。
+          <button type="button" class="workspace-notice-dismiss" onClick={() => (reports.historyReset.value = false)}>
+            知道了
+          </button>
+        </p>
+      )}
       {reports.problem.value && (
         <p class="workspace-notice" role="alert">
           {reports.problem.value}
@@ -204,6 +246,8 @@ function WorkspaceBody({
         canvas={() => canvas.current}
         onFileAction={fileAction}
         initialView={initialView}
+        onSaveNow={() => void status.saveNow(flushOpenDocument)}
+        onResetHistory={resetHistory}
         renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}

@@ -115,6 +115,10 @@ export interface CanvasRelation {
 /** One boundary frame on the canvas. */
 export interface CanvasBoundary {
   id: string;
+  /** The topic whose children it frames (null: a frame round the root). */
+  parentId: string | null;
+  /** The covered topics, preorder. */
+  nodeIds: string[];
   rect: Rect;
   shape: 'rounded' | 'dashed' | 'brackets';
   title?: string;
@@ -125,6 +129,9 @@ export interface CanvasBoundary {
 /** One summary on the canvas: its brace path and title box. */
 export interface CanvasSummary {
   id: string;
+  parentId: string;
+  /** The covered topics, preorder. */
+  nodeIds: string[];
   path: string;
   boxRect: Rect;
   title: string;
@@ -468,7 +475,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   });
 
   const boundaries: CanvasBoundary[] = (arranged.groups?.boundaries ?? []).map((b) => {
-    const boundary: CanvasBoundary = { id: b.id, rect: shift(b.rect), shape: b.shape, colour: b.color ?? colours.branch };
+    const boundary: CanvasBoundary = { id: b.id, parentId: b.parentId, nodeIds: b.nodeIds, rect: shift(b.rect), shape: b.shape, colour: b.color ?? colours.branch };
     if (b.title !== undefined && b.title.trim() !== '' && b.titleRect) {
       boundary.title = b.title;
       boundary.titleRect = shift(b.titleRect);
@@ -477,6 +484,8 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   });
   const summaries: CanvasSummary[] = (arranged.groups?.summaries ?? []).map((g) => ({
     id: g.id,
+    parentId: g.parentId,
+    nodeIds: g.nodeIds,
     path: segmentsPath(g.braceSegments.map(shiftSeg)),
     boxRect: shift(g.boxRect),
     title: g.title,

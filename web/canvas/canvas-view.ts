@@ -8,6 +8,7 @@ import type { Point, RelationCurve } from '../model/index';
 import type { CanvasModel, CanvasTopic } from './canvas-model';
 import { CanvasPointer, itemOf, type PointerHost } from './canvas-pointer';
 import { CurveHandles } from './curve-handles';
+import { GroupEnds } from './group-ends';
 import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './culling';
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
@@ -93,6 +94,7 @@ export class CanvasView {
   private readonly groupHits: SVGGElement;
   private readonly pointer: CanvasPointer;
   private readonly handles: CurveHandles;
+  private readonly groupEnds: GroupEnds;
   private item: CanvasItem | null = null;
   private hovered: CanvasItem | null = null;
   private readonly groupLayer: HTMLDivElement;
@@ -171,6 +173,14 @@ export class CanvasView {
       },
       handleLayer,
       guideGroup,
+    );
+    this.groupEnds = new GroupEnds(
+      {
+        doc,
+        toStage: (x, y) => this.clientToStage(x, y),
+        setRange: (item, startNodeId, endNodeId) => this.options.onIntent?.({ kind: 'setGroupRange', item, startNodeId, endNodeId }),
+      },
+      handleLayer,
     );
     frame.addEventListener('pointerover', this.onHover);
     frame.addEventListener('pointerout', this.onHover);
@@ -463,6 +473,7 @@ export class CanvasView {
   private markItem(): void {
     const item = this.item;
     this.handles.show(this.model, item?.kind === 'relation' ? item.id : null);
+    this.groupEnds.show(this.model, item);
     for (const el of this.world.querySelectorAll('.map-item--selected')) el.classList.remove('map-item--selected');
     if (!item) return;
     for (const el of this.world.querySelectorAll(`[data-${item.kind}-id="${CSS.escape(item.id)}"]`)) el.classList.add('map-item--selected');

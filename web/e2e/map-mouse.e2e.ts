@@ -228,6 +228,20 @@ describe('the map by mouse', () => {
     await page.keyboard.press('Enter');
     await page.waitForSelector('.map-summary');
 
+    // Its range grows by dragging its end handle onto the next sibling, in one undo step.
+    const brace = () => page.getAttribute('.map-summary-brace', 'd');
+    const overB = await brace();
+    const end = await box(page.locator('.map-group-end--end'));
+    const c = await spotOf(topic(page, 'C'), 'middle');
+    await page.mouse.move(end.x + end.width / 2, end.y + end.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(c.x, c.y, { steps: 5 });
+    await page.mouse.up();
+    await expect.poll(brace).not.toBe(overB);
+    await page.keyboard.press('Control+z');
+    await expect.poll(brace).toBe(overB);
+    await page.locator('.map-summary').click();
+
     // The summary is selected; double-click names it, Delete removes it, undo brings it back.
     await page.locator('.map-summary').dblclick();
     await page.waitForSelector('.item-title-editor:focus');

@@ -1,9 +1,10 @@
 // The command palette: every command reachable from the palette, grouped, filtered as the user
 // types; Enter runs the highlighted one.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { catalogueForPreset, formatBinding, paletteGroups, type CommandSpec } from '../../editing/index';
 import type { EditorController } from './editor-controller';
+import { SearchInput } from './search-input';
 
 function matches(command: CommandSpec, query: string): boolean {
   if (!query) return true;
@@ -15,7 +16,6 @@ function matches(command: CommandSpec, query: string): boolean {
 export function CommandPalette({ controller }: { controller: EditorController }) {
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
-  const input = useRef<HTMLInputElement>(null);
   const view = controller.view.value;
   const groups = useMemo(() => {
     const commands = catalogueForPreset(controller.preset).filter((c) => c.alternatives.includes('palette') && matches(c, query.trim()));
@@ -23,7 +23,6 @@ export function CommandPalette({ controller }: { controller: EditorController })
   }, [query, view]);
   const flat = groups.flatMap((g) => g.commands);
 
-  useEffect(() => input.current?.focus(), []);
   useEffect(() => setActive(0), [query]);
 
   const close = () => {
@@ -44,27 +43,15 @@ export function CommandPalette({ controller }: { controller: EditorController })
   return (
     <div class="editing-modal-backdrop" onMouseDown={(e) => e.target === e.currentTarget && close()}>
       <div class="command-palette" role="dialog" aria-modal="true" aria-label="命令面板">
-        <input
-          ref={input}
-          class="command-palette-input"
-          type="text"
-          role="combobox"
-          aria-expanded="true"
-          aria-controls="command-palette-list"
-          aria-activedescendant={flat[active] ? `palette-${flat[active]!.id}` : undefined}
-          placeholder="输入命令名称…"
+        <SearchInput
           value={query}
-          onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
-          onKeyDown={(e) => {
-            if (e.isComposing || e.keyCode === 229) return;
-            if (e.key === 'ArrowDown') setActive((a) => Math.min(flat.length - 1, a + 1));
-            else if (e.key === 'ArrowUp') setActive((a) => Math.max(0, a - 1));
-            else if (e.key === 'Enter') runAt(active);
-            else if (e.key === 'Escape') close();
-            else return;
-            e.preventDefault();
-            e.stopPropagation();
-          }}
+          placeholder="输入命令名称…"
+          listId="command-palette-list"
+          activeId={flat[active] ? `palette-${flat[active]!.id}` : undefined}
+          onInput={setQuery}
+          onStep={(step) => setActive((a) => Math.max(0, Math.min(flat.length - 1, a + step)))}
+          onPick={() => runAt(active)}
+          onClose={close}
         />
         <div class="command-palette-list" id="command-palette-list" role="listbox" aria-label="命令">
           {flat.length === 0 && <p class="command-palette-empty">没有匹配的命令</p>}

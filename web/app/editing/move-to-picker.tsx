@@ -2,19 +2,18 @@
 // each with its title path; choosing one moves the selection there as its last children, in one
 // undo step. Made for large maps, where dragging across the map is awkward.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { AT_END, moveTargets } from '../../editing/index';
 import type { EditorController } from './editor-controller';
+import { SearchInput } from './search-input';
 
 /** The picker over the current sheet, moving the controller's selection. */
 export function MoveToPicker({ controller }: { controller: EditorController }) {
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(0);
-  const input = useRef<HTMLInputElement>(null);
   const moving = controller.selection();
   const targets = useMemo(() => moveTargets(controller.sheet, moving, query.trim()), [query]);
 
-  useEffect(() => input.current?.focus(), []);
   useEffect(() => setActive(0), [query]);
 
   const close = () => {
@@ -31,27 +30,15 @@ export function MoveToPicker({ controller }: { controller: EditorController }) {
   return (
     <div class="editing-modal-backdrop" onMouseDown={(e) => e.target === e.currentTarget && close()}>
       <div class="command-palette move-picker" role="dialog" aria-modal="true" aria-label="移动到…">
-        <input
-          ref={input}
-          class="command-palette-input"
-          type="text"
-          role="combobox"
-          aria-expanded="true"
-          aria-controls="move-picker-list"
-          aria-activedescendant={targets[active] ? `move-${targets[active]!.id}` : undefined}
-          placeholder="搜索目标节点…"
+        <SearchInput
           value={query}
-          onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
-          onKeyDown={(e) => {
-            if (e.isComposing || e.keyCode === 229) return;
-            if (e.key === 'ArrowDown') setActive((a) => Math.min(targets.length - 1, a + 1));
-            else if (e.key === 'ArrowUp') setActive((a) => Math.max(0, a - 1));
-            else if (e.key === 'Enter') choose(active);
-            else if (e.key === 'Escape') close();
-            else return;
-            e.preventDefault();
-            e.stopPropagation();
-          }}
+          placeholder="搜索目标节点…"
+          listId="move-picker-list"
+          activeId={targets[active] ? `move-${targets[active]!.id}` : undefined}
+          onInput={setQuery}
+          onStep={(step) => setActive((a) => Math.max(0, Math.min(targets.length - 1, a + step)))}
+          onPick={() => choose(active)}
+          onClose={close}
         />
         <div class="command-palette-list" id="move-picker-list" role="listbox" aria-label="目标节点">
           {targets.length === 0 && <p class="command-palette-empty">没有可移动到的节点</p>}

@@ -6,3 +6,7 @@ export { fileNameBase } from './file-name-base';
 export { EXPORT_TOO_LARGE_TEXT, MAX_EXPORT_BYTES, SAVE_FAILED_TEXT, deliverExport, lastDeliveryFailure, toBase64 } from './deliver-export';
 export type { DeliveryFailure, DeliveryOutcome, DeliveryTarget, ExportFile } from './deliver-export';
 export { exportStatusText } from './export-status-text';
+export { writeMarkdownOutline } from './markdown-outline';
+export type { MarkdownOutlineOptions } from './markdown-outline';
+export { writeOpmlOutline } from './opml-outline';
+export { escapeXml, escapeXmlAttribute } from './xml-escape';

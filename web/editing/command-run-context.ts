@@ -12,7 +12,7 @@ export type CommandRun = (context: CommandRunContext) => boolean;
 export type MapDirection = 'up' | 'down' | 'left' | 'right';
 
 /** The dialogs of the editor that commands open. */
-export type EditorDialog = 'palette' | 'shortcuts' | 'methods' | 'harvest';
+export type EditorDialog = 'palette' | 'shortcuts' | 'methods' | 'harvest' | 'export';
 
 /** What commands may ask of the mind-map canvas; it acts on the view, never on the document. */
 export interface CanvasActions {

@@ -25,6 +25,7 @@ import { platformName } from './platform-name';
 import { localStorageOrUndefined } from './local-storage';
 import { MethodBrowser } from './method-browser';
 import { MethodHarvest } from './method-harvest';
+import { ExportDialog } from './export-dialog';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -189,6 +190,10 @@ export function EditingSurface(props: EditingSurfaceProps) {
     controller.methodDialog.value = null;
     controller.focusViewSoon();
   };
+  const closeExportDialog = () => {
+    controller.exportOpen.value = false;
+    controller.focusViewSoon();
+  };
 
   controller.showSheet(props.sheet.id);
   void controller.revision.value;
@@ -237,6 +242,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       {controller.paletteOpen.value && <CommandPalette controller={controller} />}
       {controller.sheetOpen.value && <ShortcutSheet controller={controller} />}
       {controller.methodDialog.value === 'methods' && <MethodBrowser onClose={closeMethodDialog} />}
+      {controller.exportOpen.value && <ExportDialog controller={controller} onClose={closeExportDialog} />}
       {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
     </div>
   );

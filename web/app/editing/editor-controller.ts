@@ -63,6 +63,8 @@ export class EditorController implements CommandRunContext {
   readonly sheetOpen = signal(false);
   /** The thinking-method dialog shown: the browser, the harvest prompt, or none. */
   readonly methodDialog = signal<'methods' | 'harvest' | null>(null);
+  /** Whether the export dialog is shown. */
+  readonly exportOpen = signal(false);
   /** Whether keyboard focus is inside the editor's views. */
   readonly editorFocused = signal(false);
   /** Bumped after every document change, so that views redraw. */
@@ -197,11 +199,12 @@ export class EditorController implements CommandRunContext {
     this.paletteOpen.value = dialog === 'palette';
     this.sheetOpen.value = dialog === 'shortcuts';
     this.methodDialog.value = dialog === 'methods' || dialog === 'harvest' ? dialog : null;
+    this.exportOpen.value = dialog === 'export';
   }
 
   /** Whether a dialog of the editor holds the keys. */
   modalOpen(): boolean {
-    return this.paletteOpen.value || this.sheetOpen.value || this.methodDialog.value !== null;
+    return this.paletteOpen.value || this.sheetOpen.value || this.methodDialog.value !== null || this.exportOpen.value;
   }
 
   switchView(): void {

@@ -3,6 +3,7 @@
 import { readFile } from 'node:fs/promises';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { unzipSync } from 'fflate';
 import { appUrl, collectPageErrors, useChromium } from './harness';
 
 let context: BrowserContext;
@@ -27,10 +28,16 @@ async function openPage(query: string): Promise<Page> {
   return page;
 }
 
+/** Saves from the open export dialog and answers the downloaded file's name and bytes. */
+async function saveDownloadBytes(page: Page): Promise<{ name: string; bytes: Uint8Array }> {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('dialog', { name: '导出' }).getByRole('button', { name: '保存文件' }).click()]);
+  return { name: download.suggestedFilename(), bytes: new Uint8Array(await readFile((await download.path())!)) };
+}
+
 /** Saves from the open export dialog and answers the downloaded file's name and text. */
 async function saveDownload(page: Page): Promise<{ name: string; text: string }> {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('dialog', { name: '导出' }).getByRole('button', { name: '保存文件' }).click()]);
-  return { name: download.suggestedFilename(), text: await readFile((await download.path())!, 'utf8') };
+  const { name, bytes } = await saveDownloadBytes(page);
+  return { name, text: new TextDecoder().decode(bytes) };
 }
 
 describe('export', () => {
@@ -83,6 +90,20 @@ describe('export', () => {
     await dialog.waitFor();
     await page.keyboard.press('Escape');
     await dialog.waitFor({ state: 'detached' });
+    expect(errors).toEqual([]);
+  });
+
+  it('downloads the default package with the document and its pictures', async () => {
+    const page = await openPage('?doc=sample-notes');
+    await page.locator(MAP_TOPIC).first().click();
+    await page.keyboard.press('Control+Shift+E');
+    await page.getByRole('dialog', { name: '导出' }).getByText('青藤思维图包包含所选范围的正文与可用附件；附件缺失时会报告错误。').waitFor();
+    const file = await saveDownloadBytes(page);
+    expect(file.name).toBe('青藤示例-笔记与公式.nodera');
+    const entries = unzipSync(file.bytes);
+    const document = JSON.parse(new TextDecoder().decode(entries['document.json'])) as { assets: { path: string; sizeBytes: number }[] };
+    expect(document.assets).toHaveLength(2);
+    for (const asset of document.assets) expect(entries[asset.path]?.length).toBe(asset.sizeBytes);
     expect(errors).toEqual([]);
   });
 });

@@ -4,7 +4,7 @@
 
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
-import type { Sheet } from '../../model/index';
+import type { Asset, Sheet } from '../../model/index';
 import {
   ClipboardService,
   ImagePaste,
@@ -36,6 +36,8 @@ export interface EditingSurfaceProps {
   canvas: () => CanvasActions | null;
   /** Where pasted pictures are kept; without it a paste takes only text. */
   pictures?: PictureStorage;
+  /** The bytes of attachments for a package export, keyed by asset path; without it a package carries none. */
+  assetBytes?: (assets: readonly Asset[]) => Promise<Map<string, Uint8Array>>;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
 }
@@ -242,7 +244,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       {controller.paletteOpen.value && <CommandPalette controller={controller} />}
       {controller.sheetOpen.value && <ShortcutSheet controller={controller} />}
       {controller.methodDialog.value === 'methods' && <MethodBrowser onClose={closeMethodDialog} />}
-      {controller.exportOpen.value && <ExportDialog controller={controller} onClose={closeExportDialog} />}
+      {controller.exportOpen.value && <ExportDialog controller={controller} assetBytes={props.assetBytes} onClose={closeExportDialog} />}
       {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
     </div>
   );

@@ -13,6 +13,7 @@ import {
   type DeliveryOutcome,
   type ExportScope,
 } from '../../export/index';
+import type { Asset } from '../../model/index';
 import type { EditorController } from './editor-controller';
 import { exportDeliveryTarget } from './export-delivery';
 import { useEscape } from './use-escape';
@@ -44,8 +45,16 @@ function keepTabInside(event: KeyboardEvent): void {
   }
 }
 
+/** What the export dialog needs from the editing surface. */
+export interface ExportDialogProps {
+  controller: EditorController;
+  /** The bytes of attachments for a package, keyed by asset path. */
+  assetBytes?: (assets: readonly Asset[]) => Promise<Map<string, Uint8Array>>;
+  onClose: () => void;
+}
+
 /** The export dialog of the editor's document; `onClose` ends it (and aborts a running export). */
-export function ExportDialog({ controller, onClose }: { controller: EditorController; onClose: () => void }) {
+export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogProps) {
   const session = controller.session;
   void controller.revision.value;
   const document = session.document;
@@ -85,11 +94,14 @@ export function ExportDialog({ controller, onClose }: { controller: EditorContro
     setMessage(null);
     setStage('encoding');
     let outcome: DeliveryOutcome = 'failed';
+    const snapshot = session.document;
     try {
+      const assets = format === 'nodera-package' && assetBytes ? await assetBytes(snapshot.assets) : undefined;
       const result = await runExport({
         format,
-        snapshot: session.document,
+        snapshot,
         scope,
+        assets,
         signal: abort.signal,
         save: async (file) => {
           setStage('saving');

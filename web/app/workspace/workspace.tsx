@@ -7,6 +7,7 @@ import { zoomReadout, type CanvasView } from '../../canvas/index';
 import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
+import { exportAssetBytes } from './export-asset-bytes';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { EditorSession, PictureStorage } from '../../editing/index';
 import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
@@ -152,6 +153,7 @@ function WorkspaceBody({
         session={session}
         sheet={sheet}
         pictures={pictureStorage}
+        assetBytes={(assets) => exportAssetBytes(attachments, assets)}
         canvas={() => canvas.current}
         renderMindmap={(controller) => (
           <MapCanvas

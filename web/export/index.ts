@@ -17,3 +17,5 @@ export type { ExportFailure, ExportScope, ScopeResult } from './scope-document';
 export { EXPORT_CANCELLED, runExport } from './run-export';
 export type { ExportRequest, ExportRunResult, ExportStage, GeneratedFile } from './run-export';
 export { exportLossLines } from './export-losses';
+export { planScenes, planStackedScene } from './plan-scenes';
+export type { PlanOptions, PlanResult, StackedPlanResult } from './plan-scenes';

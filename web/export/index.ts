@@ -19,3 +19,6 @@ export type { ExportRequest, ExportRunResult, ExportStage, GeneratedFile } from 
 export { exportLossLines } from './export-losses';
 export { planScenes, planStackedScene } from './plan-scenes';
 export type { PlanOptions, PlanResult, StackedPlanResult } from './plan-scenes';
+export { encodePng } from './encode-png';
+export type { EncodeOptions, EncodeResult } from './encode-png';
+export { yieldToEventLoop } from './yield-to-event-loop';

@@ -20,7 +20,10 @@ const STRUCTURE_START = /^(?:#{1,6}\s|[-*+]\s)/;
 const LEADING_SPACE = /^\s*/;
 const FENCE_RUN = /^\s*(`{3,}|~{3,})/;
 
+const TITLE_NEEDS_WORK = /[\\`*_{}[\]()#+\-!|>\r\n]/;
+
 function escapeTitle(title: string): string {
+  if (!TITLE_NEEDS_WORK.test(title)) return title;
   return title.replace(LINE_BREAKS, ' ').replace(TITLE_SPECIAL, '\\$&');
 }
 
@@ -51,7 +54,9 @@ export function writeMarkdownOutline(document: Document, options: MarkdownOutlin
   const headings = options.mode === 'headings';
   const lines: string[] = [];
   for (const sheet of document.sheets) {
-    for (const { node, depth } of walkOutline(sheet)) {
+    const { nodes, depths } = walkOutline(sheet);
+    nodes.forEach((node, index) => {
+      const depth = depths[index]!;
       const title = escapeTitle(node.title);
       let notePrefix = '';
       if (headings && depth < HEADING_LEVELS) {
@@ -62,8 +67,8 @@ export function writeMarkdownOutline(document: Document, options: MarkdownOutlin
         notePrefix = '  '.repeat(level + 1);
       }
       const note = node.note?.text ?? '';
-      if (options.includeNotes && note !== '') lines.push(...noteLines(note, notePrefix));
-    }
+      if (options.includeNotes && note !== '') for (const line of noteLines(note, notePrefix)) lines.push(line);
+    });
     lines.push('');
   }
   return lines.join('\n');

@@ -15,14 +15,15 @@ export function writeOpmlOutline(document: Document): string {
     '  <body>',
   ];
   for (const sheet of document.sheets) {
-    const steps = walkOutline(sheet);
+    const { nodes, depths } = walkOutline(sheet);
     // Depths of the elements still open, innermost last.
     const open: number[] = [];
-    steps.forEach(({ node, depth }, index) => {
+    nodes.forEach((node, index) => {
+      const depth = depths[index]!;
       while (open.length > 0 && open[open.length - 1]! >= depth) lines.push(`${'  '.repeat(open.pop()! + 2)}</outline>`);
       const note = node.note?.text ?? '';
       const attributes = `text="${escapeXmlAttribute(node.title)}"${note === '' ? '' : ` _note="${escapeXmlAttribute(note)}"`}`;
-      const hasChildren = (steps[index + 1]?.depth ?? -1) > depth;
+      const hasChildren = (depths[index + 1] ?? -1) > depth;
       lines.push(`${'  '.repeat(depth + 2)}<outline ${attributes}${hasChildren ? '>' : '/>'}`);
       if (hasChildren) open.push(depth);
     });

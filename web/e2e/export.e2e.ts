@@ -93,6 +93,31 @@ describe('export', () => {
     expect(errors).toEqual([]);
   });
 
+  it('runs by keyboard alone: Markdown picked, the loss ticked and saved, focus kept inside the dialog', async () => {
+    const page = await openPage('?doc=sample-notes');
+    await page.locator(MAP_TOPIC).first().click();
+    await page.keyboard.press('Control+Shift+E');
+    const dialog = page.getByRole('dialog', { name: '导出' });
+    await dialog.waitFor();
+    await dialog.getByRole('combobox', { name: '格式' }).selectOption({ label: 'Markdown' });
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Space');
+    expect(await dialog.getByRole('checkbox').isChecked()).toBe(true);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+    expect(download.suggestedFilename()).toBe('青藤示例-笔记与公式.md');
+    const text = await readFile((await download.path())!, 'utf8');
+    expect(text).toMatch(/^# \S/);
+
+    await page.keyboard.press('Control+Shift+E');
+    await dialog.waitFor();
+    for (let i = 0; i < 6; i += 1) await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.closest('[role="dialog"]') !== null)).toBe(true);
+    expect(errors).toEqual([]);
+  });
+
   it('downloads the default package with the document and its pictures', async () => {
     const page = await openPage('?doc=sample-notes');
     await page.locator(MAP_TOPIC).first().click();

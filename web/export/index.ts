@@ -1,6 +1,7 @@
-// Public surface of export: file names of exports, delivery of the bytes (the host's atomic save or
-// a browser download, handed in by the caller) and the status texts. Pure: it never touches the
-// DOM, storage or the host itself; it may import the model, layout and formats.
+// Public surface of export: the formats, scoping and the export run, the Markdown and OPML outline
+// writers, scene planning for pictures and the PNG encoder, file names, delivery of the bytes (the
+// host's atomic save or a browser download, handed in by the caller) and the status texts. Pure: it
+// never touches the DOM, storage or the host itself; it may import the model, layout and formats.
 
 export { fileNameBase } from './file-name-base';
 export { EXPORT_TOO_LARGE_TEXT, MAX_EXPORT_BYTES, SAVE_FAILED_TEXT, deliverExport, lastDeliveryFailure, toBase64 } from './deliver-export';

@@ -140,7 +140,7 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   // Named by the document menu: pastes what the last copy kept in local storage, across restarts.
   entry('clipboard.pasteRecovery', '粘贴本机恢复剪贴板', NODE, [], pasteBranches('recovery'), PM, { risk: 'medium' }),
   entry('document.saveNow', '立即保存并显示状态', NODE_TEXT_UI, [binding('Mod+S')], saveNow, PM, INTERCEPT),
-  entry('document.export', '导出', NODE_TEXT_UI, [binding('Mod+Shift+E')], NOT_YET),
+  entry('document.export', '导出', NODE_TEXT_UI, [binding('Mod+Shift+E')], openDialog('export')),
   entry('method.browse', '从思考方法开始', NODE_TEXT_UI, [], openDialog('methods')),
   entry('method.harvest', '收成思考方法', NODE_TEXT_UI, [], openDialog('harvest')),
   entry('document.home', '返回首页', NODE_TEXT_UI, [], goHome),

@@ -15,7 +15,7 @@ export type MapDirection = 'up' | 'down' | 'left' | 'right';
 export type FileAction = 'import' | 'exportPackage';
 
 /** The dialogs of the editor that commands open. */
-export type EditorDialog = 'palette' | 'shortcuts' | 'move' | 'contextMenu' | 'methods' | 'harvest';
+export type EditorDialog = 'palette' | 'shortcuts' | 'move' | 'contextMenu' | 'methods' | 'harvest' | 'export';
 
 /** What commands may ask of the mind-map canvas; it acts on the view, never on the document. */
 export interface CanvasActions {

@@ -56,6 +56,7 @@ export { acceptLink, isAcceptableLink } from './accept-link';
 export type { TextSource } from './text-source';
 export { importOpml } from './import-opml';
 export { importMarkdown } from './import-markdown';
+export { fenceLines } from './markdown-lines';
 export type { MarkdownImportOptions, MarkdownImportResult, MarkdownMode } from './import-markdown';
 export { importFreeMind } from './import-freemind';
 export { importXmind } from './import-xmind';

@@ -71,7 +71,7 @@ export { offsetDisplacements, resolveOffsetOverlaps } from './groups/index';
 export type { OffsetOverlapInput, OffsetOverlapResult, Push } from './groups/index';
 export { OverlapModel } from './groups/index';
 
-export type { PlacedRelation, SceneColours } from './scene/index';
+export type { ExportScene, PlacedRelation, SceneColours, SceneMeasure, SceneScope } from './scene/index';
 export {
   BranchResolver,
   arrangeSheet,
@@ -79,6 +79,7 @@ export {
   branchSlotColour,
   buildSheetScene,
   layoutParents,
+  sceneTooLargeMessage,
   placeRelations,
   resolveSceneColours,
 } from './scene/index';

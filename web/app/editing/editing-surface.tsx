@@ -4,7 +4,7 @@
 
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
-import type { Sheet } from '../../model/index';
+import type { Asset, Sheet } from '../../model/index';
 import {
   ClipboardService,
   ImagePaste,
@@ -33,6 +33,7 @@ import { platformName } from './platform-name';
 import { localStorageOrUndefined } from './local-storage';
 import { MethodBrowser } from './method-browser';
 import { MethodHarvest } from './method-harvest';
+import { ExportDialog } from './export-dialog';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -47,6 +48,8 @@ export interface EditingSurfaceProps {
   created?: boolean;
   /** A topic of the sheet to select once the editor is shown. */
   initialSelection?: string;
+  /** The bytes of attachments for a package export, keyed by asset path; without it a package carries none. */
+  assetBytes?: (assets: readonly Asset[]) => Promise<Map<string, Uint8Array>>;
   /** The mind-map canvas, drawing the controller's view state; mounted only while the map view is shown. */
   renderMindmap: (controller: EditorController) => ComponentChildren;
   /** The window's file actions, run by their catalogue commands. */
@@ -249,6 +252,10 @@ export function EditingSurface(props: EditingSurfaceProps) {
     controller.methodDialog.value = null;
     controller.focusViewSoon();
   };
+  const closeExportDialog = () => {
+    controller.exportOpen.value = false;
+    controller.focusViewSoon();
+  };
 
   controller.showSheet(props.sheet.id);
   void controller.revision.value;
@@ -299,6 +306,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       {controller.paletteOpen.value && <CommandPalette controller={controller} />}
       {controller.sheetOpen.value && <ShortcutSheet controller={controller} />}
       {controller.methodDialog.value === 'methods' && <MethodBrowser onClose={closeMethodDialog} />}
+      {controller.exportOpen.value && <ExportDialog controller={controller} assetBytes={props.assetBytes} onClose={closeExportDialog} />}
       {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
       {controller.moveOpen.value && <MoveToPicker controller={controller} />}
       {controller.contextMenu.value && <ContextMenu controller={controller} menu={controller.contextMenu.value} />}

@@ -99,6 +99,8 @@ export class EditorController implements CommandRunContext {
   readonly contextMenu = signal<OpenContextMenu | null>(null);
   /** The relation label or group title being edited in place, or null. */
   readonly itemEditing = signal<ItemEditing | null>(null);
+  /** Whether the export dialog is shown. */
+  readonly exportOpen = signal(false);
   /** Whether keyboard focus is inside the editor's views. */
   readonly editorFocused = signal(false);
   /** Bumped after every document change, so that views redraw. */
@@ -172,7 +174,7 @@ export class EditorController implements CommandRunContext {
 
   /** Whether a dialog or menu of the editor is open. */
   dialogOpen(): boolean {
-    return this.paletteOpen.value || this.sheetOpen.value || this.moveOpen.value || this.contextMenu.value !== null || this.methodDialog.value !== null;
+    return this.paletteOpen.value || this.sheetOpen.value || this.moveOpen.value || this.contextMenu.value !== null || this.methodDialog.value !== null || this.exportOpen.value;
   }
 
   context(): CommandContext {
@@ -399,6 +401,7 @@ export class EditorController implements CommandRunContext {
     this.sheetOpen.value = dialog === 'shortcuts';
     this.moveOpen.value = dialog === 'move';
     this.methodDialog.value = dialog === 'methods' || dialog === 'harvest' ? dialog : null;
+    this.exportOpen.value = dialog === 'export';
     if (dialog === 'contextMenu') this.contextMenu.value = this.keyboardContextMenu();
     else this.contextMenu.value = null;
   }

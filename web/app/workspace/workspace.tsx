@@ -9,6 +9,7 @@ import { MapCanvas } from './map-canvas';
 import { StructurePicker } from './structure-picker';
 import { EditingSurface } from '../editing/editing-surface';
 import { selectionInAddress } from '../app-address';
+import { assetBytes } from './asset-bytes';
 import { createEditorSession } from '../editing/create-editor-session';
 import type { BindingView, EditorSession, FileAction, PictureStorage } from '../../editing/index';
 import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
@@ -243,6 +244,7 @@ function WorkspaceBody({
         pictures={pictureStorage}
         created={created}
         initialSelection={asked?.nodeId}
+        assetBytes={assetBytes}
         canvas={() => canvas.current}
         onFileAction={fileAction}
         initialView={initialView}

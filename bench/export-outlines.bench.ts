@@ -1,0 +1,65 @@
+// The outline writers over a generated 20,000-topic map (with notes on every tenth topic, so the
+// note paths are timed too), against JSON.stringify of the same document in the same run (aim:
+// each writer at most 2 × JSON.stringify), and encodePng of a 2048 × 2048 raster against the bare
+// level-6 deflate it wraps (aim: at most 1.2 ×).
+import { test } from 'vitest';
+import { Zlib } from 'fflate';
+import { encodePng, writeMarkdownOutline, writeOpmlOutline } from '../web/export/index';
+import { generatedSample } from '../web/samples/index';
+import { measure, showTiming } from './measure';
+
+test('outline writers over 20,000 topics against JSON.stringify', () => {
+  const document = generatedSample(20_000);
+  document.sheets[0]!.nodes.forEach((node, index) => {
+    if (index % 10 === 0) node.note = { format: 'plain', text: `第 ${index} 条备注\n# 不是标题\n\`\`\`\ncode \\ here\n\`\`\`` };
+  });
+  const json = measure(() => JSON.stringify(document), 9, 3);
+  const markdown = measure(() => writeMarkdownOutline(document, { mode: 'headings', includeNotes: true }), 9, 3);
+  const opml = measure(() => writeOpmlOutline(document), 9, 3);
+  console.log(
+    [
+      `JSON.stringify (baseline): ${showTiming(json)}`,
+      `writeMarkdownOutline:      ${showTiming(markdown)}; ratio ${(markdown.cpu / json.cpu).toFixed(2)} (aim ≤ 2)`,
+      `writeOpmlOutline:          ${showTiming(opml)}; ratio ${(opml.cpu / json.cpu).toFixed(2)} (aim ≤ 2)`,
+    ].join('\n'),
+  );
+});
+
+test('encodePng against the bare deflate it wraps', async () => {
+  const [width, height] = [2048, 2048];
+  const rgba = new Uint8Array(width * height * 4);
+  // Flat areas with some detail, like a map: bands of colour with a thin grid.
+  for (let y = 0; y < height; y += 1) {
+    for (let x = 0; x < width; x += 1) {
+      const at = (y * width + x) * 4;
+      const line = x % 64 === 0 || y % 48 === 0;
+      rgba.set(line ? [113, 148, 127, 255] : [250, 251, 248 - ((y >> 7) & 7), 255], at);
+    }
+  }
+  const bare = () => {
+    const rows = new Uint8Array(width * 4 + 1);
+    const deflater = new Zlib({ level: 6 }, () => undefined);
+    for (let y = 0; y < height; y += 1) {
+      rows.set(rgba.subarray(y * width * 4, (y + 1) * width * 4), 1);
+      deflater.push(rows.slice(), y === height - 1);
+    }
+  };
+  const times = async (run: () => Promise<unknown> | unknown) => {
+    const all: number[] = [];
+    for (let i = 0; i < 4; i += 1) {
+      const t0 = performance.now();
+      await run();
+      all.push(performance.now() - t0);
+    }
+    return all.sort((a, b) => a - b)[1]!;
+  };
+  const bareMs = await times(bare);
+  const encodeMs = await times(() => encodePng(width, height, rgba));
+  const result = await encodePng(width, height, rgba);
+  console.log(
+    [
+      `bare fflate Zlib level 6, 2048×2048: ${bareMs.toFixed(1)} ms`,
+      `encodePng, 2048×2048:               ${encodeMs.toFixed(1)} ms; ratio ${(encodeMs / bareMs).toFixed(2)} (aim ≤ 1.2); ${result.ok ? result.bytes.length : 0} bytes`,
+    ].join('\n'),
+  );
+});

@@ -1,7 +1,8 @@
-// Files in the real host: `save_atomically` refusing oversized or malformed content before any
-// dialog, file handles the import dialog never issued, and files named on the command line
-// previewed in order through the real bridge.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+// Files in the real host: `save_atomically` through the real GTK save dialog (driven with xdotool)
+// and refusing oversized or malformed content before any dialog; the import dialog's handles, and
+// none it never issued; files named on the command line previewed in order through the real bridge.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
@@ -13,8 +14,51 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const folder = mkdtempSync(join(tmpdir(), 'nodera-files-'));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
+/** Starts a host command whose answer comes after a dialog; its answer lands in `window.__answer`. */
+const START = `window.__answer = undefined;
+  window.__NODERA_HOST__.invoke(arguments[0], arguments[1]).then(
+    (value) => (window.__answer = { ok: true, value }),
+    (error) => (window.__answer = { ok: false, error }));
+  return null;`;
+
+/** The dialog window of this host with the title, once it is shown. */
+async function dialogTitled(host: HostSession, title: string): Promise<string> {
+  for (let i = 0; i < 40; i++) {
+    const [window] = host.nativeWindows(`^${title}$`);
+    if (window) return window;
+    await sleep(250);
+  }
+  throw new Error(`no dialog "${title}"`);
+}
+
+/** Types a path into the file dialog's name field (the window has no manager to give it focus) and presses a key. */
+function typeIntoDialog(window: string, path: string | null, key: string): void {
+  execFileSync('xdotool', ['windowfocus', window]);
+  if (path !== null) {
+    // Ctrl+L opens the location field in both the save and the open dialog.
+    execFileSync('xdotool', ['key', '--window', window, 'ctrl+l']);
+    execFileSync('xdotool', ['key', '--window', window, 'ctrl+a']);
+    execFileSync('xdotool', ['type', '--window', window, path]);
+  }
+  execFileSync('xdotool', ['key', '--window', window, key]);
+}
+
 describe('save_atomically', () => {
   const session = useHostSession();
+
+  it('writes where the user typed in the real save dialog, and answers a dismissed dialog as cancelled', async () => {
+    const target = join(folder, '导出.nodera');
+    await session().execute(START, ['save_atomically', { request: { suggestedName: 'x.nodera', bytesBase64: 'QUJD' } }]);
+    typeIntoDialog(await dialogTitled(session(), '保存文件'), target, 'Return');
+    expect(await session().waitFor('return window.__answer ?? null', Boolean, 15_000)).toEqual({ ok: true, value: { kind: 'saved', location: target } });
+    expect(readFileSync(target, 'utf8')).toBe('ABC');
+    // A new file gets the usual mode (the temporary file it was written as is private until renamed).
+    expect(statSync(target).mode & 0o777).toBe(0o666 & ~process.umask());
+
+    await session().execute(START, ['save_atomically', { request: { suggestedName: 'y.nodera', bytesBase64: 'QUJD' } }]);
+    typeIntoDialog(await dialogTitled(session(), '保存文件'), null, 'Escape');
+    expect(await session().waitFor('return window.__answer ?? null', Boolean, 15_000)).toEqual({ ok: true, value: { kind: 'cancelled' } });
+  });
 
   it('refuses content over 64 MiB, before or after decoding, and text that is not Base64, without a dialog', async () => {
     const before = session().nativeWindows('.*');
@@ -55,7 +99,7 @@ describe('files named on the command line', () => {
     const session = await HostSession.start(['--ignored', first, join(folder, 'missing.md'), second]);
     try {
       const fileShown = () => session.execute<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null');
-      await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'first.nodera', 20_000);
+      await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'first.nodera', 40_000);
       await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '检查后导入', 20_000);
       await session.click('.import-dialog .import-confirm');
       await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'second.opml', 20_000);

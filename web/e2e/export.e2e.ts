@@ -72,7 +72,7 @@ describe('export', () => {
   it('exports the current sheet as JSON from the document menu, and closes on Escape', async () => {
     const page = await openPage('?doc=sample-notes');
     await page.getByRole('menubar').getByRole('menuitem', { name: '文档' }).click();
-    await page.getByRole('menu', { name: '文档' }).getByRole('menuitem', { name: '导出' }).click();
+    await page.getByRole('menu', { name: '文档' }).getByRole('menuitem', { name: /^导出(?!脑图)/ }).click();
     const dialog = page.getByRole('dialog', { name: '导出' });
     await dialog.getByRole('combobox', { name: '格式' }).selectOption({ label: 'JSON' });
     await dialog.getByText('JSON 包含正文结构与附件描述，不包含附件文件。需要连同图片等附件保存时，请选择青藤思维图包 .nodera。').waitFor();

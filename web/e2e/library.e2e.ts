@@ -45,6 +45,8 @@ async function rowAction(page: Page, title: string, action: string): Promise<voi
 async function createDocument(page: Page, title: string): Promise<void> {
   await page.getByRole('button', { name: '新建脑图' }).click();
   await page.waitForSelector(ROOT);
+  // A new document opens with its root's title in the editor; leave it to start from the map.
+  await page.keyboard.press('Escape');
   await page.locator(ROOT).click();
   await page.keyboard.press('F2');
   await page.keyboard.type(title);
@@ -147,6 +149,8 @@ describe('library', () => {
   it('content search finds a topic by a middle substring of Chinese text and opens the document on it', async () => {
     const page = await openLibrary();
     await page.getByRole('button', { name: '新建脑图' }).click();
+    await page.waitForSelector(ROOT);
+    await page.keyboard.press('Escape');
     await page.locator(ROOT).click();
     await page.keyboard.press('F2');
     await page.keyboard.type('年度规划');

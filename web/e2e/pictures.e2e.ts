@@ -68,6 +68,8 @@ describe('pictures pasted onto topics', () => {
     await page.goto(appUrl('?doc=new'));
     await page.waitForSelector(ROOT);
     await page.waitForFunction(() => new URL(location.href).searchParams.get('doc') !== 'new');
+    // A new document opens with its root's title in the editor; leave it to start from the map.
+    await page.keyboard.press('Escape');
     await paste(page);
     await page.getByText('已保存 1 张图片到本机；云端状态以同步详情为准。').waitFor();
     expect(await page.locator(ROOT_PICTURE).getAttribute('src')).toMatch(/^blob:/);

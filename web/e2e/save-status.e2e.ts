@@ -174,6 +174,8 @@ it('replaces a workspace whose drawing fails with the recovery alert, and draws 
   });
   await page.goto(appUrl('?doc=new'));
   await page.waitForSelector(MAP_TOPIC);
+  // A new document opens with its root's title in the editor; leave it to start from the map.
+  await page.keyboard.press('Escape');
   await page.locator(`${MAP_TOPIC}.map-topic--root`).click();
   await page.evaluate(() => ((window as unknown as { breakDrawing: boolean }).breakDrawing = true));
   await page.keyboard.press('F2');

@@ -1,12 +1,13 @@
 // Escape closes a dialog wherever focus is, even after the element that held it went away.
 
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 
 /** Calls `onEscape` for every Escape pressed while the calling component is mounted. */
 export function useEscape(onEscape: () => void): void {
   const latest = useRef(onEscape);
   latest.current = onEscape;
-  useEffect(() => {
+  // Listening from the moment the dialog is in the page: an Escape pressed as soon as it shows counts.
+  useLayoutEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || event.defaultPrevented) return;
       event.preventDefault();

@@ -23,21 +23,30 @@ const TITLES = 'return [...document.querySelectorAll(\'[data-view="mindmap"] [da
 const RECORD_LIFECYCLE = `window.__lifecycle = [];
   window.__NODERA_HOST__.listen('nodera://lifecycle', (e) => window.__lifecycle.push(e.payload));
   return null;`;
-const [ENTER, F2, TAB] = ['\uE007', '\uE032', '\uE004'];
+const [ENTER, F2, TAB, ESCAPE] = ['\uE007', '\uE032', '\uE004', '\uE00C'];
 
+/** Starts the application and waits for its first screen (the library, or a map). */
 async function launch(profile?: Profile, env: Record<string, string> = {}): Promise<HostSession> {
   const session = await HostSession.start([], env, profile);
   sessions.push(session);
-  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await session.waitFor<boolean>(`return !!document.querySelector('.library') || (${MAP_SHOWN.slice('return '.length)})`, Boolean, 20_000);
   return session;
 }
 
-/** A new document in the session's window, saved once. */
-async function newDocument(session: HostSession): Promise<void> {
+/** A new document in the session's window, saved once, with the title editor it opens with left; answers its id. */
+async function newDocument(session: HostSession): Promise<string> {
   await session.execute('location.assign("?doc=new"); return null;');
   await session.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
   await session.waitFor<boolean>(MAP_SHOWN, Boolean);
   await session.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
+  await session.keys(ESCAPE);
+  return session.execute<string>('return new URLSearchParams(location.search).get("doc")');
+}
+
+/** Opens a stored document in the session's window by its address and waits for its map. */
+async function openStored(session: HostSession, documentId: string): Promise<void> {
+  await session.execute(`location.assign("?doc=${documentId}"); return null;`);
+  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
 }
 
 /** Waits for this host's window titled `name` to appear; its id, or undefined after `ms`. */
@@ -61,7 +70,7 @@ it('saves a title typed just before the close button and shows it after a restar
   const profile = freshProfile();
   profiles.push(profile);
   const first = await launch(profile);
-  await newDocument(first);
+  const documentId = await newDocument(first);
   await first.click('[data-view="mindmap"] .map-topic--root');
   // The title editor applies typing after a pause; the close comes well within it.
   await first.keys(`${F2}会议纪要 draft${ENTER}${TAB}第一项 alpha`);
@@ -69,6 +78,7 @@ it('saves a title typed just before the close button and shows it after a restar
   expect(await waitForExit(first.pid)).toBe(true);
 
   const second = await launch(profile);
+  await openStored(second, documentId);
   await second.waitFor<string[]>(TITLES, (titles) => titles.join() === ['会议纪要 draft', '第一项 alpha'].join());
 });
 
@@ -147,11 +157,11 @@ it.each([false, true])('asks at once when saves fail, and "仍然退出" ends th
 
 it('closes only the window whose close was clicked when two show one document', async () => {
   const session = await launch();
-  await newDocument(session);
+  const documentId = await newDocument(session);
   const first = await session.currentWindow();
   const second = await session.newWindow();
   await session.switchToWindow(second);
-  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await openStored(session, documentId);
   await session.execute(RECORD_LIFECYCLE);
   await session.switchToWindow(first);
   await session.click('[data-view="mindmap"] .map-topic--root');
@@ -183,7 +193,7 @@ it('keeps every state the label called saved when the host and its web processes
   const profile = freshProfile();
   profiles.push(profile);
   const first = await launch(profile);
-  await newDocument(first);
+  const documentId = await newDocument(first);
   await first.click('[data-view="mindmap"] .map-topic--root');
   // Whenever the label reads "已保存到本机", the titles shown then are remembered.
   await first.execute(
@@ -230,7 +240,7 @@ it('keeps every state the label called saved when the host and its web processes
   expect(saved?.length ?? 0).toBeGreaterThan(3);
 
   const second = await launch(profile);
-  await second.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await openStored(second, documentId);
   const after = await second.execute<string[]>(TITLES);
   expect(after).toEqual(expect.arrayContaining(saved!));
 });

@@ -99,8 +99,7 @@ it('draws a picture pasted onto a topic again after the application starts once 
   await first.execute('location.assign("?doc=new"); return null;');
   await first.waitFor<string>('return location.search', (search) => search.startsWith('?doc=doc-'));
   await first.waitFor<boolean>(MAP_SHOWN, Boolean);
-  await first.click('[data-view="mindmap"] .map-topic--root');
-  await first.keys(F2);
+  // A new document opens with its root's title in the editor: the picture is pasted while it is typed.
   await first.waitFor<boolean>('return !!document.querySelector(".title-editor")', Boolean);
   await first.execute(PASTE_PICTURE);
   await first.waitFor<string | null>(PICTURE_SIZE, (size) => size === '6x4');

@@ -11,30 +11,30 @@ import { writeMarkdownOutline } from './markdown-outline';
 import { writeOpmlOutline } from './opml-outline';
 
 /** A tree written as [title, note?, children?]. */
-type Spec = [string, string?, Spec[]?];
+type Outline = [string, string?, Outline[]?];
 
-function sheetOf(spec: Spec, id = 's'): Sheet {
+function sheetOf(outline: Outline, id = 's'): Sheet {
   const nodes: Node[] = [];
-  const stack: { spec: Spec; node: Node }[] = [];
-  const make = (item: Spec): Node => {
+  const stack: { outline: Outline; node: Node }[] = [];
+  const make = (item: Outline): Node => {
     const node: Node = { id: `${id}-n${nodes.length}`, title: item[0], children: [] };
     if (item[1] !== undefined) node.note = { format: 'plain', text: item[1] };
     nodes.push(node);
-    stack.push({ spec: item, node });
+    stack.push({ outline: item, node });
     return node;
   };
-  const root = make(spec);
+  const root = make(outline);
   while (stack.length > 0) {
-    const { spec: item, node } = stack.pop()!;
+    const { outline: item, node } = stack.pop()!;
     for (const child of item[2] ?? []) node.children.push(make(child).id);
   }
   return { id, title: id, rootNodeId: root.id, layout: { type: 'mindmap', direction: 'right' }, nodes };
 }
 
-function chain(depth: number): Spec {
-  let spec: Spec = [`L${depth - 1}`];
-  for (let level = depth - 2; level >= 0; level -= 1) spec = [`L${level}`, undefined, [spec]];
-  return spec;
+function chain(depth: number): Outline {
+  let outline: Outline = [`L${depth - 1}`];
+  for (let level = depth - 2; level >= 0; level -= 1) outline = [`L${level}`, undefined, [outline]];
+  return outline;
 }
 
 const md = (document: Document, mode = 'headings') => writeMarkdownOutline(document, { mode, includeNotes: true });
@@ -52,8 +52,8 @@ describe('Markdown outline', () => {
     ],
     ['fenced code stays as written', ['t', 'see:\n```ts\nconst a = "\\\\n"; # x\n- y\n```\nafter \\'], '# t\nsee:\n```ts\nconst a = "\\\\n"; # x\n- y\n```\nafter \\\\\n'],
     ['an open fence is closed so that it keeps to its note', ['t', '~~~~\n# code', [['next']]], '# t\n~~~~\n# code\n~~~~\n## next\n'],
-  ] as [string, Spec, string][])('%s', (_name, spec, expected) => {
-    expect(md(oneSheetDocument(sheetOf(spec)))).toBe(expected);
+  ] as [string, Outline, string][])('%s', (_name, outline, expected) => {
+    expect(md(oneSheetDocument(sheetOf(outline)))).toBe(expected);
   });
 
   it('lists notes under items with the item indent plus one level, and leaves notes out on request', () => {
@@ -108,7 +108,7 @@ describe('OPML outline', () => {
 });
 
 describe('outline round trips through the importers', () => {
-  const fixture: Spec = [
+  const fixture: Outline = [
     'Root',
     undefined,
     [

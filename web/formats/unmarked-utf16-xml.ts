@@ -1,5 +1,5 @@
-// XML in UTF-16 without a byte-order mark, recognised by its first characters "<?" the way the XML
-// specification's own autodetection does (3C 00 3F 00 little-endian, 00 3C 00 3F big-endian).
+// XML in UTF-16 without a byte-order mark, recognised by its first characters "<?" as XML's own
+// encoding autodetection does (3C 00 3F 00 little-endian, 00 3C 00 3F big-endian).
 
 import type { DecodedText } from './decode-text';
 

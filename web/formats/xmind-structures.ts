@@ -24,8 +24,8 @@ const TABLE_PREFIXES = ['org.xmind.ui.treetable', 'org.xmind.ui.spreadsheet', 'o
 export function structureSpec(structureClass: unknown): LayoutSpec | undefined {
   if (typeof structureClass !== 'string') return undefined;
   const name = structureClass.trim().toLowerCase();
-  for (const [prefixes, spec] of STRUCTURE_PREFIXES) {
-    if (prefixes.some((prefix) => name.startsWith(prefix))) return { ...spec };
+  for (const [prefixes, layout] of STRUCTURE_PREFIXES) {
+    if (prefixes.some((prefix) => name.startsWith(prefix))) return { ...layout };
   }
   if (TABLE_PREFIXES.some((prefix) => name.startsWith(prefix))) {
     return { structure: 'treetable', direction: name.includes('.column') || name.includes('.vertical') ? 'down' : 'right' };

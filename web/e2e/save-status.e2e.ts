@@ -1,10 +1,11 @@
 // The save status tells the truth about the local store: a real quota failure turns it to the
-// alarm with its storage line and its ways out (retry, the text recovery copy), Mod+S brings it back
+// alarm with its storage line and its ways out (retry, the text recovery copy, the full copy), Mod+S brings it back
 // once the store takes writes again, leaving the page while failing asks first, and documents the
 // catalog lists but the store lost are counted.
 import { readFile } from 'node:fs/promises';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, expect, it } from 'vitest';
+import { readPackage } from '../formats/index';
 import { validateDocument } from '../model/index';
 import { appUrl, collectPageErrors, useChromium } from './harness';
 
@@ -74,6 +75,11 @@ it('shows a real quota failure as the alarm with its ways out, and Mod+S saves a
   expect(validateDocument(copy).ok).toBe(true);
   expect(JSON.stringify(copy)).toContain('配额之外');
   await page.waitForSelector('.save-status-message:has-text("正文恢复 JSON 不含附件字节；图片等附件需另行保留。")');
+  // The full copy is offered whatever the state, and is a package that reads back with the edit.
+  const [full] = await Promise.all([page.waitForEvent('download'), popover.getByRole('button', { name: '导出脑图副本（含附件，不含演说）' }).click()]);
+  expect(full.suggestedFilename()).toMatch(/^[^/]+\.nodera$/);
+  const read = await readPackage(new Uint8Array(await readFile((await full.path())!)));
+  expect(read.ok && JSON.stringify(read.document)).toContain('配额之外');
   await page.keyboard.press('Escape');
   expect(await popover.count()).toBe(0);
 

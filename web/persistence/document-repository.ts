@@ -311,6 +311,8 @@ export class DocumentRepository {
   /** Reconciles the stored kernel to `document` (or starts one from it) and saves it; the caller holds the lock. */
   private async saveLocked(document: Document, options: DocumentSaveOptions): Promise<LibraryEntry> {
     const documentId = document.documentId;
+    // A save can come before anything opened a document (an import confirmed on the library).
+    await loadLoro();
     const stored = await loadStoredDocument(this.context.store, documentId);
     const kernel = stored ? stored.kernel : LoroKernel.fromPortable(document, { trackUndo: false });
     try {

@@ -84,10 +84,8 @@ describe('save_atomically', () => {
 });
 
 describe('files named on the command line', () => {
-  // Skipped for now: after the first file's import is confirmed and its document opens, the second
-  // file's preview sometimes never appears (two runs in three). The queue is correct in a browser;
-  // the fault is in the host window's hand-over between the two and is not found yet.
-  it.skip('are previewed in order, one after the other', async () => {
+  // Confirmed on the library, before any document loaded the engine the store writes with.
+  it('are previewed in order, one after the other', async () => {
     const notes = sampleDocument('sample-notes')!;
     const assets = new Map(notes.assets.map((asset) => {
       const url = samplePictureUrl(asset.id)!;

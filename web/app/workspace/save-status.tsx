@@ -1,6 +1,6 @@
 // The save status at the right end of the workspace toolbar: the phase icon and the label, a live
 // region that reads changes out (at once for an alarm), a badge for an alarm, and a popover with
-// the local detail, the action line and the ways out (retry, the text recovery copy). It redraws
+// the local detail, the action line and the ways out (retry, the text recovery copy, the full copy). It redraws
 // on its own signals only, so that a save never redraws the workspace.
 
 import { useSignal } from '@preact/signals';
@@ -14,8 +14,10 @@ const PHASE_ICON = { problem: '!', syncing: '↻', done: '✓' } as const;
 export interface SaveStatusActions {
   /** Flushes the saves, which retries a failed one. */
   retry(): void;
-  /** Offers the text recovery copy; null where the page cannot hand out a file. Answers the message to show. */
-  exportText: (() => string) | null;
+  /** Exports the text recovery copy; answers the message to show. */
+  exportText(): Promise<string>;
+  /** Exports the full copy with the attachments; answers the message to show. */
+  exportPackage(): Promise<string>;
 }
 
 /** The save status button with its popover; see the file comment. */
@@ -28,6 +30,10 @@ export function SaveStatus({ model, actions }: { model: SaveStatusModel; actions
   const label = saveLabel(status);
   const phase = savePhase(label);
   const alarm = label.tone === 'alarm';
+  const show = (pending: Promise<string>) => {
+    message.value = '正在导出…';
+    void pending.then((text) => (message.value = text));
+  };
 
   useEffect(() => {
     if (!open.value) return;
@@ -92,11 +98,14 @@ export function SaveStatus({ model, actions }: { model: SaveStatusModel; actions
               重试本机保存
             </button>
           )}
-          {alarm && actions.exportText && (
-            <button type="button" onClick={() => (message.value = actions.exportText!())}>
+          {alarm && (
+            <button type="button" onClick={() => show(actions.exportText())}>
               正文恢复 JSON（不含附件）
             </button>
           )}
+          <button type="button" onClick={() => show(actions.exportPackage())}>
+            导出脑图副本（含附件，不含演说）
+          </button>
           {message.value && (
             <p class="save-status-message" role="status">
               {message.value}

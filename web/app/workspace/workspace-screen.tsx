@@ -17,7 +17,7 @@ import { hydrateLibraryLater } from './library-presence';
 import { SaveReports } from './save-reports';
 import { Workspace } from './workspace';
 import { WorkspaceErrorBoundary } from './workspace-error-boundary';
-import { textRecoveryAction } from './recovery-download';
+import { exportTextRecovery } from './recovery-exports';
 
 /** How the opening of one address ended: its kernel and saves, or why it could not be opened. */
 type Opened = { requested: string } & (
@@ -117,7 +117,7 @@ export function WorkspaceScreen({
     );
   }
   return (
-    <WorkspaceErrorBoundary exportText={textRecoveryAction(() => opened.kernel.toPortable())}>
+    <WorkspaceErrorBoundary exportText={() => exportTextRecovery(() => opened.kernel.toPortable())}>
       <Workspace
         kernel={opened.kernel}
         persist={opened.persist}

@@ -14,11 +14,10 @@ import { createEditorSession } from '../editing/create-editor-session';
 import type { BindingView, EditorSession, FileAction, PictureStorage } from '../../editing/index';
 import type { AttachmentStore, LoroKernel, PersistQueue } from '../../persistence/index';
 import type { SaveReports } from './save-reports';
-import { exportPackageCopy } from './export-package-copy';
 import type { HistoryResetRun } from '../editing/history-capacity-notice';
 import { defaultRepository, resetLocalHistoryAfterSave } from '../../persistence/index';
 import { flushOpenDocument } from '../flush-session';
-import { textRecoveryAction } from './recovery-download';
+import { exportPackageCopy, exportTextRecovery } from './recovery-exports';
 import { SaveStatus, type SaveStatusActions } from './save-status';
 import { SaveStatusModel } from './save-status-model';
 import { StorageLines } from './storage-lines';
@@ -55,7 +54,8 @@ export function Workspace({ kernel, persist, reports, attachments, onTitleChange
   const actions = useMemo<SaveStatusActions>(
     () => ({
       retry: () => void flushOpenDocument(),
-      exportText: textRecoveryAction(() => kernel.toPortable()),
+      exportText: () => exportTextRecovery(() => kernel.toPortable()),
+      exportPackage: () => exportPackageCopy(() => kernel.toPortable()),
     }),
     [kernel],
   );
@@ -150,10 +150,7 @@ function WorkspaceBody({
 
   const exportCopy = () => {
     fileStatus.value = '正在导出…';
-    void exportPackageCopy(doc.value).then(
-      (text) => (fileStatus.value = text),
-      (error: unknown) => (fileStatus.value = error instanceof Error && error.message !== '' ? error.message : '导出失败，请重试'),
-    );
+    void exportPackageCopy(() => doc.value).then((text) => (fileStatus.value = text));
   };
   const fileAction = (action: FileAction) => (action === 'import' ? onImport?.() : exportCopy());
 

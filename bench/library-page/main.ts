@@ -42,7 +42,7 @@ function libraryFirstRows(): Promise<number> {
       requestAnimationFrame(() => resolve(performance.now()));
     });
     seen.observe(root, { childList: true, subtree: true });
-    render(h(LibraryScreen, {}), root);
+    render(h(LibraryScreen, null), root);
   });
 }
 

@@ -23,6 +23,7 @@ using nlohmann::ordered_json;
 
 /** The extensions the import dialog offers. */
 const std::vector<std::string> kImportExtensions = {"json", "nodera", "md", "markdown", "txt", "opml", "mm", "xmind"};
+const std::vector<std::string> kBackupExtensions = {"json", "nodera"};
 
 /** Answers on the main loop, where the web view takes replies. */
 void replyOnMain(HostContext& host, Reply reply, CommandResult result) {
@@ -111,8 +112,16 @@ void registerFileCommands(CommandRegistry& registry, HostContext& host, FileComm
     });
   });
 
-  registry.add("choose_import_file", {}, [&host, &state](const CommandContext& context, const json&, Reply reply) {
-    host.app.dialogs().chooseOpenFile(host.app.findWindow(context.windowLabel), "导入青藤思维图文档", {"可导入文件", kImportExtensions},
+  // The same dialog serves "restore from backup", which takes only the two formats a backup is written in.
+  registry.add("choose_import_file", {{"purpose", ArgType::String, false}}, [&host, &state](const CommandContext& context, const json& args, Reply reply) {
+    const std::string purpose = args.is_object() && args.contains("purpose") ? args.at("purpose").get<std::string>() : "import";
+    if (purpose != "import" && purpose != "restore") {
+      reply(CommandError{"invalid args `purpose` for command `choose_import_file`: expected \"import\" or \"restore\""});
+      return;
+    }
+    const bool restore = purpose == "restore";
+    host.app.dialogs().chooseOpenFile(host.app.findWindow(context.windowLabel), restore ? "从备份恢复" : "导入青藤思维图文档",
+                                      restore ? platform::FileFilter{"备份文件", kBackupExtensions} : platform::FileFilter{"可导入文件", kImportExtensions},
                                       [&state, reply](platform::FileChoice choice) {
                                         if (choice.cancelled) {
                                           reply(ordered_json());

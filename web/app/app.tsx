@@ -49,7 +49,7 @@ function ApplicationPage({ documentId: initial }: { documentId: string | null })
   return (
     <WindowFrame title={windowTitle(documentId === null ? null : documentTitle)}>
       {documentId === null ? (
-        <LibraryScreen />
+        <LibraryScreen onRestore={() => void pickImportFile(intake, 'restore')} />
       ) : (
         <WorkspaceScreen
           key={documentId}

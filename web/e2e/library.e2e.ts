@@ -1,5 +1,8 @@
 // The home screen: what a user sees without a document in the address, and what the library's
 // actions do to the rows, across reloads and between two pages of one profile.
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { appUrl, collectPageErrors, useChromium } from './harness';
@@ -194,6 +197,34 @@ describe('library', () => {
     await row(page, '收件箱').locator('.library-row-open').click();
     await page.waitForSelector(ROOT);
     expect(await page.locator('[data-view="mindmap"] [data-node-id]').allTextContents()).toEqual(expect.arrayContaining(['回电话', '读完第三章']));
+    expect(errors).toEqual([]);
+  });
+
+  it('backs a document up from the delete dialog and restores it from that backup after the delete', async () => {
+    const page = await openLibrary();
+    await createDocument(page, '备份样本');
+    await rowAction(page, '备份样本', '删除…');
+    const dialog = page.getByRole('dialog', { name: '删除这份本机文档？' });
+    const [download] = await Promise.all([page.waitForEvent('download'), dialog.getByRole('button', { name: '导出备份' }).click()]);
+    expect(download.suggestedFilename()).toBe('备份样本.nodera');
+    await dialog.getByRole('status').filter({ hasText: '脑图备份已保存。演说与 AI 资料需另行处理，原文档尚未删除。' }).waitFor();
+    const folder = await mkdtemp(join(tmpdir(), 'nodera-backup-'));
+    const backup = join(folder, download.suggestedFilename());
+    await download.saveAs(backup);
+    await dialog.getByRole('button', { name: '删除本机文档' }).click();
+    await row(page, '备份样本').waitFor({ state: 'detached' });
+
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: '从备份恢复…' }).click()]);
+    expect(await chooser.element().getAttribute('accept')).toBe('application/json,.json,.nodera.json,.nodera');
+    await chooser.setFiles(backup);
+    await page.waitForSelector('.import-title:text-is("检查后导入")');
+    await page.locator('.import-dialog .import-confirm').click();
+    await page.waitForSelector('[data-view="outline"]');
+    await page.getByRole('menuitem', { name: '文档' }).click();
+    await page.getByRole('menuitem', { name: '返回首页' }).click();
+    // The deleted document's id stays retired, so the restored one is a copy under new ids.
+    await row(page, '备份样本 导入副本').waitFor();
+    await rm(folder, { recursive: true, force: true });
     expect(errors).toEqual([]);
   });
 });

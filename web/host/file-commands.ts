@@ -34,9 +34,9 @@ export function takePendingOpenFiles(): Promise<PendingOpenFile[]> {
   return invoke<PendingOpenFile[]>('take_pending_open_files');
 }
 
-/** Shows the host's import dialog; null when the user cancelled. */
-export function chooseImportFile(): Promise<ChosenImportFile | null> {
-  return invoke<ChosenImportFile | null>('choose_import_file');
+/** Shows the host's import dialog (titled and filtered for a backup when restoring); null when the user cancelled. */
+export function chooseImportFile(purpose: 'import' | 'restore' = 'import'): Promise<ChosenImportFile | null> {
+  return invoke<ChosenImportFile | null>('choose_import_file', { purpose });
 }
 
 /** Reads a file chosen in the import dialog by its handle, as Base64. */

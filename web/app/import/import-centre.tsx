@@ -12,8 +12,14 @@ import './import.css';
 
 /** The file types the picker offers. */
 export const IMPORT_ACCEPT = '.json,.nodera,.nodera.json,.md,.markdown,.txt,.opml,.mm,.xmind,application/json,text/markdown,text/x-opml,text/plain';
+/** The file types a backup is written in. */
+const RESTORE_ACCEPT = 'application/json,.json,.nodera.json,.nodera';
+const RESTORE_UNREADABLE = '无法读取备份文件。';
 
-let pickInBrowser: (() => void) | null = null;
+/** Why a file is picked: to import it, or to restore a backup (which reads the same way). */
+export type PickPurpose = 'import' | 'restore';
+
+let pickInBrowser: ((purpose: PickPurpose) => void) | null = null;
 
 /** The last path component of a name from the host ("import" when empty). */
 function baseName(name: string): string {
@@ -21,15 +27,15 @@ function baseName(name: string): string {
   return last === '' ? 'import' : last;
 }
 
-/** Asks the user for a file to import: the host's dialog on the desktop, the page's file input in a browser. */
-export async function pickImportFile(intake: ImportIntake): Promise<void> {
+/** Asks the user for a file to import or a backup to restore: the host's dialog on the desktop, the page's file input in a browser. */
+export async function pickImportFile(intake: ImportIntake, purpose: PickPurpose = 'import'): Promise<void> {
   if (!hostAvailable()) {
-    pickInBrowser?.();
+    pickInBrowser?.(purpose);
     return;
   }
   let chosen;
   try {
-    chosen = await chooseImportFile();
+    chosen = await chooseImportFile(purpose);
   } catch (error) {
     intake.refuse('', hostErrorText(error));
     return;
@@ -45,7 +51,7 @@ export async function pickImportFile(intake: ImportIntake): Promise<void> {
     if (decoded.ok) intake.add([{ fileName, input: decoded.bytes }]);
     else intake.refuse(fileName, decoded.message);
   } catch (error) {
-    intake.refuse(fileName, hostErrorText(error));
+    intake.refuse(fileName, purpose === 'restore' ? RESTORE_UNREADABLE : hostErrorText(error));
   }
 }
 
@@ -70,9 +76,10 @@ async function takeHostFiles(intake: ImportIntake): Promise<void> {
 /** The import dialog, the file input and the window's file drop for one intake. */
 export function ImportCentre({ intake }: { intake: ImportIntake }) {
   const input = useRef<HTMLInputElement>(null);
+  const restoreInput = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
-    pickInBrowser = () => input.current?.click();
+    pickInBrowser = (purpose) => (purpose === 'restore' ? restoreInput : input).current?.click();
     const onDragOver = (event: DragEvent) => {
       if (!carriesFiles(event)) return;
       event.preventDefault();
@@ -95,23 +102,17 @@ export function ImportCentre({ intake }: { intake: ImportIntake }) {
     };
   }, [intake]);
 
+  const takeChosen = (event: Event) => {
+    const element = event.currentTarget as HTMLInputElement;
+    const files = [...(element.files ?? [])];
+    element.value = '';
+    intake.add(files.map((file) => ({ fileName: file.name, input: file })));
+  };
+
   return (
     <>
-      <input
-        ref={input}
-        type="file"
-        class="import-input"
-        accept={IMPORT_ACCEPT}
-        multiple
-        hidden
-        data-import-input=""
-        onChange={(event) => {
-          const element = event.currentTarget;
-          const files = [...(element.files ?? [])];
-          element.value = '';
-          intake.add(files.map((file) => ({ fileName: file.name, input: file })));
-        }}
-      />
+      <input ref={input} type="file" class="import-input" accept={IMPORT_ACCEPT} multiple hidden data-import-input="" onChange={takeChosen} />
+      <input ref={restoreInput} type="file" class="import-input" accept={RESTORE_ACCEPT} hidden data-restore-input="" onChange={takeChosen} />
       <ImportPreview intake={intake} />
       {intake.notice.value && (
         <p class="import-notice" role="status">

@@ -15,6 +15,8 @@ export interface DialogRequest {
   choices?: ReadonlyArray<{ value: string; label: string }>;
   confirmLabel: string;
   danger?: boolean;
+  /** A second way forward that keeps the dialog open, such as a backup before a delete; answers the line to show. */
+  aside?: { label: string; run: () => Promise<string> };
   /** Carries the request out; answers a refusal to show, or null to close. */
   confirm: (value: string) => Promise<string | null>;
 }
@@ -56,6 +58,7 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
   const [value, setValue] = useState(request.field?.value ?? request.choices?.[0]?.value ?? '');
   const [refusal, setRefusal] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const [asideLine, setAsideLine] = useState<string | null>(null);
   const first = useRef<HTMLInputElement & HTMLButtonElement>(null);
   useEffect(() => first.current?.focus(), []);
   useEscape(onClose);
@@ -105,7 +108,29 @@ export function LibraryDialog({ request, onClose }: { request: DialogRequest; on
             ))}
           </div>
         )}
+        {asideLine && (
+          <p class="library-dialog-text" role="status">
+            {asideLine}
+          </p>
+        )}
         <DialogFooter refusal={refusal} onClose={onClose}>
+          {request.aside && (
+            <button
+              type="button"
+              disabled={busy}
+              onClick={() => {
+                const aside = request.aside!;
+                setBusy(true);
+                setAsideLine(null);
+                void aside.run().then((line) => {
+                  setBusy(false);
+                  setAsideLine(line);
+                });
+              }}
+            >
+              {request.aside.label}
+            </button>
+          )}
           <button
             ref={!request.field && !request.choices ? first : undefined}
             type="button"

@@ -27,6 +27,7 @@ import { captureFromAddress } from './capture-address';
 import { useContentSearch } from './content-search';
 import { quickCapture, rememberTarget, rememberedTarget } from './quick-capture';
 import { LibraryActions } from './library-actions';
+import { BACKUP_MESSAGES, backUpDocument } from './back-up-document';
 import { LibraryDialog, type DialogRequest } from './library-dialog';
 import { LibraryList, type RowAction, type RowDecoration } from './library-list';
 import { PAGE_SIZE, buildRows, visibleRows, type LibraryRow, type LibrarySort, type LibraryTab } from './library-rows';
@@ -59,8 +60,8 @@ function useChanges(subscribe: (listener: () => void) => () => void): number {
   return version;
 }
 
-/** The library of this machine; see the file comment. */
-export function LibraryScreen() {
+/** The library of this machine; `onRestore` asks for a backup file to restore. See the file comment. */
+export function LibraryScreen({ onRestore }: { onRestore?: () => void }) {
   const repository = defaultRepository();
   const shelves = libraryShelf();
   const actions = useMemo(() => new LibraryActions(repository, shelves), [repository, shelves]);
@@ -128,6 +129,12 @@ export function LibraryScreen() {
     setNotice(null);
     void run().then(setFailure, (error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
   };
+  const backUp = (documentId: string) => backUpDocument(repository, documentId);
+  const showBackup = (line: string) => {
+    const fine = line === BACKUP_MESSAGES.saved || line === BACKUP_MESSAGES.cancelled;
+    setNotice(fine ? line : null);
+    setFailure(fine ? null : line);
+  };
   const open = (row: LibraryRow) => {
     actions.noteOpened(row.id);
     goToDocument({ documentId: row.id });
@@ -161,6 +168,7 @@ export function LibraryScreen() {
     if (documentGroup(shelf, row.id)) list.push({ label: '移出分组', run: () => act(() => actions.moveToGroup(row.id, null)) });
     list.push({ label: '新建分组并移入', run: () => nameDialog('新建分组并移入', '创建并移入', '', (name) => actions.createGroup(name, row.id)) });
     if (row.isLocal) {
+      list.push({ label: '导出备份…', run: () => void backUp(row.id).then(showBackup) });
       list.push({
         label: '删除…',
         danger: true,
@@ -170,6 +178,7 @@ export function LibraryScreen() {
             text: DELETE_TEXT,
             confirmLabel: '删除本机文档',
             danger: true,
+            aside: { label: '导出备份', run: () => backUp(row.id) },
             confirm: async () => {
               const outcome = await actions.remove(row.id);
               setFailure(outcome);
@@ -214,6 +223,11 @@ export function LibraryScreen() {
         <button type="button" onClick={() => setCapturing(true)}>
           快速记录
         </button>
+        {onRestore && (
+          <button type="button" onClick={onRestore}>
+            从备份恢复…
+          </button>
+        )}
         <button type="button" class="library-primary" onClick={() => goToDocument({ documentId: 'new' })}>
           新建脑图
         </button>

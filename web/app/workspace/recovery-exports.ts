@@ -40,13 +40,19 @@ export async function exportTextRecovery(read: () => Document): Promise<string> 
   }
 }
 
+/** The document packed with the attachments this window has, as a file to deliver; or why it was not built. */
+export async function packageCopy(source: Document): Promise<{ ok: true; file: ExportFile } | { ok: false; message: string }> {
+  const packed = await packPackage(source, { assets: await assetBytes(source.assets) });
+  if (!packed.ok) return packed;
+  return { ok: true, file: { fileName: `${fileNameBase(source.title)}.nodera`, bytes: packed.bytes, mimeType: PACKAGE_MIME } };
+}
+
 /** Exports the document as a package with its attachments; answers the message to show. */
 export async function exportPackageCopy(read: () => Document): Promise<string> {
   try {
-    const source = read();
-    const packed = await packPackage(source, { assets: await assetBytes(source.assets) });
-    if (!packed.ok) return `完整副本未生成：${packed.message}`;
-    return await deliver({ fileName: `${fileNameBase(source.title)}.nodera`, bytes: packed.bytes, mimeType: PACKAGE_MIME }, '');
+    const built = await packageCopy(read());
+    if (!built.ok) return `完整副本未生成：${built.message}`;
+    return await deliver(built.file, '');
   } catch (error) {
     return error instanceof Error && error.message !== '' ? `完整副本未生成：${error.message}` : FAILED;
   }

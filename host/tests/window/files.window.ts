@@ -1,6 +1,6 @@
 // Files in the real host: `save_atomically` through the real GTK save dialog (driven with xdotool)
-// and refusing oversized or malformed content before any dialog; the import dialog's handles, and
-// none it never issued; files named on the command line previewed in order through the real bridge.
+// and refusing oversized or malformed content before any dialog; the import and restore dialog and
+// its handles, and none it never issued; files named on the command line previewed in order through the real bridge.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -75,6 +75,27 @@ describe('save_atomically', () => {
     expect(await session().invoke('save_atomically', { request: { suggestedName: 'x', bytesBase64: 'QQ=' } })).toEqual({ ok: false, error: 'EXPORT_ENCODING_INVALID' });
     await sleep(500);
     expect(session().nativeWindows('.*').filter((id) => !before.includes(id))).toEqual([]);
+  });
+
+  it('titles the open dialog for importing or restoring, hands out a chosen file by handle, and refuses another purpose', async () => {
+    const backup = join(folder, 'backup.nodera.json');
+    writeFileSync(backup, '{"a":1}');
+    await session().execute(START, ['choose_import_file', { purpose: 'restore' }]);
+    const dialog = await dialogTitled(session(), '从备份恢复');
+    typeIntoDialog(dialog, backup, 'Return');
+    // The open dialog's first Enter may only take the typed location's completion; a second one opens it.
+    await sleep(1000);
+    if (session().nativeWindows('^从备份恢复$').includes(dialog)) typeIntoDialog(dialog, null, 'Return');
+    const chosen = (await session().waitFor<{ ok: boolean; value: { fileName: string; size: number; handle: string } } | null>('return window.__answer ?? null', Boolean, 15_000))!;
+    expect(chosen.value).toMatchObject({ fileName: 'backup.nodera.json', size: 7 });
+    expect(await session().invoke('read_import_file', { handle: chosen.value.handle })).toEqual({ ok: true, value: Buffer.from('{"a":1}').toString('base64') });
+
+    await session().execute(START, ['choose_import_file', {}]);
+    typeIntoDialog(await dialogTitled(session(), '导入青藤思维图文档'), null, 'Escape');
+    expect(await session().waitFor('return window.__answer ?? null', Boolean, 15_000)).toEqual({ ok: true, value: null });
+
+    const refused = await session().invoke('choose_import_file', { purpose: 'anything' });
+    expect(refused).toMatchObject({ ok: false });
   });
 
   it('reads no file by a handle its own dialog did not issue', async () => {

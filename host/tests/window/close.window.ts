@@ -29,7 +29,7 @@ const [ENTER, F2, TAB, ESCAPE] = ['\uE007', '\uE032', '\uE004', '\uE00C'];
 async function launch(profile?: Profile, env: Record<string, string> = {}): Promise<HostSession> {
   const session = await HostSession.start([], env, profile);
   sessions.push(session);
-  await session.waitFor<boolean>(`return !!document.querySelector('.library') || (${MAP_SHOWN.slice('return '.length)})`, Boolean, 20_000);
+  await session.waitFor<boolean>(`return !!document.querySelector('.library') || (${MAP_SHOWN.slice('return '.length)})`, Boolean);
   return session;
 }
 
@@ -46,7 +46,7 @@ async function newDocument(session: HostSession): Promise<string> {
 /** Opens a stored document in the session's window by its address and waits for its map. */
 async function openStored(session: HostSession, documentId: string): Promise<void> {
   await session.execute(`location.assign("?doc=${documentId}"); return null;`);
-  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await session.waitFor<boolean>(MAP_SHOWN, Boolean);
 }
 
 /** Waits for this host's window titled `name` to appear; its id, or undefined after `ms`. */
@@ -144,7 +144,7 @@ it.each([false, true])('asks at once when saves fail, and "仍然退出" ends th
   expect(await session.executeAsync<string>(FILL_QUOTA)).toBe('full');
   await session.click('[data-view="mindmap"] .map-topic--root');
   await session.keys(`${F2}lost unless saved${ENTER}`);
-  await session.waitFor<string | null>(SAVE_STATE, (state) => state === 'failed', 15_000);
+  await session.waitFor<string | null>(SAVE_STATE, (state) => state === 'failed');
   await session.execute('setTimeout(() => document.querySelector(".caption-close").click(), 50); return null;');
   const clicked = Date.now();
   const dialog = await waitForWindow(session, '^退出前保存$', 9_000);

@@ -31,14 +31,14 @@ function sharedProfile(): Profile {
 async function launch(profile: Profile): Promise<HostSession> {
   const session = await HostSession.start([], {}, profile);
   sessions.push(session);
-  await session.waitFor<boolean>(`return !!document.querySelector('.library') || (${MAP_SHOWN.slice('return '.length)})`, Boolean, 20_000);
+  await session.waitFor<boolean>(`return !!document.querySelector('.library') || (${MAP_SHOWN.slice('return '.length)})`, Boolean);
   return session;
 }
 
 /** Opens a stored document in the current window by its address and waits for its map. */
 async function openStored(session: HostSession, documentId: string): Promise<void> {
   await session.execute(`location.assign("?doc=${documentId}"); return null;`);
-  await session.waitFor<boolean>(MAP_SHOWN, Boolean, 20_000);
+  await session.waitFor<boolean>(MAP_SHOWN, Boolean);
 }
 
 const DOCUMENT_ID = 'return new URLSearchParams(location.search).get("doc")';
@@ -164,7 +164,7 @@ it('keeps every topic both windows of one document add at once, and shows their 
   const made: string[] = [];
   for (const handle of [first, second]) {
     await host.switchToWindow(handle);
-    await host.waitFor<string>(LOOP_DONE, (state) => state === 'done', 20_000);
+    await host.waitFor<string>(LOOP_DONE, (state) => state === 'done');
     made.push(...(await host.execute<string[]>('return window.__made')));
   }
   expect(made.filter((title) => title.startsWith('a')).length).toBeGreaterThan(5);
@@ -172,7 +172,7 @@ it('keeps every topic both windows of one document add at once, and shows their 
   const union = ['无标题', ...made].sort();
   for (const handle of [first, second]) {
     await host.switchToWindow(handle);
-    await host.waitFor<string[]>(TITLES, (titles) => titles.join() === union.join(), 20_000);
+    await host.waitFor<string[]>(TITLES, (titles) => titles.join() === union.join());
     await host.waitFor<string | null>(SAVE_STATE, (state) => state === 'saved');
   }
   await host.execute(CLOSE_WINDOW);

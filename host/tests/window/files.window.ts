@@ -50,14 +50,14 @@ describe('save_atomically', () => {
     const target = join(folder, '导出.nodera');
     await session().execute(START, ['save_atomically', { request: { suggestedName: 'x.nodera', bytesBase64: 'QUJD' } }]);
     typeIntoDialog(await dialogTitled(session(), '保存文件'), target, 'Return');
-    expect(await session().waitFor('return window.__answer ?? null', Boolean, 15_000)).toEqual({ ok: true, value: { kind: 'saved', location: target } });
+    expect(await session().waitFor('return window.__answer ?? null', Boolean)).toEqual({ ok: true, value: { kind: 'saved', location: target } });
     expect(readFileSync(target, 'utf8')).toBe('ABC');
     // A new file gets the usual mode (the temporary file it was written as is private until renamed).
     expect(statSync(target).mode & 0o777).toBe(0o666 & ~process.umask());
 
     await session().execute(START, ['save_atomically', { request: { suggestedName: 'y.nodera', bytesBase64: 'QUJD' } }]);
     typeIntoDialog(await dialogTitled(session(), '保存文件'), null, 'Escape');
-    expect(await session().waitFor('return window.__answer ?? null', Boolean, 15_000)).toEqual({ ok: true, value: { kind: 'cancelled' } });
+    expect(await session().waitFor('return window.__answer ?? null', Boolean)).toEqual({ ok: true, value: { kind: 'cancelled' } });
   });
 
   it('refuses content over 64 MiB, before or after decoding, and text that is not Base64, without a dialog', async () => {
@@ -86,13 +86,13 @@ describe('save_atomically', () => {
     // The open dialog's first Enter may only take the typed location's completion; a second one opens it.
     await sleep(1000);
     if (session().nativeWindows('^从备份恢复$').includes(dialog)) typeIntoDialog(dialog, null, 'Return');
-    const chosen = (await session().waitFor<{ ok: boolean; value: { fileName: string; size: number; handle: string } } | null>('return window.__answer ?? null', Boolean, 15_000))!;
+    const chosen = (await session().waitFor<{ ok: boolean; value: { fileName: string; size: number; handle: string } } | null>('return window.__answer ?? null', Boolean))!;
     expect(chosen.value).toMatchObject({ fileName: 'backup.nodera.json', size: 7 });
     expect(await session().invoke('read_import_file', { handle: chosen.value.handle })).toEqual({ ok: true, value: Buffer.from('{"a":1}').toString('base64') });
 
     await session().execute(START, ['choose_import_file', {}]);
     typeIntoDialog(await dialogTitled(session(), '导入青藤思维图文档'), null, 'Escape');
-    expect(await session().waitFor('return window.__answer ?? null', Boolean, 15_000)).toEqual({ ok: true, value: null });
+    expect(await session().waitFor('return window.__answer ?? null', Boolean)).toEqual({ ok: true, value: null });
 
     const refused = await session().invoke('choose_import_file', { purpose: 'anything' });
     expect(refused).toMatchObject({ ok: false });
@@ -122,10 +122,10 @@ describe('files named on the command line', () => {
     try {
       const fileShown = () => session.execute<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null');
       await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'first.nodera', 40_000);
-      await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '检查后导入', 20_000);
+      await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '检查后导入');
       await session.click('.import-dialog .import-confirm');
-      await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'second.opml', 20_000);
-      await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '无法导入', 20_000);
+      await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'second.opml');
+      await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '无法导入');
       expect(await session.execute<string>('return new URL(location.href).searchParams.get("doc")')).toMatch(/^doc-/);
       expect(await session.invoke('take_pending_open_files')).toEqual({ ok: true, value: [] });
       expect(await fileShown()).toBe('second.opml');

@@ -10,7 +10,7 @@ let host: HostSession;
 beforeAll(async () => {
   host = await HostSession.start();
   await host.execute('location.assign("?doc=new"); return null;');
-  await host.waitFor<boolean>('return document.activeElement?.classList.contains("title-editor") ?? false', Boolean, 20_000);
+  await host.waitFor<boolean>('return document.activeElement?.classList.contains("title-editor") ?? false', Boolean);
   // R with the children A and B, typed.
   await host.keys('R\uE007\uE004A\uE007\uE007B\uE007');
   await host.waitFor<number>(`return document.querySelectorAll('[data-view="mindmap"] [data-node-id]').length`, (n) => n === 3);

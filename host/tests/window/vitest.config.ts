@@ -7,8 +7,8 @@ export default defineConfig({
   test: {
     include: ['host/tests/window/**/*.window.ts'],
     environment: 'node',
-    testTimeout: 60_000,
-    hookTimeout: 90_000,
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
     fileParallelism: false,
   },
 });

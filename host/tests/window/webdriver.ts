@@ -34,7 +34,7 @@ export function isRunning(pid: number): boolean {
 }
 
 /** Waits up to `timeoutMs` for a process to end; answers whether it did. */
-export async function waitForExit(pid: number, timeoutMs = 10_000): Promise<boolean> {
+export async function waitForExit(pid: number, timeoutMs = 30_000): Promise<boolean> {
   const started = Date.now();
   while (isRunning(pid)) {
     if (Date.now() - started > timeoutMs) return false;
@@ -128,7 +128,8 @@ export class HostSession {
       method: 'POST',
       body: JSON.stringify({
         capabilities: {
-          alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] } },
+          // Generous script time: a script that hands tens of MiB to the host takes long on a busy machine.
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...extraArgs] }, timeouts: { script: 90_000 } },
         },
       }),
     });
@@ -233,7 +234,8 @@ export class HostSession {
     }
   }
 
-  async waitFor<T>(script: string, accept: (value: T) => boolean, timeoutMs = 10_000): Promise<T> {
+  /** Runs `script` until `accept` takes its value; the default wait allows for a page starting on a busy machine. */
+  async waitFor<T>(script: string, accept: (value: T) => boolean, timeoutMs = 30_000): Promise<T> {
     const started = Date.now();
     for (;;) {
       const value = await this.execute<T>(script);

@@ -6,16 +6,13 @@
 import { readFileSync } from 'node:fs';
 import { unzipSync, zipSync } from 'fflate';
 import { test } from 'vitest';
-import { decodeText, packPackage, parseJsonSafely, readPackage, sha256Hex, writeJson } from '../web/formats/index';
-import { validateDocument, type Document } from '../web/model/index';
+import { decodeText, packPackage, parseJsonSafely, readPackage, writeJson } from '../web/formats/index';
+import { validateDocument } from '../web/model/index';
+import { median } from './measure';
+import { packageInput } from './package-input';
 import { documentWithTopics } from '../web/test-fixtures/topic-documents';
 
 const MiB = 1024 * 1024;
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)]!;
-}
 
 async function timed(rounds: number, run: () => unknown): Promise<number> {
   const times: number[] = [];
@@ -29,35 +26,6 @@ async function timed(rounds: number, run: () => unknown): Promise<number> {
 
 function report(name: string, ours: number, baseline: number, baselineName: string): void {
   console.log(`${name}: ${ours.toFixed(1)} ms against ${baselineName} ${baseline.toFixed(1)} ms, ratio ${(ours / baseline).toFixed(2)}`);
-}
-
-/** Pseudo-random bytes, as incompressible as photographs. */
-function noise(length: number, seed: number): Uint8Array {
-  const bytes = new Uint8Array(length);
-  let x = seed >>> 0 || 1;
-  for (let i = 0; i < length; i++) {
-    x ^= x << 13;
-    x ^= x >>> 17;
-    x ^= x << 5;
-    bytes[i] = x & 0xff;
-  }
-  return bytes;
-}
-
-async function packageInput(): Promise<{ document: Document; assets: Map<string, Uint8Array> }> {
-  // The root and 19,999 topics below it: 20,000 in all, the most an import accepts.
-  const document = documentWithTopics(19_999);
-  const assets = new Map<string, Uint8Array>();
-  const nodes = document.sheets[0]!.nodes;
-  for (let i = 0; i < 20; i++) {
-    const bytes = noise(MiB, i + 1);
-    const sha256 = await sha256Hex(bytes);
-    const asset = { id: `sha256:${sha256}`, path: `assets/${sha256}.png`, sha256, sizeBytes: bytes.length, mimeType: 'image/png' };
-    document.assets.push(asset);
-    nodes[i + 1]!.assetIds = [asset.id];
-    assets.set(asset.path, bytes);
-  }
-  return { document, assets };
 }
 
 test('package read and write against fflate and JSON on 20,000 topics and 20 MiB of pictures', async () => {

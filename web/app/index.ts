@@ -2,3 +2,4 @@
 // are measured on their own. No folder of `web/` imports the app.
 
 export { LibraryScreen } from './library/index';
+export { ImportCentre, ImportIntake } from './import/index';

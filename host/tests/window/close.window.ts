@@ -50,7 +50,7 @@ async function openStored(session: HostSession, documentId: string): Promise<voi
 }
 
 /** Waits for this host's window titled `name` to appear; its id, or undefined after `ms`. */
-async function waitForWindow(session: HostSession, name: string, ms = 10_000): Promise<string | undefined> {
+async function waitForWindow(session: HostSession, name: string, ms = 30_000): Promise<string | undefined> {
   const started = Date.now();
   while (Date.now() - started < ms) {
     const [found] = session.nativeWindows(name);

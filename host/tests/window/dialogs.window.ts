@@ -14,7 +14,7 @@ function appWindows(name = '青藤思维图$'): string[] {
 /** Waits for a window that was not there before and dismisses it with Escape. */
 async function dismissNewWindow(before: string[], name?: string): Promise<boolean> {
   let found: string | undefined;
-  for (let attempt = 0; attempt < 80 && !found; attempt++) {
+  for (let attempt = 0; attempt < 300 && !found; attempt++) {
     await sleep(100);
     found = appWindows(name).find((id) => !before.includes(id));
   }

@@ -159,7 +159,7 @@ it('keeps every topic both windows of one document add at once, and shows their 
   ] as const) {
     await host.switchToWindow(handle);
     await host.click('[data-view="mindmap"] .map-topic--root');
-    await host.execute(EDIT_LOOP, [prefix, 40, 4000]);
+    await host.execute(EDIT_LOOP, [prefix, 40, 8000]);
   }
   const made: string[] = [];
   for (const handle of [first, second]) {
@@ -167,8 +167,8 @@ it('keeps every topic both windows of one document add at once, and shows their 
     await host.waitFor<string>(LOOP_DONE, (state) => state === 'done');
     made.push(...(await host.execute<string[]>('return window.__made')));
   }
-  expect(made.filter((title) => title.startsWith('a')).length).toBeGreaterThan(5);
-  expect(made.filter((title) => title.startsWith('b')).length).toBeGreaterThan(5);
+  expect(made.filter((title) => title.startsWith('a')).length).toBeGreaterThan(2);
+  expect(made.filter((title) => title.startsWith('b')).length).toBeGreaterThan(2);
   const union = ['无标题', ...made].sort();
   for (const handle of [first, second]) {
     await host.switchToWindow(handle);

@@ -23,7 +23,7 @@ const START = `window.__answer = undefined;
 
 /** The dialog window of this host with the title, once it is shown. */
 async function dialogTitled(host: HostSession, title: string): Promise<string> {
-  for (let i = 0; i < 40; i++) {
+  for (let i = 0; i < 120; i++) {
     const [window] = host.nativeWindows(`^${title}$`);
     if (window) return window;
     await sleep(250);

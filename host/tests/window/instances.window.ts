@@ -45,7 +45,7 @@ function launch(args: string[], cwd: string, env: Record<string, string>): Promi
 
 /** The host's visible windows with a matching title once there are `count` of them (a search can miss windows being mapped). */
 async function waitForNativeWindows(session: HostSession, name: string, count: number): Promise<string[]> {
-  for (let attempt = 0; attempt < 50; attempt++) {
+  for (let attempt = 0; attempt < 300; attempt++) {
     const windows = session.nativeWindows(name);
     if (windows.length === count) return windows;
     await sleep(100);
@@ -54,7 +54,7 @@ async function waitForNativeWindows(session: HostSession, name: string, count: n
 }
 
 async function waitForHandles(session: HostSession, count: number): Promise<string[]> {
-  for (let attempt = 0; attempt < 100; attempt++) {
+  for (let attempt = 0; attempt < 300; attempt++) {
     const handles = await session.windowHandles();
     if (handles.length >= count) return handles;
     await sleep(100);

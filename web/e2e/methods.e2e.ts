@@ -89,7 +89,9 @@ describe('thinking methods', () => {
     await browserDialog.getByRole('button', { name: '用「复盘一次尝试」开始' }).focus();
     await page.keyboard.press('Enter');
     await page.waitForSelector(MAP_TOPIC);
-    await expect.poll(() => page.locator('[data-view="mindmap"] [aria-selected="true"]').allTextContents()).toEqual(['复盘哪一次']);
+    const selected = page.locator('[data-view="mindmap"] [aria-selected="true"]');
+    await expect.poll(() => selected.evaluateAll((items) => items.map((item) => item.classList.contains('map-topic--root')))).toEqual([true]);
+    expect(await selected.textContent()).toMatch(/^复盘哪一次/);
     await page.goBack();
     await page.locator('.library').getByText('复盘一次尝试').first().waitFor();
     expect(errors).toEqual([]);

@@ -1,25 +1,12 @@
 // Desktop host: start to first paint of the front end, and the bridge round trip of platform_info
 // against an in-page message round trip (MessageChannel) as the baseline. Needs a display (the
 // bench script runs it under xvfb-run).
-import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { it } from 'vitest';
 import { HostSession } from '../host/tests/window/webdriver';
+import { hostProcessStart } from './host-start';
 
 const STARTS = 5;
 const CALLS = 2000;
-
-/** When the newest host process started, in epoch milliseconds (10 ms resolution from /proc). */
-function hostProcessStart(): number {
-  const pid = execFileSync('pgrep', ['-n', '-x', 'nodera'], { encoding: 'utf8' }).trim();
-  // Field 22 of /proc/<pid>/stat, counted after the parenthesised command name.
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const uptimeSeconds = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
-  const bootEpochMs = Date.now() - uptimeSeconds * 1000;
-  return bootEpochMs + (startTicks / 100) * 1000;
-}
 
 function percentile(sorted: number[], p: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))]!;

@@ -14,9 +14,9 @@ import { median } from './measure';
 const ROUNDS = 7;
 const MAP_TOPIC = '[data-view="mindmap"] [data-node-id]';
 
-/** The page's clock two animation frames after the map's topics are in the DOM: the first complete frame. */
-async function firstCompleteFrame(page: Page): Promise<number> {
-  await page.waitForSelector(MAP_TOPIC, { timeout: 60_000 });
+/** The page's clock two animation frames after the map's topics (`topic`) are in the DOM: the first complete frame. */
+async function firstCompleteFrame(page: Page, topic = MAP_TOPIC): Promise<number> {
+  await page.waitForSelector(topic, { timeout: 60_000 });
   return page.evaluate(() => new Promise<number>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(Date.now())))));
 }
 
@@ -35,8 +35,9 @@ async function fromMethod(page: Page, url: string): Promise<number> {
   await start.waitFor();
   const clicked = Date.now();
   await start.click();
+  // The document opens in the same page, so the map counts once its own root is drawn.
   await page.waitForURL((address) => address.searchParams.get('doc')?.startsWith('doc-') ?? false);
-  return (await firstCompleteFrame(page)) - clicked;
+  return (await firstCompleteFrame(page, `${MAP_TOPIC}.map-topic--root:has-text("要决定的是什么")`)) - clicked;
 }
 
 it('a document started from a method, against a new blank document: action to first complete frame', async () => {

@@ -24,12 +24,18 @@ platform::Window* DocumentWindows::open(std::string& error) {
   config.decorated = false;
   config.transparent = true;
   config.shadow = true;
+  const bool first = config.label == kFirstLabel;
+  if (first) bounds_.restoreInto(config);
   platform::WindowEvents events;
+  if (first) events.boundsChanged = [this](platform::Window& window) { bounds_.observe(window); };
   // Each page hears only its own window's focus changes.
   events.focusChanged = [this](platform::Window& window, bool focused) {
     host_.emitTo(window, "nodera://lifecycle", {{"event", focused ? "foreground" : "background"}});
   };
-  events.closeRequested = [this](platform::Window& window) { return closes_.requestClose(window); };
+  events.closeRequested = [this](platform::Window& window) {
+    if (window.label() == kFirstLabel) bounds_.flush(window);
+    return closes_.requestClose(window);
+  };
   events.destroyed = [this](platform::Window& window) {
     closes_.forget(window.label());
     if (--live_ == 0) lastClosed_();

@@ -2,6 +2,7 @@
 // exists are registered; the bridge rejects every other name.
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "app/bridge_script.hpp"
 #include "app/host_context.hpp"
@@ -100,6 +101,16 @@ void registerHostCommands(CommandRegistry& registry, HostContext& host) {
                [](const CommandContext&, const json&, Reply reply) { reply(ordered_json()); });
   registry.add("trigger_haptic", {{"kind", ArgType::String, true}},
                [](const CommandContext&, const json&, Reply reply) { reply(ordered_json()); });
+}
+
+void registerRecentDocuments(CommandRegistry& registry, RecentDocumentsStore& store) {
+  registry.add("sync_recent_documents", {{"entries", ArgType::Array, true, kRecentDocumentElement}},
+               [&store](const CommandContext&, const json& args, Reply reply) {
+                 std::vector<RecentDocumentEntry> entries;
+                 for (const auto& element : args.at("entries")) entries.push_back(recentDocumentOf(element));
+                 store.replace(entries);
+                 reply(ordered_json());
+               });
 }
 
 }  // namespace nodera

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_registry.hpp"
+#include "core/recent_documents.hpp"
 #include "platform/platform.hpp"
 
 namespace nodera {
@@ -22,5 +23,7 @@ struct HostContext {
 
 void registerHostCommands(CommandRegistry& registry, HostContext& host);
 void registerFrameworkOperations(CommandRegistry& registry, HostContext& host);
+/** Registers `sync_recent_documents`, which keeps the page's recent documents in `store`. */
+void registerRecentDocuments(CommandRegistry& registry, RecentDocumentsStore& store);
 
 }  // namespace nodera

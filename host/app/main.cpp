@@ -16,6 +16,7 @@
 #include "app/document_windows.hpp"
 #include "app/file_commands.hpp"
 #include "app/host_context.hpp"
+#include "app/main_window_bounds.hpp"
 #include "app/window_chrome.hpp"
 #include "core/command_registry.hpp"
 #include "core/launch_request.hpp"
@@ -101,12 +102,15 @@ int main(int argc, char** argv) {
   registerHostCommands(registry, host);
   registerFrameworkOperations(registry, host);
   registerFileCommands(registry, host, files);
+  RecentDocumentsStore recentDocuments;
+  registerRecentDocuments(registry, recentDocuments);
   CloseHandshakes closes(host);
   registerCloseCommands(registry, closes);
+  MainWindowBounds bounds(*app, kApplicationId);
 
   auto& claim = *claimed.claim;
   // The process ends once no window remains; the settings window goes with the last document window.
-  documents.emplace(host, closes, [&claim, &app = *app] {
+  documents.emplace(host, closes, bounds, [&claim, &app = *app] {
     claim.stopServing();
     if (auto* settings = app.findWindow("settings")) settings->close();
   });

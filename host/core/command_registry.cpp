@@ -67,6 +67,14 @@ std::string CommandRegistry::checkArguments(const std::string& command, const st
       return "invalid args `" + spec.name + "` for command `" + command + "`: expected " + expected(spec.type) + ", got " +
              typeName(*it);
     }
+    if (spec.element.fits && it->is_array()) {
+      for (std::size_t i = 0; i < it->size(); ++i) {
+        if (!spec.element.fits((*it)[i])) {
+          return "invalid args `" + spec.name + "` for command `" + command + "`: element " + std::to_string(i) + " expected " +
+                 spec.element.expected + ", got " + typeName((*it)[i]);
+        }
+      }
+    }
   }
   return {};
 }

@@ -11,10 +11,18 @@ namespace nodera {
 
 enum class ArgType { String, Boolean, Object, Array, NullableString, NullableBoolean };
 
+/** What every element of an array argument must be: its description for the rejection, and the test. */
+struct ElementCheck {
+  const char* expected = nullptr;
+  bool (*fits)(const nlohmann::json& element) = nullptr;
+};
+
 struct ArgSpec {
   std::string name;
   ArgType type;
   bool required;
+  /** For an array argument: checked on each element, so that one bad element rejects the whole call. */
+  ElementCheck element{};
 };
 
 // A command answers one JSON value or one error string.

@@ -15,6 +15,7 @@
 #include "core/command_registry.hpp"
 #include "core/launch_request.hpp"
 #include "core/storage_quota.hpp"
+#include "core/window_state.hpp"
 
 namespace nodera::platform {
 
@@ -28,8 +29,12 @@ struct WindowConfig {
   std::string label;
   std::string title;
   std::string page;  // path and query under the application origin, e.g. "index.html"
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // client size when first shown
   int minWidth = 0, minHeight = 0;
+  /** Outer position when first shown; the window system's choice when unset. Checked again once mapped. */
+  std::optional<std::pair<int, int>> position;
+  /** Shown maximized, with the size and position above as the bounds it returns to. */
+  bool maximized = false;
   bool decorated = true;
   bool transparent = false;
   bool shadow = true;
@@ -43,6 +48,8 @@ struct WindowEvents {
   /** A close request (the system's close, `Window::close`): answers whether the window may close now. */
   std::function<bool(Window&)> closeRequested;
   std::function<void(Window&, bool focused)> focusChanged;
+  /** The window moved or resized, or became (or stopped being) minimized, maximized or full screen. */
+  std::function<void(Window&)> boundsChanged;
   std::function<void(Window&)> destroyed;
 };
 
@@ -54,6 +61,13 @@ class Window {
   virtual void minimize() = 0;
   virtual bool isMinimized() const = 0;
   virtual bool isMaximized() const = 0;
+  virtual bool isFullScreen() const = 0;
+  /** The outer frame's top-left corner; none where the window system does not tell clients. */
+  virtual std::optional<std::pair<int, int>> outerPosition() const = 0;
+  /** The client area's size; none before the window exists on screen. */
+  virtual std::optional<std::pair<int, int>> clientSize() const = 0;
+  /** The work area of the monitor the window is on, when known. */
+  virtual std::optional<DesktopRect> monitorWorkArea() const = 0;
   virtual void maximize() = 0;
   virtual void unmaximize() = 0;
   /** Asks the window to close, as the system's close button does; `WindowEvents::closeRequested` may refuse. */
@@ -154,6 +168,10 @@ class App {
   // Creates a window loading `config.page`; nullptr and `error` set on failure.
   virtual Window* createWindow(const WindowConfig& config, WindowEvents events, std::string& error) = 0;
   virtual Window* findWindow(const std::string& label) = 0;
+  /** The monitors' geometry and work areas, the primary one first; none when they cannot be read. */
+  virtual std::optional<std::vector<MonitorArea>> monitors() = 0;
+  /** Whether windows can read and set their own outer positions (a Wayland compositor allows neither). */
+  virtual bool windowPositionsUsable() = 0;
   virtual std::vector<Window*> windows() = 0;
   virtual Dialogs& dialogs() = 0;
   virtual Shell& shell() = 0;

@@ -1,4 +1,5 @@
 #include "core/command_registry.hpp"
+#include "core/recent_documents.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ class CommandRegistryTest : public ::testing::Test {
                  [this](const nodera::CommandContext&, const json& args, nodera::Reply reply) {
                    ranWith = args;
                    reply(nlohmann::ordered_json(true));
+                 });
+    registry.add("sync_recent_documents", {{"entries", nodera::ArgType::Array, true, nodera::kRecentDocumentElement}},
+                 [this](const nodera::CommandContext&, const json& args, nodera::Reply reply) {
+                   ranWith = args;
+                   reply(nlohmann::ordered_json());
                  });
   }
 
@@ -57,6 +63,7 @@ TEST_F(CommandRegistryTest, RunsWellFormedRequestsFromTheCallingWindow) {
     EXPECT_FALSE(send({{"key", "k3y"}, {"command", "open_settings_window"}, {"args", args}}).error) << args;
   }
   EXPECT_FALSE(send({{"key", "k3y"}, {"command", "open_settings_window"}}).error);
+  EXPECT_FALSE(send({{"key", "k3y"}, {"command", "sync_recent_documents"}, {"args", {{"entries", json::parse(R"([["a", "b"], {"id": "c", "title": "d"}])")}}}}).error);
 }
 
 TEST_F(CommandRegistryTest, RejectsBadRequestsBeforeAnyCommandRuns) {
@@ -76,6 +83,8 @@ TEST_F(CommandRegistryTest, RejectsBadRequestsBeforeAnyCommandRuns) {
       {{{"command", "sync_window_chrome_theme"}, {"args", {{"dark", true}}}}, "bridge: request not authenticated"},
       {{{"key", "k3y"}}, "bridge: a request must name its command"},
       {json("text"), "bridge: a request must be an object"},
+      {{{"key", "k3y"}, {"command", "sync_recent_documents"}, {"args", {{"entries", json::parse(R"([["a", "b"], {"id": 1, "title": "x"}])")}}}},
+       "invalid args `entries` for command `sync_recent_documents`: element 1 expected {id: string, title: string} or [string, string], got an object"},
   };
   for (const auto& [message, error] : cases) {
     ranWith = nullptr;

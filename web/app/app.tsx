@@ -7,6 +7,7 @@ import { WorkspaceScreen } from './workspace/index';
 import { LibraryScreen } from './library/index';
 import { goToDocument, useAddressDocument } from './app-address';
 import { ImportCentre, ImportIntake, pickImportFile } from './import/index';
+import { useRecentDocumentsReport } from './recent-documents';
 
 /** The page of a route: the application window, the settings window or a notice. */
 export function App({ route }: { route: PageRoute }) {
@@ -33,6 +34,7 @@ export function App({ route }: { route: PageRoute }) {
 function ApplicationPage({ documentId: initial }: { documentId: string | null }) {
   const documentId = useAddressDocument(initial);
   const [documentTitle, setDocumentTitle] = useState<string | null>(null);
+  useRecentDocumentsReport(documentId, documentTitle);
   // An imported document opens in the outline, where the import is easiest to check.
   const [importedId, setImportedId] = useState<string | null>(null);
   const intake = useMemo(

@@ -76,4 +76,24 @@ describe('thinking methods', () => {
     await again.waitFor({ state: 'detached' });
     expect(errors).toEqual([]);
   });
+
+  it('starts from the library by keyboard: the new document opens with its root selected and is listed back in the library', async () => {
+    const page = await context.newPage();
+    errors.push(...collectPageErrors(page));
+    await page.goto(appUrl(''));
+    await page.getByRole('button', { name: '从思考方法开始' }).focus();
+    await page.keyboard.press('Enter');
+    const browserDialog = page.getByRole('dialog', { name: '从思考方法开始' });
+    await page.keyboard.type('复盘');
+    expect(await browserDialog.locator('.method-card h4').allTextContents()).toEqual(['复盘一次尝试']);
+    await browserDialog.getByRole('button', { name: '用「复盘一次尝试」开始' }).focus();
+    await page.keyboard.press('Enter');
+    await page.waitForSelector(MAP_TOPIC);
+    const selected = page.locator('[data-view="mindmap"] [aria-selected="true"]');
+    await expect.poll(() => selected.evaluateAll((items) => items.map((item) => item.classList.contains('map-topic--root')))).toEqual([true]);
+    expect(await selected.textContent()).toMatch(/^复盘哪一次/);
+    await page.goBack();
+    await page.locator('.library').getByText('复盘一次尝试').first().waitFor();
+    expect(errors).toEqual([]);
+  });
 });

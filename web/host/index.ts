@@ -28,5 +28,7 @@ export {
   closeFlushFailed,
 } from './commands';
 export type { PlatformInfo, SettingsSection, ResizeEdge, LifecyclePayload } from './commands';
+export { RECENT_DOCUMENTS_LIMIT, syncRecentDocuments } from './recent-documents';
+export type { RecentDocumentEntry } from './recent-documents';
 export { chooseImportFile, readImportFile, saveAtomically, takePendingOpenFiles } from './file-commands';
 export type { ChosenImportFile, PendingOpenFile, SaveRequest, SaveResult } from './file-commands';

@@ -109,6 +109,8 @@ export type { NamedLocks } from './named-locks';
 export { createMemoryKeyValueStorage, defaultKeyValueStorage } from './key-value-storage';
 /** The part of the page's key-value storage persistence uses. */
 export type { KeyValueStorage } from './key-value-storage';
+/** When each document was last opened on this device, and the key those times are stored under. */
+export { OPENING_TIMES_KEY, readOpeningTimes } from './opening-times';
 /** The library shelf: groups, pins and opening stamps, read, merged and pruned as a plain value. */
 export {
   MAX_DOCUMENT_RECORDS,

@@ -23,6 +23,8 @@ class GtkApp final : public App {
   Window* createWindow(const WindowConfig& config, WindowEvents events, std::string& error) override;
   Window* findWindow(const std::string& label) override;
   std::vector<Window*> windows() override;
+  std::optional<std::vector<MonitorArea>> monitors() override { return readMonitors(gdk_display_get_default()); }
+  bool windowPositionsUsable() override { return positionsUsable(gdk_display_get_default()); }
   Dialogs& dialogs() override { return dialogs_; }
   Shell& shell() override { return shell_; }
 

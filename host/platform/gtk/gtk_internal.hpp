@@ -21,6 +21,10 @@ class GtkHostWindow final : public Window {
   void minimize() override;
   bool isMinimized() const override;
   bool isMaximized() const override;
+  bool isFullScreen() const override;
+  std::optional<std::pair<int, int>> outerPosition() const override;
+  std::optional<std::pair<int, int>> clientSize() const override;
+  std::optional<DesktopRect> monitorWorkArea() const override;
   void maximize() override;
   void unmaximize() override;
   void close() override;
@@ -43,6 +47,8 @@ class GtkHostWindow final : public Window {
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onConfigureEvent(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean onMapEvent(GtkWidget*, GdkEvent*, gpointer self);
 
   GtkApp& app_;
   std::string label_;
@@ -51,6 +57,7 @@ class GtkHostWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   GtkCssProvider* css_ = nullptr;
   GdkWindowState state_ = static_cast<GdkWindowState>(0);
+  std::optional<std::pair<int, int>> requestedPosition_;  // checked once the window is mapped
 };
 
 class GtkDialogs final : public Dialogs {
@@ -67,6 +74,15 @@ class GtkShell final : public Shell {
  public:
   std::optional<std::string> openExternalUri(const std::string& uri) override;
 };
+
+/** The display's monitors, the primary one first; none when the display cannot list them. */
+std::optional<std::vector<MonitorArea>> readMonitors(GdkDisplay* display);
+
+/** Whether clients of this display can read and set window positions (X11, not Wayland). */
+bool positionsUsable(GdkDisplay* display);
+
+/** A monitor's work area. */
+DesktopRect workAreaOf(GdkMonitor* monitor);
 
 // Called by a window when GTK destroys it.
 void forgetWindow(GtkApp& app, GtkHostWindow* window);

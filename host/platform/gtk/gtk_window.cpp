@@ -1,4 +1,6 @@
 // One top-level GTK window holding one web view.
+#include <utility>
+
 #include "platform/gtk/gtk_internal.hpp"
 
 namespace nodera::platform::gtk {
@@ -27,7 +29,16 @@ GtkHostWindow::GtkHostWindow(GtkApp& app, const WindowConfig& config, WindowEven
   if (config.dark) setDarkTheme(*config.dark);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The restored bounds are set before the first map, so that the first frame is already drawn at
+  // them and the window never visibly jumps.
+  if (config.position && positionsUsable(gtk_widget_get_display(GTK_WIDGET(window_)))) {
+    requestedPosition_ = config.position;
+    gtk_window_move(window_, config.position->first, config.position->second);
+    g_signal_connect(window_, "map-event", G_CALLBACK(&GtkHostWindow::onMapEvent), this);
+  }
+  if (config.maximized) gtk_window_maximize(window_);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkHostWindow::onStateEvent), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkHostWindow::onConfigureEvent), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&GtkHostWindow::onActiveChanged), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkHostWindow::onDestroy), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkHostWindow::onDeleteEvent), this);
@@ -49,6 +60,30 @@ void GtkHostWindow::present() {
 void GtkHostWindow::minimize() { gtk_window_iconify(window_); }
 bool GtkHostWindow::isMinimized() const { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
 bool GtkHostWindow::isMaximized() const { return gtk_window_is_maximized(window_); }
+bool GtkHostWindow::isFullScreen() const { return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+
+std::optional<std::pair<int, int>> GtkHostWindow::outerPosition() const {
+  // Under Wayland GTK answers 0, 0 for every window, which is no position at all.
+  if (!gtk_widget_get_realized(GTK_WIDGET(window_)) || !positionsUsable(gtk_widget_get_display(GTK_WIDGET(window_)))) return std::nullopt;
+  int x = 0, y = 0;
+  gtk_window_get_position(window_, &x, &y);
+  return std::pair{x, y};
+}
+
+std::optional<std::pair<int, int>> GtkHostWindow::clientSize() const {
+  if (!gtk_widget_get_realized(GTK_WIDGET(window_))) return std::nullopt;
+  int width = 0, height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  return std::pair{width, height};
+}
+
+std::optional<DesktopRect> GtkHostWindow::monitorWorkArea() const {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!surface) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(window_)), surface);
+  if (!monitor) return std::nullopt;
+  return workAreaOf(monitor);
+}
 void GtkHostWindow::maximize() { gtk_window_maximize(window_); }
 void GtkHostWindow::unmaximize() { gtk_window_unmaximize(window_); }
 void GtkHostWindow::close() { gtk_window_close(window_); }
@@ -135,8 +170,25 @@ void GtkHostWindow::print(std::function<void(std::optional<std::string> error)> 
   g_object_unref(operation);
 }
 
-gboolean GtkHostWindow::onStateEvent(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  static_cast<GtkHostWindow*>(self)->state_ = event->new_window_state;
+gboolean GtkHostWindow::onStateEvent(GtkWidget*, GdkEventWindowState* event, gpointer selfPtr) {
+  auto* self = static_cast<GtkHostWindow*>(selfPtr);
+  self->state_ = event->new_window_state;
+  if (self->events_.boundsChanged) self->events_.boundsChanged(*self);
+  return FALSE;
+}
+
+gboolean GtkHostWindow::onConfigureEvent(GtkWidget*, GdkEventConfigure*, gpointer selfPtr) {
+  auto* self = static_cast<GtkHostWindow*>(selfPtr);
+  if (self->events_.boundsChanged) self->events_.boundsChanged(*self);
+  return FALSE;
+}
+
+gboolean GtkHostWindow::onMapEvent(GtkWidget*, GdkEvent*, gpointer selfPtr) {
+  auto* self = static_cast<GtkHostWindow*>(selfPtr);
+  // A window manager may place a new window itself; the restored position is asked for once more.
+  g_signal_handlers_disconnect_by_func(self->window_, reinterpret_cast<gpointer>(&GtkHostWindow::onMapEvent), self);
+  const auto requested = std::exchange(self->requestedPosition_, std::nullopt);
+  if (requested && !self->isMaximized() && self->outerPosition() != requested) gtk_window_move(self->window_, requested->first, requested->second);
   return FALSE;
 }
 

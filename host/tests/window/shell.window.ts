@@ -92,6 +92,14 @@ describe('bridge', () => {
     expect(await session().invoke('sync_window_chrome_theme', { dark: true })).toEqual({ ok: true, value: null });
   });
 
+  it('checks every element of the recent documents before keeping any', async () => {
+    expect(await session().invoke('sync_recent_documents', { entries: [{ id: 1, title: 'x' }] })).toEqual({
+      ok: false,
+      error: 'invalid args `entries` for command `sync_recent_documents`: element 0 expected {id: string, title: string} or [string, string], got an object',
+    });
+    expect(await session().invoke('sync_recent_documents', { entries: [['a', 'b']] })).toEqual({ ok: true, value: null });
+  });
+
   it('keeps the bridge global frozen', async () => {
     const frozen = await session().execute<boolean>(
       `try { window.__NODERA_HOST__ = null; } catch (e) {}

@@ -170,6 +170,11 @@ export class HostSession {
     return this.call('GET', '/window/handles');
   }
 
+  /** WebDriver's Get Window Rect: the current window's outer position and size. */
+  windowRect(): Promise<{ x: number; y: number; width: number; height: number }> {
+    return this.call('GET', '/window/rect');
+  }
+
   /** The handle of the window later commands talk to. */
   currentWindow(): Promise<string> {
     return this.call('GET', '/window');

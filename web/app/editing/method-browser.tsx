@@ -1,6 +1,6 @@
-// The thinking-method browser: moments to filter by, a search, the official methods and the
-// user's own. Choosing one stores a new document built from it and opens it; the user's own
-// methods can be removed here.
+// The thinking-method browser, opened from the library and from the editor: moments to filter by,
+// a search, the official methods and the user's own. Choosing one stores a new document built from
+// it and opens it in this window with its root selected; the user's own methods can be removed here.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import {
@@ -16,26 +16,26 @@ import {
 } from '../../editing/index';
 import { defaultIdGenerator } from '../../model/index';
 import { defaultRepository } from '../../persistence/index';
+import { goToDocument } from '../app-address';
 import { localStorageOrUndefined } from './local-storage';
 import { useEscape } from './use-escape';
+import './editing.css';
 
 const START_FAILED = '未能从这个方法新建文档：';
 
-/** Stores a new document built from the method and opens it; answers why not when it cannot. */
+/** Stores a new document built from the method and opens it, root selected; answers why not when it cannot. */
 async function startFrom(method: ThinkingMethod): Promise<string | null> {
   try {
-    const { document } = documentFromSkeleton(methodSkeleton(method), defaultIdGenerator, Date.now());
+    const { document, sheetId, rootNodeId } = documentFromSkeleton(methodSkeleton(method), defaultIdGenerator, Date.now());
     await defaultRepository().save(document);
-    const url = new URL(window.location.href);
-    url.searchParams.set('doc', document.documentId);
-    window.location.assign(url);
+    goToDocument({ documentId: document.documentId, sheetId, nodeId: rootNodeId });
     return null;
   } catch (error) {
     return START_FAILED + (error instanceof Error ? error.message : String(error));
   }
 }
 
-/** The method browser as a dialog; `onClose` hands focus back to the editor. */
+/** The method browser as a dialog; `onClose` hands focus back to the screen that opened it. */
 export function MethodBrowser({ onClose }: { onClose: () => void }) {
   useEscape(onClose);
   const [query, setQuery] = useState('');

@@ -22,6 +22,7 @@ import { goToDocument } from '../app-address';
 import { hostAvailable, setWindowTitle } from '../../host/index';
 import { loadUiPrefs } from '../ui-prefs';
 import { windowTitle } from '../window-title';
+import { MethodBrowser } from '../editing/method-browser';
 import { CaptureDialog } from './capture-dialog';
 import { captureFromAddress } from './capture-address';
 import { useContentSearch } from './content-search';
@@ -75,6 +76,7 @@ export function LibraryScreen({ onRestore }: { onRestore?: () => void }) {
   const [failure, setFailure] = useState<string | null>(null);
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [capturing, setCapturing] = useState(false);
+  const [browsingMethods, setBrowsingMethods] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);
   useChanges(repository.subscribe.bind(repository));
   useChanges(shelves.subscribe.bind(shelves));
@@ -228,6 +230,9 @@ export function LibraryScreen({ onRestore }: { onRestore?: () => void }) {
             从备份恢复…
           </button>
         )}
+        <button type="button" onClick={() => setBrowsingMethods(true)}>
+          从思考方法开始
+        </button>
         <button type="button" class="library-primary" onClick={() => goToDocument({ documentId: 'new' })}>
           新建脑图
         </button>
@@ -334,6 +339,7 @@ export function LibraryScreen({ onRestore }: { onRestore?: () => void }) {
         </button>
       )}
       {dialog && <LibraryDialog request={dialog} onClose={() => setDialog(null)} />}
+      {browsingMethods && <MethodBrowser onClose={() => setBrowsingMethods(false)} />}
       {capturing && (
         <CaptureDialog
           documents={entries.filter((entry) => !entry.isBuiltinExample)}

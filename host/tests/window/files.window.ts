@@ -47,7 +47,8 @@ describe('save_atomically', () => {
   const session = useHostSession();
 
   it('writes where the user typed in the real save dialog, and answers a dismissed dialog as cancelled', async () => {
-    const target = join(folder, '导出.nodera');
+    // An ASCII name: xdotool types other characters by remapping a key, which a busy X server can drop.
+    const target = join(folder, 'export-target.nodera');
     await session().execute(START, ['save_atomically', { request: { suggestedName: 'x.nodera', bytesBase64: 'QUJD' } }]);
     typeIntoDialog(await dialogTitled(session(), '保存文件'), target, 'Return');
     expect(await session().waitFor('return window.__answer ?? null', Boolean)).toEqual({ ok: true, value: { kind: 'saved', location: target } });

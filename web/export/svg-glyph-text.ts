@@ -2,7 +2,7 @@
 // every distinct glyph defined once in a table the writer emits as `defs`; a line the font cannot
 // draw entirely is a `text` element in the system fonts.
 
-import { SYSTEM_FONT_STACK, collapseText, outlineToSvgPath, type ExportFont, type ShapedGlyph } from '../layout';
+import { SYSTEM_FONT_STACK, collapseText, outlineToSvgPath, unsupportedGlyph, type ExportFont, type ShapedGlyph } from '../layout';
 import { svgAttribute } from './svg-paint';
 import { shortestNumber as n } from './shortest-number';
 import { escapeXml } from './xml-escape';
@@ -68,15 +68,7 @@ export class SvgGlyphText {
   private shape(line: string): ShapedGlyph[] | null {
     let glyphs = this.shaped.get(line);
     if (glyphs === undefined) {
-      glyphs = null;
-      let covered = true;
-      for (const ch of line) {
-        if (!this.font.hasGlyph(ch.codePointAt(0) as number)) {
-          covered = false;
-          break;
-        }
-      }
-      if (covered) glyphs = this.font.shape(line);
+      glyphs = unsupportedGlyph(this.font, [line]) === null ? this.font.shape(line) : null;
       this.shaped.set(line, glyphs);
     }
     return glyphs;

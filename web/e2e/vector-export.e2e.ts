@@ -30,7 +30,8 @@ afterAll(async () => {
 });
 
 function call<K extends keyof VectorExportProbe>(name: K, document: Document): ReturnType<VectorExportProbe[K]> {
-  return page.evaluate(([n, d]) => (window as unknown as { vectorExport: Record<string, (d: unknown) => unknown> }).vectorExport[n]!(d), [name, document] as const) as ReturnType<VectorExportProbe[K]>;
+  const run = page.evaluate(({ n, d }) => (window as unknown as { vectorExport: Record<string, (d: unknown) => unknown> }).vectorExport[n]!(d), { n: name as string, d: document as unknown });
+  return run as ReturnType<VectorExportProbe[K]>;
 }
 
 function documentOf(titles: string[], extra: Partial<Document['sheets'][number]> = {}): Document {

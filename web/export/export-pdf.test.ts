@@ -75,6 +75,29 @@ describe('exportPdf', () => {
     }
   });
 
+  it.each([
+    ['plain', false, true],
+    ['underline', true, false],
+  ] as const)('draws the %s relation label style: underline %s, rounded corners %s', async (style, underline, rounded) => {
+    const theme = { id: 't', tokens: { 'relation.label.style': style, 'relation.label.surface': '#ff0000', 'relation.label.border': '#0000ff' } };
+    const document = { ...documentOf([sheetOf('l', '标签', ['中心', '甲', '乙'], { relations: [{ id: 'r', from: 'l-1', to: 'l-2', label: '一个较长的标签' }] })]), theme };
+    const font = await loadFont();
+    const planned = planScenes(document, { maxEdge: 2_000_000, maxPixels: 4e12, measure: (title, bold) => measureLabel(font.font, title, bold) });
+    if (!planned.ok) throw new Error(planned.message);
+    const frame = planned.scenes[0]!.edges.find((edge) => edge.labelFrame)!.labelFrame!;
+    const pdf = await pdfOf(document);
+    try {
+      const page = pdf.render(1);
+      const red = [255, 0, 0];
+      expect(close(page.pixel(frame.x + 3, frame.y + frame.height / 2), red)).toBe(true);
+      expect(close(page.pixel(frame.x, frame.y), red)).toBe(!rounded);
+      const bottom = page.pixel(frame.x + 3, frame.y + frame.height - 0.5);
+      expect(bottom[2] > 128 && bottom[0] < 128).toBe(underline);
+    } finally {
+      pdf.remove();
+    }
+  });
+
   it('scales a sheet wider than 14000 units down to a 14000-wide page', async () => {
     const wide = documentOf([sheetOf('w', '宽', ['宽'.repeat(2000)])]);
     const pdf = await pdfOf(wide);

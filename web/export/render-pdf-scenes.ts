@@ -2,7 +2,7 @@
 // edge exceeds 14000 units), shapes as vector paths, titles as real text in a subset of the export
 // font embedded once, and text the font lacks as small PNG images drawn with the system fonts.
 
-import { LineCapStyle, PDFDocument, popGraphicsState, pushGraphicsState, rgb, scale, type PDFPage, type RGB } from 'pdf-lib';
+import { LineCapStyle, PDFArray, PDFContentStream, PDFDocument, popGraphicsState, pushGraphicsState, rgb, scale, type PDFPage, type RGB } from 'pdf-lib';
 import { canRasterText, paintRelationLabel, unsupportedGlyph, type ExportScene, type LoadedExportFont } from '../layout';
 import { pdfFontkit } from './pdf-fontkit';
 import { PdfText } from './pdf-text';
@@ -28,7 +28,7 @@ const MAX_PAGE_EDGE = 14_000;
 /** Edges and topics drawn between two turns of the event loop. */
 const ITEMS_PER_SLICE = 256;
 /** Objects the writer serialises between two turns of the event loop. */
-const OBJECTS_PER_TICK = 100;
+const OBJECTS_PER_TICK = 50;
 /** The application named as the document's producer and creator. */
 const PRODUCT = '青藤思维图';
 const FONT_NAME = 'NoderaCJKSans-Regular';
@@ -55,6 +55,17 @@ class PdfColours {
     }
     return colour;
   }
+}
+
+/**
+ * Compresses the page's drawing now. The writer would otherwise compress every page while it
+ * works out the file's size, all in one turn of the event loop; done page by page, each page's
+ * share falls between two yields. The compressed bytes are kept and reused when saving.
+ */
+function compressPageContents(pdf: PDFDocument, page: PDFPage): void {
+  const contents = page.node.Contents();
+  const streams = contents instanceof PDFArray ? contents.asArray().map((ref) => pdf.context.lookup(ref)) : [contents];
+  for (const stream of streams) if (stream instanceof PDFContentStream) stream.getContents();
 }
 
 class Cancelled extends Error {
@@ -208,9 +219,14 @@ export async function renderPdfScenes(scenes: readonly ExportScene[], signal: { 
       if (s < 1) page.pushOperators(pushGraphicsState(), scale(s, s));
       await new PdfPagePainter(page, scene, colours, text).paint(checkpoint);
       if (s < 1) page.pushOperators(popGraphicsState());
+      compressPageContents(pdf, page);
       await checkpoint(scene.nodes.length);
       before += scene.nodes.length;
     }
+    // The font subset and the fallback images are embedded in a turn of their own, then the file is written.
+    await pdf.flush();
+    await yieldToEventLoop();
+    if (signal?.aborted) throw new Cancelled();
     const bytes = await pdf.save({ useObjectStreams: false, objectsPerTick: OBJECTS_PER_TICK });
     if (signal?.aborted) throw new Cancelled();
     return { ok: true, bytes, width, height };

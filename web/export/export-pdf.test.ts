@@ -98,6 +98,32 @@ describe('exportPdf', () => {
     }
   });
 
+  it('draws a large map in slices of content that read as one scaled page', async () => {
+    const titles = Array.from({ length: 700 }, (_, index) => `主题 ${index}`);
+    const document = documentOf([sheetOf('big', '大图', titles)]);
+    const font = await loadFont();
+    const planned = planScenes(document, { maxEdge: 2_000_000, maxPixels: 4e12, measure: (title, bold) => measureLabel(font.font, title, bold) });
+    if (!planned.ok) throw new Error(planned.message);
+    const scene = planned.scenes[0]!;
+    const s = 14000 / Math.max(scene.width, scene.height);
+    expect(s).toBeLessThan(1);
+    const pdf = await pdfOf(document);
+    try {
+      expect(pdf.run('qpdf', ['--check'])).toContain('No syntax or stream encoding errors found');
+      expect(pdf.run('pdftotext', ['{}', '-'])).toContain('主题 699');
+      // A new stream after each yield: before edges 256 and 512, before topics 256 and 512.
+      const streams = pdf.run('qpdf', ['--show-pages', '{}']).split('\n').filter((line) => /^ {4}\d+ 0 R$/.test(line));
+      expect(streams).toHaveLength(5);
+      const page = pdf.render(1);
+      for (const node of [scene.nodes[1]!, scene.nodes[400]!, scene.nodes.at(-1)!]) {
+        const { x, y, height } = node.rect;
+        expect(close(page.pixel((x + 8) * s, (y + height / 2) * s), channels(node.backgroundColor.toLowerCase())), node.title).toBe(true);
+      }
+    } finally {
+      pdf.remove();
+    }
+  });
+
   it('scales a sheet wider than 14000 units down to a 14000-wide page', async () => {
     const wide = documentOf([sheetOf('w', '宽', ['宽'.repeat(2000)])]);
     const pdf = await pdfOf(wide);

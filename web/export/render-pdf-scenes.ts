@@ -58,14 +58,19 @@ class PdfColours {
 }
 
 /**
- * Compresses the page's drawing now. The writer would otherwise compress every page while it
- * works out the file's size, all in one turn of the event loop; done page by page, each page's
- * share falls between two yields. The compressed bytes are kept and reused when saving.
+ * Compresses the drawing of the page so far and starts a new content stream for what follows (a
+ * page's content streams read as one). The writer would otherwise turn all of a page's drawing
+ * into bytes and compress it in one turn of the event loop when saving, which on a large map
+ * blocks the page for seconds; slice by slice, each share falls between two yields, and the
+ * compressed bytes are kept for saving. The writer keeps its current stream in a private field;
+ * clearing it makes the next drawing call open and register a fresh one.
  */
-function compressPageContents(pdf: PDFDocument, page: PDFPage): void {
+function closeContentSlice(pdf: PDFDocument, page: PDFPage): void {
   const contents = page.node.Contents();
   const streams = contents instanceof PDFArray ? contents.asArray().map((ref) => pdf.context.lookup(ref)) : [contents];
-  for (const stream of streams) if (stream instanceof PDFContentStream) stream.getContents();
+  const current = streams.at(-1);
+  if (current instanceof PDFContentStream) current.getContents();
+  (page as unknown as { contentStream?: unknown }).contentStream = undefined;
 }
 
 class Cancelled extends Error {
@@ -205,7 +210,9 @@ export async function renderPdfScenes(scenes: readonly ExportScene[], signal: { 
     let before = 0;
     let width = 0;
     let height = 0;
+    let page: PDFPage | null = null;
     const checkpoint = async (topicsDrawn: number) => {
+      if (page !== null) closeContentSlice(pdf, page);
       options.onProgress?.(before + topicsDrawn, total);
       await yieldToEventLoop();
       if (signal?.aborted) throw new Cancelled();
@@ -213,13 +220,12 @@ export async function renderPdfScenes(scenes: readonly ExportScene[], signal: { 
     for (const scene of scenes) {
       if (signal?.aborted) throw new Cancelled();
       const s = Math.max(scene.width, scene.height) > MAX_PAGE_EDGE ? MAX_PAGE_EDGE / Math.max(scene.width, scene.height) : 1;
-      const page = pdf.addPage([scene.width * s, scene.height * s]);
+      page = pdf.addPage([scene.width * s, scene.height * s]);
       width = Math.max(width, Math.ceil(scene.width * s));
       height = Math.max(height, Math.ceil(scene.height * s));
       if (s < 1) page.pushOperators(pushGraphicsState(), scale(s, s));
       await new PdfPagePainter(page, scene, colours, text).paint(checkpoint);
       if (s < 1) page.pushOperators(popGraphicsState());
-      compressPageContents(pdf, page);
       await checkpoint(scene.nodes.length);
       before += scene.nodes.length;
     }

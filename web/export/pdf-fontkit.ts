@@ -43,22 +43,41 @@ function encodeStream(subset: EncodingSubset) {
 
 type LayoutCall = (text: string, features?: unknown) => unknown;
 
+type WriterFont = ReturnType<WriterFontkit['create']>;
+
+/**
+ * Fonts already read, by their bytes. Reading the export font's character map and shaping tables
+ * takes a noticeable turn of the event loop on its first text; every export hands over the same
+ * bytes, so they are read once. Each export still makes a subset of its own.
+ */
+const fonts = new WeakMap<Uint8Array, WriterFont>();
+
 /** Upstream fontkit for the PDF writer: its fonts' subsets also answer `encodeStream()`. */
 export const pdfFontkit: WriterFontkit = {
   create(bytes: Uint8Array) {
-    const font = create(bytes) as unknown as Omit<Font, 'layout'> & { createSubset(): EncodingSubset; layout: LayoutCall };
-    const createSubset = font.createSubset.bind(font);
-    font.createSubset = () => {
-      const subset = createSubset();
-      return Object.assign(subset, { encodeStream: () => encodeStream(subset) });
-    };
-    // The writer only reads a shaped line, so handing the same run out twice is safe.
-    const layout = font.layout.bind(font) as LayoutCall;
-    let last: { text: string; features: unknown; run: unknown } | null = null;
-    font.layout = (text, features) => {
-      if (last === null || last.text !== text || last.features !== features) last = { text, features, run: layout(text, features) };
-      return last.run;
-    };
-    return font as unknown as ReturnType<WriterFontkit['create']>;
+    let read = fonts.get(bytes);
+    if (read === undefined) {
+      read = readFont(bytes);
+      fonts.set(bytes, read);
+    }
+    return read;
   },
 };
+
+/** Reads the font, with the subset stream and the last shaped line added. */
+function readFont(bytes: Uint8Array): WriterFont {
+  const font = create(bytes) as unknown as Omit<Font, 'layout'> & { createSubset(): EncodingSubset; layout: LayoutCall };
+  const createSubset = font.createSubset.bind(font);
+  font.createSubset = () => {
+    const subset = createSubset();
+    return Object.assign(subset, { encodeStream: () => encodeStream(subset) });
+  };
+  // The writer only reads a shaped line, so handing the same run out twice is safe.
+  const layout = font.layout.bind(font) as LayoutCall;
+  let last: { text: string; features: unknown; run: unknown } | null = null;
+  font.layout = (text, features) => {
+    if (last === null || last.text !== text || last.features !== features) last = { text, features, run: layout(text, features) };
+    return last.run;
+  };
+  return font as unknown as WriterFont;
+}

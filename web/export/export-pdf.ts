@@ -3,7 +3,7 @@
 import type { Document } from '../model';
 import { measureLabel } from '../layout';
 import { FONT_UNAVAILABLE, loadPictureFont, type PictureExportOptions } from './picture-export-options';
-import { planScenes } from './plan-scenes';
+import { planScenesYielding } from './plan-scenes';
 import { renderPdfScenes, type PdfExportResult } from './render-pdf-scenes';
 import { EXPORT_CANCELLED } from './run-export';
 
@@ -15,7 +15,7 @@ export async function exportPdf(document: Document, options: PictureExportOption
   if (signal?.aborted) return { ok: false, code: 'cancelled', message: EXPORT_CANCELLED };
   const font = await loadPictureFont(options.loadFont);
   if (font === null) return FONT_UNAVAILABLE;
-  const planned = planScenes(document, { ...BUDGETS, ...options, measure: (title, bold) => measureLabel(font.font, title, bold) });
+  const planned = await planScenesYielding(document, { ...BUDGETS, ...options, measure: (title, bold) => measureLabel(font.font, title, bold) });
   if (!planned.ok) return planned;
   if (signal?.aborted) return { ok: false, code: 'cancelled', message: EXPORT_CANCELLED };
   return renderPdfScenes(planned.scenes, signal, { font, onProgress: options.onProgress });

@@ -5,7 +5,7 @@
 import type { Document } from '../model';
 import { measureLabel, paintRelationLabel, type ExportFont, type ExportScene } from '../layout';
 import { loadPictureFont, FONT_UNAVAILABLE, type PictureExportOptions } from './picture-export-options';
-import { planStackedScene } from './plan-scenes';
+import { planStackedSceneYielding } from './plan-scenes';
 import { EXPORT_CANCELLED } from './run-export';
 import { SCENE_FALLBACKS as FALLBACK, type Rgba } from './scene-colour';
 import { bracketPath, cubicPath, roundedRectPath } from './scene-paths';
@@ -172,7 +172,7 @@ export async function exportSvg(document: Document, options: PictureExportOption
   const loaded = await loadPictureFont(options.loadFont);
   if (loaded === null) return FONT_UNAVAILABLE;
   const { font } = loaded;
-  const planned = planStackedScene(document, { ...BUDGETS, ...options, measure: (title, bold) => measureLabel(font, title, bold) });
+  const planned = await planStackedSceneYielding(document, { ...BUDGETS, ...options, measure: (title, bold) => measureLabel(font, title, bold) });
   if (!planned.ok) return planned;
   if (signal?.aborted) return cancelled();
   const text = await new SvgSceneWriter(planned.scene, font).write(signal, options.onProgress);

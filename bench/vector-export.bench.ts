@@ -48,11 +48,11 @@ it('vector export: PDF against print-to-PDF, SVG against PDF, drawing the SVG', 
       const tiles = Math.ceil(picture.height / PRINT_PAGE);
 
       console.log(
-        `${label}: exportPdf ${f(pdf)} ms, ${kib(runs.pdf[0]!.bytes)}, longest main-thread task ${f(Math.max(...runs.pdf.map((run) => run.longestTaskMs)))} ms (aim 250); ` +
+        `${label}: exportPdf ${f(pdf)} ms, ${kib(runs.pdf[0]!.bytes)}, longest main-thread task per run ${runs.pdf.map((run) => f(run.longestTaskMs)).join(' / ')} ms (aim 250; the first run reads the font); ` +
           `print-to-PDF of its SVG ${f(print)} ms (${tiles} pages); exportPdf/print ${(pdf / print).toFixed(2)} (aim ≤ 0.6)`,
       );
       console.log(
-        `${label}: exportSvg ${f(svg)} ms, ${kib(runs.svg[0]!.bytes)}, longest main-thread task ${f(Math.max(...runs.svg.map((run) => run.longestTaskMs)))} ms; exportSvg/exportPdf ${(svg / pdf).toFixed(2)} (aim ≤ 0.25)`,
+        `${label}: exportSvg ${f(svg)} ms, ${kib(runs.svg[0]!.bytes)}, longest main-thread task per run ${runs.svg.map((run) => f(run.longestTaskMs)).join(' / ')} ms; exportSvg/exportPdf ${(svg / pdf).toFixed(2)} (aim ≤ 0.25)`,
       );
       const drawn = await call('drawSvg', map);
       console.log(

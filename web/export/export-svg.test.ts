@@ -78,6 +78,14 @@ describe('exportSvg', () => {
     expect(translucent).not.toMatch(/="#[0-9a-fA-F]{8}"/);
   });
 
+  it('writes a colour that is not a hex colour as the fallback, never as it came', async () => {
+    const hostile = await svgOf(oneSheetDocument(sheetOf(['一'], {}, { backgroundColor: 'red" onload="alert(1)', color: 'url(#x)' })));
+    expect(hostile).not.toContain('onload');
+    expect(hostile).not.toContain('url(');
+    expect(hostile).toMatch(/<rect [^>]*fill="#e8f2ed" stroke="#173f32"/);
+    execFileSync('xmllint', ['--noout', '-'], { input: hostile });
+  });
+
   it('refuses without a font, reports the planner failures and stops when cancelled', async () => {
     const document = oneSheetDocument(sheetOf(Array.from({ length: 40 }, (_, index) => `主题 ${index}`)));
     expect(await exportSvg(document, { loadFont: () => Promise.reject(new Error('404')) })).toEqual({ ok: false, code: 'font-unavailable', message: '导出字体加载失败' });

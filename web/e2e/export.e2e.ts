@@ -4,6 +4,8 @@ import { readFile } from 'node:fs/promises';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { unzipSync } from 'fflate';
+import { execFileSync } from 'node:child_process';
+import { PdfOnDisk } from '../test-fixtures/pdf-tools';
 import { appUrl, collectPageErrors, useChromium } from './harness';
 
 let context: BrowserContext;
@@ -48,7 +50,7 @@ describe('export', () => {
     const dialog = page.getByRole('dialog', { name: '导出' });
     await dialog.waitFor();
     const format = dialog.getByRole('combobox', { name: '格式' });
-    expect(await format.locator('option').allTextContents()).toEqual(['青藤思维图包 .nodera', 'JSON', 'Markdown', 'OPML']);
+    expect(await format.locator('option').allTextContents()).toEqual(['青藤思维图包 .nodera', 'JSON', 'Markdown', 'OPML', 'SVG', 'PDF']);
     await format.selectOption({ label: 'Markdown' });
     await dialog.getByText('2 个附件文件不会包含在文本导出中').waitFor();
     const save = dialog.getByRole('button', { name: '保存文件' });
@@ -129,6 +131,37 @@ describe('export', () => {
     const document = JSON.parse(new TextDecoder().decode(entries['document.json'])) as { assets: { path: string; sizeBytes: number }[] };
     expect(document.assets).toHaveLength(2);
     for (const asset of document.assets) expect(entries[asset.path]?.length).toBe(asset.sizeBytes);
+    expect(errors).toEqual([]);
+  });
+
+  it('downloads every sheet as a PDF page and the current sheet as an SVG picture', async () => {
+    const page = await openPage('?doc=sample-overview');
+    await page.keyboard.press('Control+Shift+E');
+    const dialog = page.getByRole('dialog', { name: '导出' });
+    const format = dialog.getByRole('combobox', { name: '格式' });
+    await format.selectOption({ label: 'PDF' });
+    await dialog.getByText(/个节点的备注不会出现在此视觉导出中$/).waitFor();
+    await dialog.getByRole('checkbox', { name: '我已了解上述损失，仍按此格式导出' }).check();
+    const pdfFile = await saveDownloadBytes(page);
+    expect(pdfFile.name).toMatch(/\.pdf$/);
+    const pdf = new PdfOnDisk(pdfFile.bytes);
+    try {
+      expect(pdf.pageSizes()).toHaveLength(8);
+      expect(pdf.run('pdftotext', ['{}', '-'])).toContain('鱼骨图');
+    } finally {
+      pdf.remove();
+    }
+    await dialog.waitFor({ state: 'detached' });
+
+    await page.getByRole('menubar').getByRole('menuitem', { name: '文档' }).click();
+    await page.getByRole('menu', { name: '文档' }).getByRole('menuitem', { name: /^导出(?!脑图)/ }).click();
+    await format.selectOption({ label: 'SVG' });
+    await dialog.getByRole('combobox', { name: '范围' }).selectOption({ index: 1 });
+    await dialog.getByRole('checkbox').check();
+    const svgFile = await saveDownload(page);
+    expect(svgFile.name).toMatch(/\.svg$/);
+    execFileSync('xmllint', ['--noout', '-'], { input: svgFile.text });
+    expect(svgFile.text).not.toContain('<g aria-label=');
     expect(errors).toEqual([]);
   });
 });

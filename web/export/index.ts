@@ -1,5 +1,5 @@
 // Public surface of export: the formats, scoping and the export run, the Markdown and OPML outline
-// writers, scene planning for pictures and the PNG encoder, file names, delivery of the bytes (the
+// writers, scene planning for pictures, the SVG and PDF writers and the PNG encoder, file names, delivery of the bytes (the
 // host's atomic save or a browser download, handed in by the caller) and the status texts. Pure: it
 // never touches the DOM, storage or the host itself; it may import the model, layout and formats.
 
@@ -17,9 +17,16 @@ export type { ExportFormat, ExportFormatId } from './export-formats';
 export { scopeDocument, scopedTitle } from './scope-document';
 export type { ExportFailure, ExportScope, ScopeResult } from './scope-document';
 export { EXPORT_CANCELLED, runExport } from './run-export';
-export type { ExportRequest, ExportRunResult, ExportStage, GeneratedFile } from './run-export';
+export type { ExportRequest, ExportRunResult, ExportStage, GeneratedFile, PictureBudgets } from './run-export';
 export { exportLossLines } from './export-losses';
 export { planScenes, planStackedScene } from './plan-scenes';
 export type { PlanOptions, PlanResult, StackedPlanResult } from './plan-scenes';
 export { encodePng } from './encode-png';
 export type { EncodeOptions, EncodeResult } from './encode-png';
+export { exportSvg } from './export-svg';
+export type { SvgExportResult } from './export-svg';
+export { roundedRectPath } from './scene-paths';
+export { exportPdf } from './export-pdf';
+export { renderPdfScenes } from './render-pdf-scenes';
+export type { PdfExportResult, PdfRenderOptions } from './render-pdf-scenes';
+export type { ExportFontLoader, PictureExportOptions } from './picture-export-options';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Document, Node, Sheet } from '../model';
-import { planScenes, planStackedScene, type PlanOptions } from './plan-scenes';
+import { planScenes, planScenesYielding, planStackedScene, planStackedSceneYielding, type PlanOptions } from './plan-scenes';
 
 function sheet(id: string, title: string, childCount: number): Sheet {
   const nodes: Node[] = [{ id: `${id}-root`, title: `${title} 中心`, children: [] }];
@@ -88,5 +88,16 @@ describe('planStackedScene', () => {
     const single = planStackedScene(three, { scope: { kind: 'sheet', sheetId: 'c' } });
     const planned = planScenes(three, { scope: { kind: 'sheet', sheetId: 'c' } });
     expect(single.ok && planned.ok && single.scene).toEqual(planned.ok && planned.scenes[0]);
+  });
+});
+
+describe('planning with yields between sheets', () => {
+  it('plans what the plain planner plans, and stops between sheets when cancelled', async () => {
+    expect(await planScenesYielding(three)).toEqual(planScenes(three));
+    expect(await planStackedSceneYielding(three)).toEqual(planStackedScene(three));
+    const abort = new AbortController();
+    const pending = planScenesYielding(three, { signal: abort.signal });
+    abort.abort();
+    expect(await pending).toEqual({ ok: false, code: 'cancelled', message: '导出已取消' });
   });
 });

@@ -7,6 +7,7 @@ import { buildSheetScene, sceneTooLargeMessage, type ExportScene, type SceneMeas
 import type { ExportFailure, ExportScope } from './scope-document';
 import { EXPORT_CANCELLED } from './run-export';
 import { moveScene } from './move-scene';
+import { yieldToEventLoop } from './yield-to-event-loop';
 
 /** The budgets and inputs of scene planning. */
 export interface PlanOptions {
@@ -50,8 +51,8 @@ function withHeading(scene: ExportScene, title: string, measure: SceneMeasure | 
   };
 }
 
-/** One scene per sheet in scope within the budgets; several sheets each get a heading. */
-export function planScenes(document: Document, options: PlanOptions = {}): PlanResult {
+/** The planning of the sheets one by one, pausing after each sheet but the last. */
+function* planSheets(document: Document, options: PlanOptions): Generator<void, PlanResult, void> {
   if (options.signal?.aborted) return failure('cancelled', EXPORT_CANCELLED);
   const { maxEdge, maxPixels, maxPages, padding } = { ...DEFAULTS, ...options };
   if (!positiveSafe(maxEdge) || !positiveSafe(maxPixels) || !positiveSafe(maxPages) || !Number.isFinite(padding) || padding < 0) {
@@ -78,13 +79,43 @@ export function planScenes(document: Document, options: PlanOptions = {}): PlanR
     pixels += scene.width * scene.height;
     if (pixels > maxPixels) return failure('scene-too-large', '全部图页超过导出像素预算');
     scenes.push(scene);
+    if (scenes.length < sheets.length) yield;
   }
   return { ok: true, scenes };
 }
 
+/** One scene per sheet in scope within the budgets; several sheets each get a heading. */
+export function planScenes(document: Document, options: PlanOptions = {}): PlanResult {
+  const steps = planSheets(document, options);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+/** `planScenes` letting the event loop run after each sheet, and stopping there when cancelled. */
+export async function planScenesYielding(document: Document, options: PlanOptions = {}): Promise<PlanResult> {
+  const steps = planSheets(document, options);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+    await yieldToEventLoop();
+    if (options.signal?.aborted) return failure('cancelled', EXPORT_CANCELLED);
+  }
+}
+
 /** All sheets in scope in one scene: centred one under the other with 24 between them. */
 export function planStackedScene(document: Document, options: PlanOptions = {}): StackedPlanResult {
-  const planned = planScenes(document, options);
+  return stackScenes(document, planScenes(document, options), options);
+}
+
+/** `planStackedScene` letting the event loop run after planning each sheet. */
+export async function planStackedSceneYielding(document: Document, options: PlanOptions = {}): Promise<StackedPlanResult> {
+  return stackScenes(document, await planScenesYielding(document, options), options);
+}
+
+/** The planned scenes stacked into one within the budgets. */
+function stackScenes(document: Document, planned: PlanResult, options: PlanOptions): StackedPlanResult {
   if (!planned.ok) return planned;
   const { scenes } = planned;
   if (scenes.length === 1) return { ok: true, scene: scenes[0]! };

@@ -118,7 +118,7 @@ describe('runExport', () => {
     const aborted = new AbortController();
     aborted.abort();
     expect(await runExport(request({ signal: aborted.signal }))).toEqual({ ok: false, code: 'cancelled', message: '导出已取消' });
-    expect(await runExport(request({ format: 'pdf' }))).toEqual({ ok: false, code: 'format-unsupported', message: 'pdf' });
+    expect(await runExport(request({ format: 'docx' }))).toEqual({ ok: false, code: 'format-unsupported', message: 'docx' });
 
     const late = new AbortController();
     const saved = await runExport(request({ signal: late.signal, save: async () => late.abort() }));
@@ -140,7 +140,24 @@ describe('content-loss lines', () => {
     ['nodera-json', { kind: 'sheet', sheetId: 's1' }, ['JSON 只保留附件描述，不包含附件字节；完整脑图备份请选择 .nodera']],
     ['nodera-json', { kind: 'sheet', sheetId: 's2' }, []],
     ['nodera-package', { kind: 'document' }, []],
+    ['svg', { kind: 'document' }, ['2 个图片文件不会出现在此视觉导出中']],
+    ['pdf', { kind: 'sheet', sheetId: 's2' }, []],
   ] as [string, ExportScope, string[]][])('%s of %j', (format, scope, lines) => {
     expect(exportLossLines(fixture(), format, scope)).toEqual(lines);
+  });
+
+  it('lists the notes, links and other attachments a picture leaves out', () => {
+    const document = fixture();
+    const pdfAsset: Asset = { ...asset(3), mimeType: 'application/pdf' };
+    document.assets = [asset(1), asset(2), pdfAsset];
+    const [root, a] = document.sheets[0]!.nodes;
+    Object.assign(root!, { note: { format: 'plain', text: '备注' }, links: [{ href: 'https://a.example' }, { href: 'mailto:b@example.org' }], assetIds: [pdfAsset.id] });
+    Object.assign(a!, { note: { format: 'plain', text: '' } });
+    expect(exportLossLines(document, 'pdf', { kind: 'document' })).toEqual([
+      '2 个图片文件不会出现在此视觉导出中',
+      '1 个节点的备注不会出现在此视觉导出中',
+      '2 个节点链接不会保留为可点击链接',
+      '非图片附件不会包含在此文件中',
+    ]);
   });
 });

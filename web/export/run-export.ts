@@ -4,6 +4,9 @@
 import type { Document } from '../model';
 import { packPackage, writeJson, type PackageAssets } from '../formats';
 import { exportFormat, type ExportFormatId } from './export-formats';
+import { exportPdf } from './export-pdf';
+import { exportSvg } from './export-svg';
+import type { ExportFontLoader, PictureExportOptions } from './picture-export-options';
 import { fileNameBase } from './file-name-base';
 import { writeMarkdownOutline, type MarkdownOutlineOptions } from './markdown-outline';
 import { writeOpmlOutline } from './opml-outline';
@@ -36,10 +39,20 @@ export interface ExportRequest {
   assets?: PackageAssets;
   allowMissingAssets?: boolean;
   markdown?: MarkdownOutlineOptions;
+  /** Budget overrides of the vector picture formats. */
+  svg?: PictureBudgets;
+  pdf?: PictureBudgets;
+  /** Where the picture formats get the export font. */
+  loadFont?: ExportFontLoader;
+  /** Progress of a picture format: steps (topics) done, of how many. */
+  onProgress?: (done: number, total: number) => void;
   /** Delivers the generated file; throws when it was not delivered. */
   save?: (file: GeneratedFile) => Promise<void>;
   share?: (file: GeneratedFile) => Promise<void>;
 }
+
+/** The budgets a picture format can be given; scope and cancellation come from the run. */
+export type PictureBudgets = Pick<PictureExportOptions, 'maxEdge' | 'maxPixels' | 'maxPages' | 'padding'>;
 
 /** The message of a cancelled export. */
 export const EXPORT_CANCELLED = '导出已取消';
@@ -53,6 +66,16 @@ function messageOf(error: unknown, fallback: string): string {
 }
 
 async function generate(request: ExportRequest, format: ExportFormatId): Promise<{ ok: true; bytes: Uint8Array } | ExportFailure> {
+  // The picture formats scope the document by themselves.
+  const picture = (budgets: PictureBudgets | undefined): PictureExportOptions => ({
+    ...budgets,
+    scope: request.scope,
+    signal: request.signal,
+    loadFont: request.loadFont,
+    onProgress: request.onProgress,
+  });
+  if (format === 'svg') return exportSvg(request.snapshot, picture(request.svg));
+  if (format === 'pdf') return exportPdf(request.snapshot, picture(request.pdf));
   const scoped = scopeDocument(request.snapshot, request.scope);
   if (!scoped.ok) return scoped;
   const encode = (text: string) => ({ ok: true as const, bytes: new TextEncoder().encode(text) });

@@ -33,6 +33,9 @@ export {
   textWidth,
   unsupportedGlyph,
 } from './measure/index';
+// What the vector exporters need to write text: glyph outlines, the system fonts and fitted labels.
+export type { ExportFont, ShapedGlyph } from './measure/index';
+export { RELATION_LABEL_FONT_SIZE, SYSTEM_FONT_STACK, collapseText, outlineToSvgPath, paintRelationLabel } from './measure/index';
 
 export type {
   CollapseFlow,

@@ -13,6 +13,7 @@ import {
   type DeliveryOutcome,
   type ExportScope,
 } from '../../export/index';
+import { fetchExportFont } from '../../canvas/index';
 import type { Asset } from '../../model/index';
 import type { EditorController } from './editor-controller';
 import { exportDeliveryTarget } from './export-delivery';
@@ -27,6 +28,11 @@ const FORMAT_NOTES: Record<string, string> = {
   'nodera-package': '青藤思维图包包含所选范围的正文与可用附件；附件缺失时会报告错误。',
 };
 const OTHER_NOTE = '导出不会改变原文档，范围仅包含下方所选内容。';
+/** The vector formats offered after a picture too large for PNG. */
+const VECTOR_SWITCHES = [
+  { format: 'svg', label: '改用 SVG 导出' },
+  { format: 'pdf', label: '改用 PDF 导出' },
+] as const;
 
 /** Keeps Tab and Shift+Tab cycling through the dialog's own controls. */
 function keepTabInside(event: KeyboardEvent): void {
@@ -66,7 +72,8 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
   const [scopeKind, setScopeKind] = useState<ScopeKind>('document');
   const [ackToken, setAckToken] = useState<string | null>(null);
   const [stage, setStage] = useState<Stage | null>(null);
-  const [message, setMessage] = useState<{ error: boolean; text: string } | null>(null);
+  const [message, setMessage] = useState<{ error: boolean; text: string; code?: string } | null>(null);
+  const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
   const running = useRef<AbortController | null>(null);
   const select = useRef<HTMLSelectElement>(null);
 
@@ -92,6 +99,7 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
     const abort = new AbortController();
     running.current = abort;
     setMessage(null);
+    setProgress(null);
     setStage('encoding');
     let outcome: DeliveryOutcome = 'failed';
     const snapshot = session.document;
@@ -103,6 +111,8 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         scope,
         assets,
         signal: abort.signal,
+        loadFont: fetchExportFont,
+        onProgress: (done, total) => setProgress({ done, total }),
         save: async (file) => {
           setStage('saving');
           outcome = await deliverExport(file, exportDeliveryTarget());
@@ -121,7 +131,7 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         return;
       }
       const cancelled = result.code === 'cancelled' || result.message === EXPORT_CANCELLED;
-      setMessage(cancelled ? { error: false, text: '导出已取消，原文档未改变。' } : { error: true, text: result.message });
+      setMessage(cancelled ? { error: false, text: '导出已取消，原文档未改变。' } : { error: true, text: result.message, code: result.code });
     } catch (error) {
       setMessage({ error: true, text: error instanceof Error && error.message !== '' ? error.message : '导出失败，请重试' });
     } finally {
@@ -187,7 +197,7 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         )}
         {stage !== null && (
           <div class="export-dialog-progress">
-            <progress aria-label="导出进度" />
+            {progress && progress.total > 0 ? <progress aria-label="导出进度" value={progress.done} max={progress.total} /> : <progress aria-label="导出进度" />}
             <span>{STAGE_TEXT[stage]}</span>
           </div>
         )}
@@ -195,6 +205,22 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
           <p class={message.error ? 'export-dialog-problem' : 'export-dialog-message'} role={message.error ? 'alert' : 'status'}>
             {message.text}
           </p>
+        )}
+        {message?.code === 'png-too-large' && (
+          <div class="export-dialog-actions">
+            {VECTOR_SWITCHES.map((option) => (
+              <button
+                key={option.format}
+                type="button"
+                onClick={() => {
+                  setFormat(option.format);
+                  setMessage(null);
+                }}
+              >
+                {option.label}
+              </button>
+            ))}
+          </div>
         )}
         <div class="export-dialog-actions">
           <button type="button" disabled={savingOnHost} onClick={close}>

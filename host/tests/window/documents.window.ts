@@ -46,7 +46,8 @@ const DOCUMENT_ID = 'return new URLSearchParams(location.search).get("doc")';
 /** Closes the application's last window and waits for its process to end. */
 async function quit(session: HostSession): Promise<void> {
   await session.execute(CLOSE_WINDOW);
-  expect(await waitForExit(session.pid)).toBe(true);
+  const exited = await waitForExit(session.pid);
+  expect(exited, `windows still shown: ${session.windowTitles().join(', ')}`).toBe(true);
 }
 
 const PLAN_ROW_SELECTOR = '.library-row[data-row-index="0"] .library-row-open';

@@ -227,6 +227,17 @@ export class HostSession {
     );
   }
 
+  /** The titles of this host's visible native windows, for saying what was on screen when a wait failed. */
+  windowTitles(): string[] {
+    return this.nativeWindows('.').map((id) => {
+      try {
+        return execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8' }).trim();
+      } catch {
+        return '?';
+      }
+    });
+  }
+
   /** This host's visible native windows whose title matches `name`, oldest first. */
   nativeWindows(name: string): string[] {
     try {
@@ -245,7 +256,7 @@ export class HostSession {
     for (;;) {
       const value = await this.execute<T>(script);
       if (accept(value)) return value;
-      if (Date.now() - started > timeoutMs) throw new Error(`timed out waiting for: ${script}`);
+      if (Date.now() - started > timeoutMs) throw new Error(`timed out waiting for: ${script} (last answer: ${JSON.stringify(value)?.slice(0, 300)})`);
       await sleep(100);
     }
   }

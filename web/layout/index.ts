@@ -18,15 +18,17 @@ export {
   typesetMath,
 } from './richtext/index';
 
-export type { AssetLookup, LoadedExportFont, TopicMeasurement } from './measure/index';
+export type { AssetLookup, ExportFont, LoadedExportFont, OutlineCommand, TopicMeasurement } from './measure/index';
 export {
   canRasterText,
+  collapseText,
   estimateTopicSize,
   fallbackTextRaster,
   fallbackTextWidth,
   loadedExportFont,
   measureLabel,
   measureTopic,
+  paintRelationLabel,
   parseExportFont,
   preloadExportFont,
   resetExportFont,

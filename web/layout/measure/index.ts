@@ -17,6 +17,7 @@ export { LABEL_HEIGHT, LABEL_MIN_WIDTH, measureLabel, textWidth, unsupportedGlyp
 export {
   SYSTEM_FONT_STACK,
   canRasterText,
+  collapseText,
   estimateFallbackWidth,
   fallbackTextRaster,
   fallbackTextWidth,

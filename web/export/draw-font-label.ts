@@ -78,7 +78,8 @@ function glyphSegments(font: ExportFont, glyphId: number, f: number, xOffset: nu
 
 /** Fills segments placed at (dx, dy) with the non-zero rule, blending the colour by coverage. */
 function fillSegments(raster: Raster, segments: Float64Array, dx: number, dy: number, colour: Rgba): void {
-  if (segments.length === 0) return;
+  const count = segments.length / 4;
+  if (count === 0) return;
   let [minX, minY, maxX, maxY] = [Infinity, Infinity, -Infinity, -Infinity];
   for (let i = 0; i < segments.length; i += 2) {
     minX = Math.min(minX, segments[i]! + dx);
@@ -91,30 +92,54 @@ function fillSegments(raster: Raster, segments: Float64Array, dx: number, dy: nu
   const firstColumn = Math.max(0, Math.floor(minX));
   const endColumn = Math.min(raster.width, Math.ceil(maxX));
   if (firstRow >= endRow || firstColumn >= endColumn) return;
+  // The segments each row meets, so a sub-scanline looks at those only (rows × lists, flattened).
+  const rows = endRow - firstRow;
+  const starts = new Int32Array(rows + 1);
+  const rowsOf = (i: number): [number, number] => {
+    const y0 = segments[i + 1]! + dy;
+    const y1 = segments[i + 3]! + dy;
+    return [Math.max(firstRow, Math.floor(Math.min(y0, y1))), Math.min(endRow - 1, Math.floor(Math.max(y0, y1)))];
+  };
+  for (let i = 0; i < segments.length; i += 4) {
+    const [from, to] = rowsOf(i);
+    for (let row = from; row <= to; row += 1) starts[row - firstRow + 1]! += 1;
+  }
+  for (let row = 0; row < rows; row += 1) starts[row + 1]! += starts[row]!;
+  const members = new Int32Array(starts[rows]!);
+  const filled = starts.slice(0, rows);
+  for (let i = 0; i < segments.length; i += 4) {
+    const [from, to] = rowsOf(i);
+    for (let row = from; row <= to; row += 1) members[filled[row - firstRow]!++] = i;
+  }
   const coverage = new Float64Array(endColumn - firstColumn);
-  const crossings: number[] = [];
-  const windings: number[] = [];
+  const crossings = new Float64Array(count);
+  const windings = new Int8Array(count);
   for (let row = firstRow; row < endRow; row += 1) {
     coverage.fill(0);
     for (const offset of SUBSCANLINES) {
       const sy = row + offset;
-      crossings.length = 0;
-      windings.length = 0;
-      for (let i = 0; i < segments.length; i += 4) {
+      let found = 0;
+      for (let m = starts[row - firstRow]!; m < starts[row - firstRow + 1]!; m += 1) {
+        const i = members[m]!;
         const y0 = segments[i + 1]! + dy;
         const y1 = segments[i + 3]! + dy;
         if (y0 === y1 || sy < Math.min(y0, y1) || sy >= Math.max(y0, y1)) continue;
         const x0 = segments[i]! + dx;
         const x = x0 + ((sy - y0) * (segments[i + 2]! + dx - x0)) / (y1 - y0);
         // Insertion keeps the crossings sorted by x; a scanline meets a glyph a few times only.
-        let at = crossings.length;
-        while (at > 0 && crossings[at - 1]! > x) at -= 1;
-        crossings.splice(at, 0, x);
-        windings.splice(at, 0, y1 > y0 ? 1 : -1);
+        let at = found;
+        while (at > 0 && crossings[at - 1]! > x) {
+          crossings[at] = crossings[at - 1]!;
+          windings[at] = windings[at - 1]!;
+          at -= 1;
+        }
+        crossings[at] = x;
+        windings[at] = y1 > y0 ? 1 : -1;
+        found += 1;
       }
       let winding = 0;
       let start = 0;
-      for (let c = 0; c < crossings.length; c += 1) {
+      for (let c = 0; c < found; c += 1) {
         if (winding === 0) start = crossings[c]!;
         winding += windings[c]!;
         if (winding !== 0) continue;

@@ -60,8 +60,8 @@ export async function encodePng(width: number, height: number, rgba: Uint8Array,
       batch.set(rgba.subarray((top + row) * rowBytes, (top + row + 1) * rowBytes), at + 1);
     }
     const last = top + rows >= height;
-    // A copy of the batch, since the compressor may keep what it is given until it has read it.
-    deflater.push(batch.slice(0, rows * (rowBytes + 1)), last);
+    // The compressor copies what it is given into its own window, so the batch is reused as it is.
+    deflater.push(batch.subarray(0, rows * (rowBytes + 1)), last);
     options.onRows?.(top + rows, height);
     if (last) break;
     await yieldToEventLoop();

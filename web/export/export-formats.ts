@@ -2,7 +2,7 @@
 // their labels, file name endings and MIME types.
 
 /** The id of an export format. */
-export type ExportFormatId = 'nodera-package' | 'nodera-json' | 'markdown' | 'opml';
+export type ExportFormatId = 'nodera-package' | 'nodera-json' | 'markdown' | 'opml' | 'png';
 
 /** One export format as the dialog lists it. */
 export interface ExportFormat {
@@ -19,6 +19,7 @@ export const EXPORT_FORMATS: readonly ExportFormat[] = [
   { id: 'nodera-json', label: 'JSON', extension: '.nodera.json', mimeType: 'application/json' },
   { id: 'markdown', label: 'Markdown', extension: '.md', mimeType: 'text/markdown; charset=utf-8' },
   { id: 'opml', label: 'OPML', extension: '.opml', mimeType: 'text/x-opml' },
+  { id: 'png', label: 'PNG', extension: '.png', mimeType: 'image/png' },
 ];
 
 /** The format with the id, if this build writes it. */

@@ -8,14 +8,28 @@ import { scopeDocument, type ExportScope } from './scope-document';
 export function exportLossLines(document: Document, format: string, scope: ExportScope): string[] {
   const scoped = scopeDocument(document, scope);
   if (!scoped.ok) return [];
-  const attachments = new Set(scoped.document.sheets.flatMap((sheet) => sheet.nodes.flatMap((node) => node.assetIds ?? []))).size;
-  if (attachments === 0) return [];
+  const topics = scoped.document.sheets.flatMap((sheet) => sheet.nodes);
+  const attachmentIds = new Set(topics.flatMap((node) => node.assetIds ?? []));
+  const attachments = attachmentIds.size;
   switch (format) {
+    case 'png': {
+      const mimeTypes = new Map(document.assets.map((asset) => [asset.id, asset.mimeType]));
+      const pictures = [...attachmentIds].filter((id) => mimeTypes.get(id)?.startsWith('image/')).length;
+      const notes = topics.filter((node) => (node.note?.text ?? '') !== '').length;
+      const links = topics.reduce((sum, node) => sum + (node.links?.length ?? 0), 0);
+      const lines = [
+        pictures > 0 ? `${pictures} 个图片文件不会出现在此视觉导出中` : '',
+        notes > 0 ? `${notes} 个节点的备注不会出现在此视觉导出中` : '',
+        links > 0 ? `${links} 个节点链接不会保留为可点击链接` : '',
+        attachments > pictures ? '非图片附件不会包含在此文件中' : '',
+      ];
+      return lines.filter((line) => line !== '');
+    }
     case 'markdown':
     case 'opml':
-      return [`${attachments} 个附件文件不会包含在文本导出中`];
+      return attachments > 0 ? [`${attachments} 个附件文件不会包含在文本导出中`] : [];
     case 'nodera-json':
-      return ['JSON 只保留附件描述，不包含附件字节；完整脑图备份请选择 .nodera'];
+      return attachments > 0 ? ['JSON 只保留附件描述，不包含附件字节；完整脑图备份请选择 .nodera'] : [];
     default:
       return [];
   }

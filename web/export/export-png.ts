@@ -7,7 +7,7 @@ import type { Document } from '../model';
 import { encodePng } from './encode-png';
 import { paintScene, PNG_FALLBACKS } from './paint-scene';
 import { planStackedScene } from './plan-scenes';
-import { clearedRaster, parseColour } from './raster-pixels';
+import { blankRaster, clearRows, parseColour } from './raster-pixels';
 import { EXPORT_CANCELLED } from './run-export';
 import type { ExportFailure, ExportScope } from './scope-document';
 import { shapeTitles } from './shape-titles';
@@ -32,6 +32,8 @@ export interface PngOptions {
 export type PngResult = { ok: true; bytes: Uint8Array; width: number; height: number } | ExportFailure;
 
 const PNG_HINT = '。超大图请改用矢量格式 SVG / PDF，或将范围缩小为当前图页 / 聚焦分支。';
+// Bytes of raster cleared between two turns of the event loop.
+const CLEAR_BAND_BYTES = 4 << 20;
 const cancelled = (): ExportFailure => ({ ok: false, code: 'cancelled', message: EXPORT_CANCELLED });
 
 async function exportFont(given: PngOptions['font']): Promise<LoadedExportFont | null> {
@@ -77,7 +79,15 @@ export async function exportPng(document: Document, options: PngOptions = {}): P
   const { scene } = planned;
   const missing = unsupportedGlyph(font, sceneTexts(scene));
   if (missing !== null && !canRasterText()) return { ok: false, code: 'font-unsupported', message: missing };
-  const raster = clearedRaster(scene.width, scene.height, parseColour(scene.canvasColor, PNG_FALLBACKS.canvas));
+  // Cleared a band at a time: the first touch of tens of megabytes is itself a long block.
+  const raster = blankRaster(scene.width, scene.height);
+  const canvas = parseColour(scene.canvasColor, PNG_FALLBACKS.canvas);
+  const bandRows = Math.max(1, Math.floor(CLEAR_BAND_BYTES / (scene.width * 4)));
+  for (let top = 0; top < scene.height; top += bandRows) {
+    clearRows(raster, canvas, top, Math.min(scene.height, top + bandRows));
+    await yieldToEventLoop();
+  }
+  if (signal?.aborted) return cancelled();
   const painted = await paintScene(raster, scene, font, { signal, onTopics: (done, total) => onProgress?.('drawing', done, total) });
   if (!painted) return cancelled();
   const encoded = await encodePng(scene.width, scene.height, raster.data, { signal, onRows: (done, total) => onProgress?.('encoding', done, total) });

@@ -23,3 +23,7 @@ export { planScenes, planStackedScene } from './plan-scenes';
 export type { PlanOptions, PlanResult, StackedPlanResult } from './plan-scenes';
 export { encodePng } from './encode-png';
 export type { EncodeOptions, EncodeResult } from './encode-png';
+export { exportPng } from './export-png';
+export type { ExportProgress, PngOptions, PngResult } from './export-png';
+export { drawFontLabel } from './draw-font-label';
+export type { Raster, Rgba } from './raster-pixels';

@@ -32,6 +32,7 @@ const TEXT_FALLBACK = '#173f32';
 const LABEL_TEXT_FALLBACK = '#5f6f67';
 // Topics painted between two turns of the event loop.
 const TOPICS_PER_SLICE = 8;
+const EDGES_PER_SLICE = 256;
 
 const withAlpha = (colour: Rgba, a: number): Rgba => ({ ...colour, a });
 const centreOf = (rect: Rect) => {
@@ -111,8 +112,11 @@ function paintDecorations(raster: Raster, scene: ExportScene): void {
   }
 }
 
-function paintEdges(raster: Raster, scene: ExportScene): void {
-  for (const edge of scene.edges) {
+async function paintEdges(raster: Raster, scene: ExportScene): Promise<void> {
+  for (let index = 0; index < scene.edges.length; index += 1) {
+    // Many thousands of edges are too long a block for one turn of the event loop.
+    if (index > 0 && index % EDGES_PER_SLICE === 0) await yieldToEventLoop();
+    const edge = scene.edges[index]!;
     const colour = parseColour(edge.color, edge.kind === 'branch' ? PNG_FALLBACKS.branch : PNG_FALLBACKS.relation);
     paintCurve(raster, edge.cubic, { colour, width: edge.width, ...dashPair(edge.dash) });
   }
@@ -161,7 +165,7 @@ function paintRelationLabels(raster: Raster, scene: ExportScene, font: ExportFon
 export async function paintScene(raster: Raster, scene: ExportScene, font: ExportFont, options: PaintOptions = {}): Promise<boolean> {
   paintBoundaryFrames(raster, scene);
   paintDecorations(raster, scene);
-  paintEdges(raster, scene);
+  await paintEdges(raster, scene);
   paintBoundaryTitles(raster, scene, font);
   paintSummaries(raster, scene, font);
   const total = scene.nodes.length;

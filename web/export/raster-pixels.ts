@@ -26,13 +26,18 @@ export function parseColour(value: string | undefined, fallback: readonly [numbe
   return { r: channel(0), g: channel(1), b: channel(2), a: hex.length === 8 ? channel(3) : 255 };
 }
 
-/** A blank raster filled with an opaque colour. */
-export function clearedRaster(width: number, height: number, colour: Rgba): Raster {
-  const data = new Uint8Array(width * height * 4);
+/** A raster of the size whose pixels are all still to be cleared. */
+export function blankRaster(width: number, height: number): Raster {
+  return { width, height, data: new Uint8Array(width * height * 4) };
+}
+
+/** Clears rows first…end − 1 to an opaque colour. */
+export function clearRows(raster: Raster, colour: Rgba, first: number, end: number): void {
+  const data = raster.data.subarray(first * raster.width * 4, end * raster.width * 4);
+  if (data.length === 0) return;
   data.set([colour.r, colour.g, colour.b, 255]);
-  // Doubling copies: a handful of native copies fill 64 MiB faster than a loop over the pixels.
+  // Doubling copies: a handful of native copies fill megabytes faster than a loop over the pixels.
   for (let filled = 4; filled < data.length; filled *= 2) data.copyWithin(filled, 0, Math.min(filled, data.length - filled));
-  return { width, height, data };
 }
 
 /** Blends the colour at `alpha` (0..255) into pixel (x, y); pixels outside the raster are ignored. */
@@ -51,6 +56,31 @@ export function blendPixel(raster: Raster, x: number, y: number, colour: Rgba, a
   data[at] = Math.round(data[at]! * keep + colour.r * take);
   data[at + 1] = Math.round(data[at + 1]! * keep + colour.g * take);
   data[at + 2] = Math.round(data[at + 2]! * keep + colour.b * take);
+}
+
+/** Blends the colour at its own alpha over columns first…last of row y, clipped to the raster. */
+export function blendRun(raster: Raster, y: number, first: number, last: number, colour: Rgba): void {
+  if (y < 0 || y >= raster.height) return;
+  const data = raster.data;
+  const from = (y * raster.width + Math.max(0, first)) * 4;
+  const to = (y * raster.width + Math.min(last, raster.width - 1)) * 4;
+  const { r, g, b, a } = colour;
+  if (a >= 255) {
+    for (let at = from; at <= to; at += 4) {
+      data[at] = r;
+      data[at + 1] = g;
+      data[at + 2] = b;
+    }
+    return;
+  }
+  if (a <= 0) return;
+  const keep = 1 - a / 255;
+  const take = a / 255;
+  for (let at = from; at <= to; at += 4) {
+    data[at] = Math.round(data[at]! * keep + r * take);
+    data[at + 1] = Math.round(data[at + 1]! * keep + g * take);
+    data[at + 2] = Math.round(data[at + 2]! * keep + b * take);
+  }
 }
 
 /** The colour text when it is one the parser reads, else the fallback text. */

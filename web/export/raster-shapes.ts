@@ -4,7 +4,7 @@
 // same pixels.
 
 import type { Rect } from '../layout';
-import { blendPixel, type Raster, type Rgba } from './raster-pixels';
+import { blendPixel, blendRun, type Raster, type Rgba } from './raster-pixels';
 
 /** A box rounded to whole pixels, with its corner radius limited to half of each side. */
 interface Box {
@@ -59,28 +59,60 @@ export function perimeterPosition(x: number, y: number, w: number, h: number, ra
   return 2 * L + 3 * q + H + h - a - y;
 }
 
-/** Calls `paint` for every raster pixel whose centre lies inside the box (at inset 0). */
-function eachInside(raster: Raster, box: Box, paint: (px: number, py: number, cx: number, cy: number) => void): void {
-  const x0 = Math.max(0, box.x);
-  const y0 = Math.max(0, box.y);
-  const x1 = Math.min(raster.width, box.x + box.w);
+/** The first and last pixel columns of row `py` whose centres lie inside the box at `inset`, or null. */
+function rowSpan(box: Box, py: number, inset: number): [number, number] | null {
+  const cy = py + 0.5;
+  const top = box.y + inset;
+  const bottom = box.y + box.h - inset;
+  if (cy < top || cy > bottom) return null;
+  const radius = Math.max(0, box.r - inset);
+  const v = Math.max(0, top + radius - cy, cy - (bottom - radius));
+  if (v > radius) return null;
+  const reach = radius === 0 ? 0 : Math.sqrt(radius * radius - v * v);
+  // An estimate from the circle, settled against the exact test so both always agree.
+  let first = Math.ceil(box.x + inset + radius - reach - 0.5);
+  let last = Math.floor(box.x + box.w - inset - radius + reach - 0.5);
+  while (first <= last && !insideAt(box, first + 0.5, cy, inset)) first += 1;
+  while (first > box.x && insideAt(box, first - 0.5, cy, inset)) first -= 1;
+  while (last >= first && !insideAt(box, last + 0.5, cy, inset)) last -= 1;
+  while (last < box.x + box.w && insideAt(box, last + 1.5, cy, inset)) last += 1;
+  return first <= last ? [first, last] : null;
+}
+
+/** The rows of the box on the raster, each with the columns inside it at inset 0 (clipped to the raster). */
+function eachRow(raster: Raster, box: Box, visit: (py: number, first: number, last: number) => void): void {
   const y1 = Math.min(raster.height, box.y + box.h);
-  for (let py = y0; py < y1; py += 1) {
-    const cy = py + 0.5;
-    for (let px = x0; px < x1; px += 1) {
-      const cx = px + 0.5;
-      if (insideAt(box, cx, cy, 0)) paint(px, py, cx, cy);
-    }
+  for (let py = Math.max(0, box.y); py < y1; py += 1) {
+    const span = rowSpan(box, py, 0);
+    if (span) visit(py, span[0], span[1]);
   }
+}
+
+/**
+ * Splits a row's inside columns into the ring between `inset` and `inset + width` and the rest:
+ * calls `ring` for each ring column and answers the columns inside the ring's inner edge (or null).
+ */
+function ringColumns(box: Box, py: number, first: number, last: number, inset: number, width: number, ring: (px: number) => void): [number, number] | null {
+  const outer = rowSpan(box, py, inset);
+  if (!outer) return [first, last];
+  const inner = rowSpan(box, py, inset + width);
+  const [from, to] = [Math.max(first, outer[0]), Math.min(last, outer[1])];
+  if (!inner) {
+    for (let px = from; px <= to; px += 1) ring(px);
+    return null;
+  }
+  for (let px = from; px < inner[0]; px += 1) ring(px);
+  for (let px = inner[1] + 1; px <= to; px += 1) ring(px);
+  return inner;
 }
 
 /** A rounded plate: the fill, ringed by `strokeWidth` pixels of the stroke colour when that is positive. */
 export function paintPlate(raster: Raster, rect: Rect, radius: number, fill: Rgba, stroke: Rgba, strokeWidth: number): void {
   const box = roundedBox(rect, radius);
-  eachInside(raster, box, (px, py, cx, cy) => {
-    const ring = strokeWidth > 0 && !insideAt(box, cx, cy, strokeWidth);
-    const colour = ring ? stroke : fill;
-    blendPixel(raster, px, py, colour, colour.a);
+  eachRow(raster, box, (py, first, last) => {
+    if (!(strokeWidth > 0)) return blendRun(raster, py, first, last, fill);
+    const inner = ringColumns(box, py, first, last, 0, strokeWidth, (px) => blendPixel(raster, px, py, stroke, stroke.a));
+    if (inner) blendRun(raster, py, inner[0], inner[1], fill);
   });
 }
 
@@ -100,22 +132,33 @@ export interface BoxStyle {
 /** A topic-style box: border pixels (dashed along the rounded outline) take the border colour, the rest the fill. */
 export function paintBox(raster: Raster, rect: Rect, style: BoxStyle): void {
   const box = roundedBox(rect, style.radius);
-  const { borderWidth: b, dash, gap } = style;
-  const insets = style.borderInset > 0 ? [0, style.borderInset] : [0];
-  eachInside(raster, box, (px, py, cx, cy) => {
-    let border = false;
-    if (b > 0) {
-      for (const k of insets) {
-        if (!insideAt(box, cx, cy, k) || insideAt(box, cx, cy, k + b)) continue;
-        if (dash + gap <= 0) border = true;
-        else {
-          const at = perimeterPosition(cx - (box.x + k), cy - (box.y + k), box.w - 2 * k, box.h - 2 * k, box.r - k);
-          border = ((at % (dash + gap)) + (dash + gap)) % (dash + gap) < dash;
+  const { borderWidth: b, dash, gap, fill, border } = style;
+  const period = dash + gap;
+  const lines = b > 0 ? (style.borderInset > 0 ? [0, style.borderInset] : [0]) : [];
+  // Which pixels of the row a line's ring has claimed, so that the fill leaves them be.
+  let claimed = new Uint8Array(0);
+  eachRow(raster, box, (py, first, last) => {
+    if (lines.length === 0) return blendRun(raster, py, first, last, fill);
+    if (claimed.length < last - first + 1) claimed = new Uint8Array(last - first + 1);
+    claimed.fill(0, 0, last - first + 1);
+    const cy = py + 0.5;
+    for (const k of lines) {
+      ringColumns(box, py, first, last, k, b, (px) => {
+        if (claimed[px - first]) return;
+        if (period > 0) {
+          const at = perimeterPosition(px + 0.5 - (box.x + k), cy - (box.y + k), box.w - 2 * k, box.h - 2 * k, box.r - k);
+          if (((at % period) + period) % period >= dash) return;
         }
-        if (border) break;
-      }
+        claimed[px - first] = 1;
+        blendPixel(raster, px, py, border, border.a);
+      });
     }
-    const colour = border ? style.border : style.fill;
-    blendPixel(raster, px, py, colour, colour.a);
+    // The fill in runs between the claimed pixels.
+    let run = first;
+    for (let px = first; px <= last + 1; px += 1) {
+      if (px <= last && !claimed[px - first]) continue;
+      if (px > run) blendRun(raster, py, run, px - 1, fill);
+      run = px + 1;
+    }
   });
 }

@@ -8,6 +8,7 @@ import { fileNameBase } from './file-name-base';
 import { writeMarkdownOutline, type MarkdownOutlineOptions } from './markdown-outline';
 import { writeOpmlOutline } from './opml-outline';
 import { scopeDocument, scopedTitle, type ExportFailure, type ExportScope } from './scope-document';
+import { exportPng, type ExportProgress, type PngOptions } from './export-png';
 
 /** The stages an export passes. */
 export type ExportStage = 'generated' | 'saved' | 'shared';
@@ -36,6 +37,10 @@ export interface ExportRequest {
   assets?: PackageAssets;
   allowMissingAssets?: boolean;
   markdown?: MarkdownOutlineOptions;
+  /** Budget overrides and the export font of a PNG. */
+  png?: Omit<PngOptions, 'scope' | 'signal' | 'onProgress'>;
+  /** Told how far a picture export has come at each of its yields. */
+  onProgress?: ExportProgress;
   /** Delivers the generated file; throws when it was not delivered. */
   save?: (file: GeneratedFile) => Promise<void>;
   share?: (file: GeneratedFile) => Promise<void>;
@@ -53,6 +58,8 @@ function messageOf(error: unknown, fallback: string): string {
 }
 
 async function generate(request: ExportRequest, format: ExportFormatId): Promise<{ ok: true; bytes: Uint8Array } | ExportFailure> {
+  // Pictures scope by themselves, from the whole document.
+  if (format === 'png') return exportPng(request.snapshot, { ...request.png, scope: request.scope, signal: request.signal, onProgress: request.onProgress });
   const scoped = scopeDocument(request.snapshot, request.scope);
   if (!scoped.ok) return scoped;
   const encode = (text: string) => ({ ok: true as const, bytes: new TextEncoder().encode(text) });

@@ -13,15 +13,21 @@ import {
   type DeliveryOutcome,
   type ExportScope,
 } from '../../export/index';
+import { fetchExportFont } from '../../canvas/index';
 import type { Asset } from '../../model/index';
 import type { EditorController } from './editor-controller';
 import { exportDeliveryTarget } from './export-delivery';
 import { useEscape } from './use-escape';
 
 type ScopeKind = ExportScope['kind'];
-type Stage = 'encoding' | 'saving';
+type Stage = 'drawing' | 'encoding' | 'saving';
 
-const STAGE_TEXT: Record<Stage, string> = { encoding: '正在编码…', saving: '等待选择保存位置…' };
+const STAGE_TEXT: Record<Stage, string> = { drawing: '正在绘制…', encoding: '正在编码…', saving: '等待选择保存位置…' };
+// What a picture too large for PNG can switch to, among the formats this build writes.
+const PNG_ALTERNATIVES = [
+  { id: 'svg', label: '改用 SVG 导出' },
+  { id: 'pdf', label: '改用 PDF 导出' },
+].filter((alternative) => EXPORT_FORMATS.some((format) => format.id === alternative.id));
 const FORMAT_NOTES: Record<string, string> = {
   'nodera-json': 'JSON 包含正文结构与附件描述，不包含附件文件。需要连同图片等附件保存时，请选择青藤思维图包 .nodera。',
   'nodera-package': '青藤思维图包包含所选范围的正文与可用附件；附件缺失时会报告错误。',
@@ -66,7 +72,8 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
   const [scopeKind, setScopeKind] = useState<ScopeKind>('document');
   const [ackToken, setAckToken] = useState<string | null>(null);
   const [stage, setStage] = useState<Stage | null>(null);
-  const [message, setMessage] = useState<{ error: boolean; text: string } | null>(null);
+  const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
+  const [message, setMessage] = useState<{ error: boolean; text: string; code?: string } | null>(null);
   const running = useRef<AbortController | null>(null);
   const select = useRef<HTMLSelectElement>(null);
 
@@ -93,6 +100,7 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
     running.current = abort;
     setMessage(null);
     setStage('encoding');
+    setProgress(null);
     let outcome: DeliveryOutcome = 'failed';
     const snapshot = session.document;
     try {
@@ -103,8 +111,14 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         scope,
         assets,
         signal: abort.signal,
+        ...(format === 'png' ? { png: { font: fetchExportFont() } } : {}),
+        onProgress: (at, done, total) => {
+          setStage(at);
+          setProgress({ done, total });
+        },
         save: async (file) => {
           setStage('saving');
+          setProgress(null);
           outcome = await deliverExport(file, exportDeliveryTarget());
           if (outcome === 'cancelled') throw new Error(EXPORT_CANCELLED);
           if (outcome === 'failed') throw new Error(lastDeliveryFailure()?.copy ?? '导出未完成，请重试');
@@ -121,7 +135,7 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         return;
       }
       const cancelled = result.code === 'cancelled' || result.message === EXPORT_CANCELLED;
-      setMessage(cancelled ? { error: false, text: '导出已取消，原文档未改变。' } : { error: true, text: result.message });
+      setMessage(cancelled ? { error: false, text: '导出已取消，原文档未改变。' } : { error: true, text: result.message, code: result.code });
     } catch (error) {
       setMessage({ error: true, text: error instanceof Error && error.message !== '' ? error.message : '导出失败，请重试' });
     } finally {
@@ -187,7 +201,7 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         )}
         {stage !== null && (
           <div class="export-dialog-progress">
-            <progress aria-label="导出进度" />
+            <progress aria-label="导出进度" {...(progress && progress.total > 0 ? { value: progress.done, max: progress.total } : {})} />
             <span>{STAGE_TEXT[stage]}</span>
           </div>
         )}
@@ -195,6 +209,15 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
           <p class={message.error ? 'export-dialog-problem' : 'export-dialog-message'} role={message.error ? 'alert' : 'status'}>
             {message.text}
           </p>
+        )}
+        {message?.code === 'png-too-large' && PNG_ALTERNATIVES.length > 0 && (
+          <div class="export-dialog-actions">
+            {PNG_ALTERNATIVES.map((alternative) => (
+              <button key={alternative.id} type="button" onClick={() => setFormat(alternative.id)}>
+                {alternative.label}
+              </button>
+            ))}
+          </div>
         )}
         <div class="export-dialog-actions">
           <button type="button" disabled={savingOnHost} onClick={close}>

@@ -5,24 +5,47 @@
 import { test } from 'vitest';
 import { Zlib } from 'fflate';
 import { encodePng, writeMarkdownOutline, writeOpmlOutline } from '../web/export/index';
+import type { Document, Node } from '../web/model/index';
 import { generatedSample } from '../web/samples/index';
 import { measure, showTiming } from './measure';
 
+/** The same document with each sheet's topics listed in preorder, as the document kernel lists them. */
+function inKernelOrder(document: Document): Document {
+  return {
+    ...document,
+    sheets: document.sheets.map((sheet) => {
+      const byId = new Map(sheet.nodes.map((node) => [node.id, node]));
+      const nodes: Node[] = [];
+      const stack = [sheet.rootNodeId];
+      while (stack.length > 0) {
+        const node = byId.get(stack.pop()!)!;
+        nodes.push(node);
+        for (let i = node.children.length - 1; i >= 0; i -= 1) stack.push(node.children[i]!);
+      }
+      return { ...sheet, nodes };
+    }),
+  };
+}
+
 test('outline writers over 20,000 topics against JSON.stringify', () => {
-  const document = generatedSample(20_000);
-  document.sheets[0]!.nodes.forEach((node, index) => {
+  const generated = generatedSample(20_000);
+  generated.sheets[0]!.nodes.forEach((node, index) => {
     if (index % 10 === 0) node.note = { format: 'plain', text: `第 ${index} 条备注\n# 不是标题\n\`\`\`\ncode \\ here\n\`\`\`` };
   });
-  const json = measure(() => JSON.stringify(document), 9, 3);
-  const markdown = measure(() => writeMarkdownOutline(document, { mode: 'headings', includeNotes: true }), 9, 3);
-  const opml = measure(() => writeOpmlOutline(document), 9, 3);
-  console.log(
-    [
-      `JSON.stringify (baseline): ${showTiming(json)}`,
-      `writeMarkdownOutline:      ${showTiming(markdown)}; ratio ${(markdown.cpu / json.cpu).toFixed(2)} (aim ≤ 2)`,
-      `writeOpmlOutline:          ${showTiming(opml)}; ratio ${(opml.cpu / json.cpu).toFixed(2)} (aim ≤ 2)`,
-    ].join('\n'),
-  );
+  // As the workspace exports it (read from the kernel, topics in preorder), and as generated (breadth first).
+  for (const [name, document] of [['kernel order', inKernelOrder(generated)], ['breadth-first order', generated]] as const) {
+    const json = measure(() => JSON.stringify(document), 9, 3);
+    const markdown = measure(() => writeMarkdownOutline(document, { mode: 'headings', includeNotes: true }), 9, 3);
+    const opml = measure(() => writeOpmlOutline(document), 9, 3);
+    console.log(
+      [
+        `topics in ${name}:`,
+        `JSON.stringify (baseline): ${showTiming(json)}`,
+        `writeMarkdownOutline:      ${showTiming(markdown)}; ratio ${(markdown.cpu / json.cpu).toFixed(2)} (aim ≤ 2)`,
+        `writeOpmlOutline:          ${showTiming(opml)}; ratio ${(opml.cpu / json.cpu).toFixed(2)} (aim ≤ 2)`,
+      ].join('\n'),
+    );
+  }
 });
 
 test('encodePng against the bare deflate it wraps', async () => {

@@ -53,22 +53,27 @@ function noteLines(text: string, prefix: string): string[] {
 export function writeMarkdownOutline(document: Document, options: MarkdownOutlineOptions): string {
   const headings = options.mode === 'headings';
   const lines: string[] = [];
+  // Heading marks and list indents by depth, made once per depth rather than once per line.
+  const marks: string[] = [];
+  const indents: string[] = [];
+  const indent = (level: number) => (indents[level] ??= '  '.repeat(level));
   for (const sheet of document.sheets) {
     const { nodes, depths } = walkOutline(sheet);
-    nodes.forEach((node, index) => {
+    for (let index = 0; index < nodes.length; index += 1) {
+      const node = nodes[index]!;
       const depth = depths[index]!;
       const title = escapeTitle(node.title);
       let notePrefix = '';
       if (headings && depth < HEADING_LEVELS) {
-        lines.push(`${'#'.repeat(depth + 1)} ${title}`);
+        lines.push((marks[depth] ??= '#'.repeat(depth + 1) + ' ') + title);
       } else {
         const level = Math.max(0, headings ? depth - HEADING_LEVELS : depth);
-        lines.push(`${'  '.repeat(level)}- ${title}`);
-        notePrefix = '  '.repeat(level + 1);
+        lines.push(indent(level) + '- ' + title);
+        notePrefix = indent(level + 1);
       }
       const note = node.note?.text ?? '';
       if (options.includeNotes && note !== '') for (const line of noteLines(note, notePrefix)) lines.push(line);
-    });
+    }
     lines.push('');
   }
   return lines.join('\n');

@@ -18,6 +18,8 @@ const LINE_BREAKS = /[\r\n]+/g;
 // A note line whose rest would read as a heading or a bullet item gets a backslash in front.
 const STRUCTURE_START = /^(?:#{1,6}\s|[-*+]\s)/;
 const LEADING_SPACE = /^\s*/;
+// The same start behind any leading whitespace: a line without it and without backslashes stays as it is.
+const LINE_STRUCTURE_START = /^\s*(?:#{1,6}\s|[-*+]\s)/;
 const FENCE_RUN = /^\s*(`{3,}|~{3,})/;
 
 const TITLE_NEEDS_WORK = /[\\`*_{}[\]()#+\-!|>\r\n]/;
@@ -28,6 +30,7 @@ function escapeTitle(title: string): string {
 }
 
 function escapeNoteLine(line: string): string {
+  if (!line.includes('\\') && !LINE_STRUCTURE_START.test(line)) return line;
   const indent = LEADING_SPACE.exec(line)![0];
   const rest = line.slice(indent.length).replace(/\\/g, '\\\\');
   return STRUCTURE_START.test(rest) ? `${indent}\\${rest}` : indent + rest;
@@ -39,6 +42,8 @@ function escapeNoteLine(line: string): string {
  */
 function noteLines(text: string, prefix: string): string[] {
   const lines = text.split('\n');
+  // A fence opens with three backticks or tildes: a note without either has none.
+  if (!text.includes('```') && !text.includes('~~~')) return lines.map((line) => prefix + escapeNoteLine(line));
   // A line appended after the note is inside a fence exactly when the note leaves one open.
   const { inFence, opens } = fenceLines([...lines, '']);
   const written = lines.map((line, index) => prefix + (inFence[index] ? line : escapeNoteLine(line)));

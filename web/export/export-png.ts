@@ -24,7 +24,7 @@ export interface PngOptions {
   maxPixels?: number;
   maxPages?: number;
   /** The export font; by default the one handed to layout. */
-  font?: LoadedExportFont | Promise<LoadedExportFont> | null;
+  font?: LoadedExportFont | Promise<LoadedExportFont | null> | null;
   onProgress?: ExportProgress;
 }
 

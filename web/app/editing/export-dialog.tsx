@@ -111,7 +111,8 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         scope,
         assets,
         signal: abort.signal,
-        ...(format === 'png' ? { png: { font: fetchExportFont() } } : {}),
+        // A font that cannot be read is the export's own failure, reported like any other.
+        ...(format === 'png' ? { png: { font: fetchExportFont().catch(() => null) } } : {}),
         onProgress: (at, done, total) => {
           setStage(at);
           setProgress({ done, total });

@@ -1,7 +1,9 @@
 // Encoding an RGBA raster as a PNG file: the signature, IHDR, one IDAT holding the rows (each with
 // filter type 0) as one zlib stream at level 6, and an empty IEND. The rows are fed to the
 // compressor in batches, so no second full-size copy of the raster is made; between batches the
-// encoder checks cancellation and lets the event loop run.
+// encoder checks cancellation and lets the event loop run. The compressor is fflate's, not the
+// runtime's CompressionStream: in Chromium the two take about as long, and fflate writes the same
+// bytes in every web view.
 
 import { Zlib } from 'fflate';
 import { Crc32 } from '../formats';

@@ -99,7 +99,8 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
     const abort = new AbortController();
     running.current = abort;
     setMessage(null);
-    setStage('encoding');
+    // A picture is drawn before it is encoded; the other formats only encode.
+    setStage(format === 'png' ? 'drawing' : 'encoding');
     setProgress(null);
     let outcome: DeliveryOutcome = 'failed';
     const snapshot = session.document;

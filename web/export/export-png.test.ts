@@ -101,6 +101,19 @@ describe('exportPng', () => {
     expect([...seen]).toEqual(['drawing', 'encoding']);
   });
 
+  it('stacks several sheets, each under its title as a heading above its map', async () => {
+    const result = await exportPng(documentOf(sheet('a', '甲'), sheet('b', '乙')), { font });
+    if (!result.ok) throw new Error(result.message);
+    const picture = pngPixels(result.bytes);
+    expect(picture.height).toBe(2 * (104 + 36) + 24);
+    // The first heading is drawn about y = 24 − 5; the first map starts 36 lower.
+    const darkRows = new Set<number>();
+    for (let y = 0; y < 60; y += 1) for (let x = 0; x < picture.width; x += 1) if (picture.pixel(x, y).slice(0, 3).reduce((a, b) => a + b) < 300) darkRows.add(y);
+    expect(darkRows.size).toBeGreaterThan(5);
+    expect(Math.min(...darkRows)).toBeGreaterThanOrEqual(5);
+    expect(Math.max(...darkRows)).toBeLessThan(30);
+  });
+
   it('is a format of the export run, named after the scope, from the whole document with the scope passed on', async () => {
     const document = documentOf(sheet('a', '甲'), sheet('b', '乙 Plan/B'));
     const result = await runExport({ format: 'png', snapshot: document, scope: { kind: 'sheet', sheetId: 'b' }, signal: new AbortController().signal, png: { font } });

@@ -21,6 +21,9 @@ const EXPORT_PNG = `
   scope.value = 'sheet';
   scope.dispatchEvent(new Event('change', { bubbles: true }));
   return null;`;
+// The losses of the format, if any, are confirmed first; 保存文件 is enabled once they are.
+const TICK = `const tick = document.querySelector('.export-dialog-ack input'); if (tick && !tick.checked) tick.click(); return null;`;
+const SUBMIT_ENABLED = `return !document.querySelector('.export-dialog button[type="submit"]').disabled;`;
 const SUBMIT = `document.querySelector('.export-dialog button[type="submit"]').click(); return null;`;
 const DIALOG_MESSAGE = `const message = document.querySelector('.export-dialog-message, .export-dialog-problem'); return message ? message.textContent : null;`;
 
@@ -30,6 +33,8 @@ describe('PNG export in the host', () => {
   async function startExport(): Promise<string> {
     await session().execute(EXPORT_PNG);
     await session().waitFor<string | null>('return document.querySelector(".export-dialog select").value', (value) => value === 'png');
+    await session().execute(TICK);
+    await session().waitFor<boolean>(SUBMIT_ENABLED, Boolean);
     await session().execute(SUBMIT);
     return dialogTitled(session(), '保存文件');
   }

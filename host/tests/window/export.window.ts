@@ -11,11 +11,11 @@ import { useHostSession } from './webdriver';
 const folder = mkdtempSync(join(tmpdir(), 'nodera-export-'));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
 
-/** Opens the export dialog by its key on the document's map, picks PNG for the current sheet and presses 保存文件. */
-const EXPORT_PNG = `
-  window.dispatchEvent(new KeyboardEvent('keydown', { key: 'E', code: 'KeyE', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
-  const dialog = document.querySelector('.export-dialog');
-  const [format, scope] = dialog.querySelectorAll('select');
+/** Presses the export key (Ctrl+Shift+E) on the document's map. */
+const EXPORT_KEY = `window.dispatchEvent(new KeyboardEvent('keydown', { key: 'E', code: 'KeyE', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
+  return null;`;
+/** Picks PNG for the current sheet in the open export dialog. */
+const PICK_PNG = `const [format, scope] = document.querySelectorAll('.export-dialog select');
   format.value = 'png';
   format.dispatchEvent(new Event('change', { bubbles: true }));
   scope.value = 'sheet';
@@ -31,7 +31,9 @@ describe('PNG export in the host', () => {
   const session = useHostSession();
 
   async function startExport(): Promise<string> {
-    await session().execute(EXPORT_PNG);
+    await session().execute(EXPORT_KEY);
+    await session().waitFor<boolean>('return !!document.querySelector(".export-dialog select")', Boolean);
+    await session().execute(PICK_PNG);
     await session().waitFor<string | null>('return document.querySelector(".export-dialog select").value', (value) => value === 'png');
     await session().execute(TICK);
     await session().waitFor<boolean>(SUBMIT_ENABLED, Boolean);

@@ -1,7 +1,8 @@
 // PNG export in Debian's Chromium on a map at the PNG pixel budget (about 1,400 topics): `exportPng`
 // against the browser drawing the same picture from SVG and encoding it (aim: at most 1.5 ×), and
-// `encodePng` against the bare level-6 deflater it wraps (aim: at most 1.2 ×), with the other
-// deflater and the browser's own PNG encoder on the same pixels for scale, in one page and one run.
+// `encodePng` against the bare level-6 deflater it wraps, the browser's CompressionStream (aim: at
+// most 1.2 ×), with fflate's deflater and the browser's own PNG encoder on the same pixels for
+// scale, in one page and one run.
 import { it } from 'vitest';
 import { openBenchPage } from './chromium-page';
 import type { PngFigures } from './png-page/main';
@@ -16,7 +17,7 @@ it('PNG export at the pixel budget in Chromium', async () => {
         `picture ${f.width}×${f.height}, ${f.topics} topics`,
         `exportPng:                         ${show(f.exportPng)}; ratio to the SVG path ${(f.exportPng.ms / f.svgRaster.ms).toFixed(2)} (aim ≤ 1.5); longest main-thread task ${f.longestTask.toFixed(0)} ms (aim ≤ 100)`,
         `SVG drawn by the browser + toBlob:  ${show(f.svgRaster)} (baseline b)`,
-        `encodePng:                         ${show(f.encodePng)}; ratio to bare fflate ${(f.encodePng.ms / f.fflate.ms).toFixed(2)} (aim ≤ 1.2); size ratio to the browser's PNG ${(f.encodePng.bytes / f.browserPng.bytes).toFixed(2)}`,
+        `encodePng:                         ${show(f.encodePng)}; ratio to the bare CompressionStream it wraps ${(f.encodePng.ms / f.compressionStream.ms).toFixed(2)} (aim ≤ 1.2); size ratio to the browser's PNG ${(f.encodePng.bytes / f.browserPng.bytes).toFixed(2)}`,
         `bare fflate Zlib level 6:          ${show(f.fflate)}`,
         `CompressionStream deflate:         ${show(f.compressionStream)}`,
         `OffscreenCanvas.convertToBlob:     ${show(f.browserPng)} (baseline a)`,

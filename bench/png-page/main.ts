@@ -96,7 +96,7 @@ async function run(): Promise<PngFigures> {
     const stream = new CompressionStream('deflate');
     const writer = stream.writable.getWriter();
     const written = (async () => {
-      for (const [batch] of rowBatches(width, height, rgba)) await writer.write(batch.slice());
+      for (const [batch] of rowBatches(width, height, rgba)) await writer.write(batch as Uint8Array<ArrayBuffer>);
       await writer.close();
     })();
     const out = await new Response(stream.readable).arrayBuffer();

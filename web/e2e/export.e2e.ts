@@ -50,7 +50,7 @@ describe('export', () => {
     const dialog = page.getByRole('dialog', { name: '导出' });
     await dialog.waitFor();
     const format = dialog.getByRole('combobox', { name: '格式' });
-    expect(await format.locator('option').allTextContents()).toEqual(['青藤思维图包 .nodera', 'JSON', 'Markdown', 'OPML', 'SVG', 'PDF']);
+    expect(await format.locator('option').allTextContents()).toEqual(['青藤思维图包 .nodera', 'JSON', 'Markdown', 'OPML', 'PNG', 'SVG', 'PDF']);
     await format.selectOption({ label: 'Markdown' });
     await dialog.getByText('2 个附件文件不会包含在文本导出中').waitFor();
     const save = dialog.getByRole('button', { name: '保存文件' });

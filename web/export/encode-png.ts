@@ -3,11 +3,11 @@
 // compressor in batches, so no second full-size copy of the raster is made; between batches the
 // encoder checks cancellation and lets the event loop run.
 
-import { Zlib } from 'fflate';
 import { Crc32 } from '../formats';
 import { EXPORT_CANCELLED } from './run-export';
 import type { ExportFailure } from './scope-document';
 import { yieldToEventLoop } from './yield-to-event-loop';
+import { openZlibWriter } from './zlib-stream';
 
 /** How the encoder reports and stops: a cancellation signal and a progress callback (rows done, all rows). */
 export interface EncodeOptions {
@@ -44,29 +44,29 @@ function writeChunk(target: Uint8Array, offset: number, type: string, pieces: re
 export async function encodePng(width: number, height: number, rgba: Uint8Array, options: EncodeOptions = {}): Promise<EncodeResult> {
   const rowBytes = width * 4;
   if (!(width >= 1 && height >= 1) || rgba.length !== rowBytes * height) throw new RangeError(`raster of ${rgba.length} bytes is not ${width}×${height} RGBA`);
-  const compressed: Uint8Array[] = [];
-  let compressedLength = 0;
-  const deflater = new Zlib({ level: 6 }, (data) => {
-    compressed.push(data);
-    compressedLength += data.length;
-  });
+  const deflater = openZlibWriter();
   const rowsPerBatch = Math.max(1, Math.floor(BATCH_BYTES / (rowBytes + 1)));
   const batch = new Uint8Array(Math.min(rowsPerBatch, height) * (rowBytes + 1));
-  for (let top = 0; ; top += rowsPerBatch) {
+  for (let top = 0; top < height; top += rowsPerBatch) {
+    if (top > 0) {
+      await yieldToEventLoop();
+      if (options.signal?.aborted) {
+        void deflater.finish();
+        return { ok: false, code: 'cancelled', message: EXPORT_CANCELLED };
+      }
+    }
     const rows = Math.min(rowsPerBatch, height - top);
     for (let row = 0; row < rows; row += 1) {
       const at = row * (rowBytes + 1);
       batch[at] = 0;
       batch.set(rgba.subarray((top + row) * rowBytes, (top + row + 1) * rowBytes), at + 1);
     }
-    const last = top + rows >= height;
-    // A copy of the batch, since the compressor may keep what it is given until it has read it.
-    deflater.push(batch.slice(0, rows * (rowBytes + 1)), last);
+    // Once the push settles the compressor has taken the batch, so it is reused as it is.
+    await deflater.push(batch.subarray(0, rows * (rowBytes + 1)));
     options.onRows?.(top + rows, height);
-    if (last) break;
-    await yieldToEventLoop();
-    if (options.signal?.aborted) return { ok: false, code: 'cancelled', message: EXPORT_CANCELLED };
   }
+  const compressed = await deflater.finish();
+  const compressedLength = compressed.reduce((sum, piece) => sum + piece.length, 0);
   const header = new Uint8Array(13);
   const view = new DataView(header.buffer);
   view.setUint32(0, width);

@@ -2,7 +2,7 @@
 // their labels, file name endings and MIME types.
 
 /** The id of an export format. */
-export type ExportFormatId = 'nodera-package' | 'nodera-json' | 'markdown' | 'opml' | 'svg' | 'pdf';
+export type ExportFormatId = 'nodera-package' | 'nodera-json' | 'markdown' | 'opml' | 'png' | 'svg' | 'pdf';
 
 /** One export format as the dialog lists it. */
 export interface ExportFormat {
@@ -19,6 +19,7 @@ export const EXPORT_FORMATS: readonly ExportFormat[] = [
   { id: 'nodera-json', label: 'JSON', extension: '.nodera.json', mimeType: 'application/json' },
   { id: 'markdown', label: 'Markdown', extension: '.md', mimeType: 'text/markdown; charset=utf-8' },
   { id: 'opml', label: 'OPML', extension: '.opml', mimeType: 'text/x-opml' },
+  { id: 'png', label: 'PNG', extension: '.png', mimeType: 'image/png' },
   { id: 'svg', label: 'SVG', extension: '.svg', mimeType: 'image/svg+xml' },
   { id: 'pdf', label: 'PDF', extension: '.pdf', mimeType: 'application/pdf' },
 ];

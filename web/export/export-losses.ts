@@ -35,9 +35,9 @@ export function exportLossLines(document: Document, format: string, scope: Expor
   switch (format) {
     case 'markdown':
     case 'opml':
-      return [`${attachments} 个附件文件不会包含在文本导出中`];
+      return attachments > 0 ? [`${attachments} 个附件文件不会包含在文本导出中`] : [];
     case 'nodera-json':
-      return ['JSON 只保留附件描述，不包含附件字节；完整脑图备份请选择 .nodera'];
+      return attachments > 0 ? ['JSON 只保留附件描述，不包含附件字节；完整脑图备份请选择 .nodera'] : [];
     default:
       return [];
   }

@@ -30,3 +30,7 @@ export { exportPdf } from './export-pdf';
 export { renderPdfScenes } from './render-pdf-scenes';
 export type { PdfExportResult, PdfRenderOptions } from './render-pdf-scenes';
 export type { ExportFontLoader, PictureExportOptions } from './picture-export-options';
+export { exportPng } from './export-png';
+export type { ExportProgress, PngOptions, PngResult } from './export-png';
+export { drawFontLabel } from './draw-font-label';
+export type { Raster, Rgba } from './raster-pixels';

@@ -18,6 +18,8 @@ const LINE_BREAKS = /[\r\n]+/g;
 // A note line whose rest would read as a heading or a bullet item gets a backslash in front.
 const STRUCTURE_START = /^(?:#{1,6}\s|[-*+]\s)/;
 const LEADING_SPACE = /^\s*/;
+// The same start behind any leading whitespace: a line without it and without backslashes stays as it is.
+const LINE_STRUCTURE_START = /^\s*(?:#{1,6}\s|[-*+]\s)/;
 const FENCE_RUN = /^\s*(`{3,}|~{3,})/;
 
 const TITLE_NEEDS_WORK = /[\\`*_{}[\]()#+\-!|>\r\n]/;
@@ -28,6 +30,7 @@ function escapeTitle(title: string): string {
 }
 
 function escapeNoteLine(line: string): string {
+  if (!line.includes('\\') && !LINE_STRUCTURE_START.test(line)) return line;
   const indent = LEADING_SPACE.exec(line)![0];
   const rest = line.slice(indent.length).replace(/\\/g, '\\\\');
   return STRUCTURE_START.test(rest) ? `${indent}\\${rest}` : indent + rest;
@@ -39,6 +42,8 @@ function escapeNoteLine(line: string): string {
  */
 function noteLines(text: string, prefix: string): string[] {
   const lines = text.split('\n');
+  // A fence opens with three backticks or tildes: a note without either has none.
+  if (!text.includes('```') && !text.includes('~~~')) return lines.map((line) => prefix + escapeNoteLine(line));
   // A line appended after the note is inside a fence exactly when the note leaves one open.
   const { inFence, opens } = fenceLines([...lines, '']);
   const written = lines.map((line, index) => prefix + (inFence[index] ? line : escapeNoteLine(line)));
@@ -53,22 +58,27 @@ function noteLines(text: string, prefix: string): string[] {
 export function writeMarkdownOutline(document: Document, options: MarkdownOutlineOptions): string {
   const headings = options.mode === 'headings';
   const lines: string[] = [];
+  // Heading marks and list indents by depth, made once per depth rather than once per line.
+  const marks: string[] = [];
+  const indents: string[] = [];
+  const indent = (level: number) => (indents[level] ??= '  '.repeat(level));
   for (const sheet of document.sheets) {
     const { nodes, depths } = walkOutline(sheet);
-    nodes.forEach((node, index) => {
+    for (let index = 0; index < nodes.length; index += 1) {
+      const node = nodes[index]!;
       const depth = depths[index]!;
       const title = escapeTitle(node.title);
       let notePrefix = '';
       if (headings && depth < HEADING_LEVELS) {
-        lines.push(`${'#'.repeat(depth + 1)} ${title}`);
+        lines.push((marks[depth] ??= '#'.repeat(depth + 1) + ' ') + title);
       } else {
         const level = Math.max(0, headings ? depth - HEADING_LEVELS : depth);
-        lines.push(`${'  '.repeat(level)}- ${title}`);
-        notePrefix = '  '.repeat(level + 1);
+        lines.push(indent(level) + '- ' + title);
+        notePrefix = indent(level + 1);
       }
       const note = node.note?.text ?? '';
       if (options.includeNotes && note !== '') for (const line of noteLines(note, notePrefix)) lines.push(line);
-    });
+    }
     lines.push('');
   }
   return lines.join('\n');

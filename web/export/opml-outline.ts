@@ -14,20 +14,24 @@ export function writeOpmlOutline(document: Document): string {
     '  </head>',
     '  <body>',
   ];
+  // Indentation by depth, made once per depth rather than once per line.
+  const indents: string[] = [];
+  const indent = (depth: number) => (indents[depth] ??= '  '.repeat(depth + 2));
   for (const sheet of document.sheets) {
     const { nodes, depths } = walkOutline(sheet);
     // Depths of the elements still open, innermost last.
     const open: number[] = [];
-    nodes.forEach((node, index) => {
+    for (let index = 0; index < nodes.length; index += 1) {
+      const node = nodes[index]!;
       const depth = depths[index]!;
-      while (open.length > 0 && open[open.length - 1]! >= depth) lines.push(`${'  '.repeat(open.pop()! + 2)}</outline>`);
+      while (open.length > 0 && open[open.length - 1]! >= depth) lines.push(indent(open.pop()!) + '</outline>');
       const note = node.note?.text ?? '';
-      const attributes = `text="${escapeXmlAttribute(node.title)}"${note === '' ? '' : ` _note="${escapeXmlAttribute(note)}"`}`;
+      const attributes = note === '' ? `text="${escapeXmlAttribute(node.title)}"` : `text="${escapeXmlAttribute(node.title)}" _note="${escapeXmlAttribute(note)}"`;
       const hasChildren = (depths[index + 1] ?? -1) > depth;
-      lines.push(`${'  '.repeat(depth + 2)}<outline ${attributes}${hasChildren ? '>' : '/>'}`);
+      lines.push(`${indent(depth)}<outline ${attributes}${hasChildren ? '>' : '/>'}`);
       if (hasChildren) open.push(depth);
-    });
-    while (open.length > 0) lines.push(`${'  '.repeat(open.pop()! + 2)}</outline>`);
+    }
+    while (open.length > 0) lines.push(indent(open.pop()!) + '</outline>');
   }
   lines.push('  </body>', '</opml>');
   return `${lines.join('\n')}\n`;

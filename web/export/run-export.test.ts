@@ -161,3 +161,23 @@ describe('content-loss lines', () => {
     ]);
   });
 });
+
+describe('content-loss lines of a picture', () => {
+  // Pictures lose image attachments, notes and links; a non-image attachment is named apart.
+  function withNotesAndLinks(): Document {
+    const document = fixture();
+    const nodes = document.sheets[0]!.nodes;
+    nodes.find((node) => node.id === 'a')!.note = { format: 'plain', text: '备注' };
+    nodes.find((node) => node.id === 'a1')!.note = { format: 'plain', text: '' };
+    nodes.find((node) => node.id === 'b')!.links = [{ href: 'https://example.com/1' }, { href: 'https://example.com/2' }];
+    document.assets[1] = { ...document.assets[1]!, mimeType: 'application/pdf' };
+    return document;
+  }
+  it.each([
+    [{ kind: 'document' }, ['1 个图片文件不会出现在此视觉导出中', '1 个节点的备注不会出现在此视觉导出中', '2 个节点链接不会保留为可点击链接', '非图片附件不会包含在此文件中']],
+    [{ kind: 'branch', sheetId: 's1', nodeId: 'a' }, ['1 个图片文件不会出现在此视觉导出中', '1 个节点的备注不会出现在此视觉导出中']],
+    [{ kind: 'sheet', sheetId: 's2' }, []],
+  ] as [ExportScope, string[]][])('png of %j', (scope, lines) => {
+    expect(exportLossLines(withNotesAndLinks(), 'png', scope)).toEqual(lines);
+  });
+});

@@ -6,11 +6,12 @@ import { packPackage, writeJson, type PackageAssets } from '../formats';
 import { exportFormat, type ExportFormatId } from './export-formats';
 import { exportPdf } from './export-pdf';
 import { exportSvg } from './export-svg';
-import type { ExportFontLoader, PictureExportOptions } from './picture-export-options';
+import { loadPictureFont, type ExportFontLoader, type PictureExportOptions } from './picture-export-options';
 import { fileNameBase } from './file-name-base';
 import { writeMarkdownOutline, type MarkdownOutlineOptions } from './markdown-outline';
 import { writeOpmlOutline } from './opml-outline';
 import { scopeDocument, scopedTitle, type ExportFailure, type ExportScope } from './scope-document';
+import { exportPng, type ExportProgress, type PngOptions } from './export-png';
 
 /** The stages an export passes. */
 export type ExportStage = 'generated' | 'saved' | 'shared';
@@ -39,13 +40,14 @@ export interface ExportRequest {
   assets?: PackageAssets;
   allowMissingAssets?: boolean;
   markdown?: MarkdownOutlineOptions;
-  /** Budget overrides of the vector picture formats. */
+  /** Budget overrides of the picture formats. */
+  png?: Omit<PngOptions, 'scope' | 'signal' | 'onProgress' | 'font'>;
   svg?: PictureBudgets;
   pdf?: PictureBudgets;
   /** Where the picture formats get the export font. */
   loadFont?: ExportFontLoader;
-  /** Progress of a picture format: steps (topics) done, of how many. */
-  onProgress?: (done: number, total: number) => void;
+  /** Told how far a picture export has come at each of its yields. */
+  onProgress?: ExportProgress;
   /** Delivers the generated file; throws when it was not delivered. */
   save?: (file: GeneratedFile) => Promise<void>;
   share?: (file: GeneratedFile) => Promise<void>;
@@ -67,13 +69,18 @@ function messageOf(error: unknown, fallback: string): string {
 
 async function generate(request: ExportRequest, format: ExportFormatId): Promise<{ ok: true; bytes: Uint8Array } | ExportFailure> {
   // The picture formats scope the document by themselves.
+  const progress = request.onProgress;
   const picture = (budgets: PictureBudgets | undefined): PictureExportOptions => ({
     ...budgets,
     scope: request.scope,
     signal: request.signal,
     loadFont: request.loadFont,
-    onProgress: request.onProgress,
+    ...(progress ? { onProgress: (done: number, total: number) => progress('drawing', done, total) } : {}),
   });
+  if (format === 'png') {
+    const font = request.loadFont ? loadPictureFont(request.loadFont) : undefined;
+    return exportPng(request.snapshot, { ...request.png, scope: request.scope, signal: request.signal, onProgress: progress, ...(font ? { font } : {}) });
+  }
   if (format === 'svg') return exportSvg(request.snapshot, picture(request.svg));
   if (format === 'pdf') return exportPdf(request.snapshot, picture(request.pdf));
   const scoped = scopeDocument(request.snapshot, request.scope);

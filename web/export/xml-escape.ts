@@ -21,8 +21,12 @@ export function escapeXml(text: string): string {
   return text.replace(NOT_XML, '').replace(SPECIAL, (char) => ENTITIES[char]!);
 }
 
+// Anything either escape would change in an attribute value: one test settles most titles.
+const ATTRIBUTE_NEEDS_ESCAPE = /[^\u0020-\uD7FF\uE000-\uFFFD]|[&<>"']/;
+
 /** The text escaped for an attribute value, with tab, LF and CR as character references so they survive reading. */
 export function escapeXmlAttribute(text: string): string {
+  if (!ATTRIBUTE_NEEDS_ESCAPE.test(text)) return text;
   const escaped = escapeXml(text);
   return ATTRIBUTE_BREAKS_TEST.test(escaped) ? escaped.replace(ATTRIBUTE_BREAKS, (char) => BREAK_REFERENCES[char]!) : escaped;
 }

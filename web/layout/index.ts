@@ -18,7 +18,7 @@ export {
   typesetMath,
 } from './richtext/index';
 
-export type { AssetLookup, LoadedExportFont, TopicMeasurement } from './measure/index';
+export type { AssetLookup, LoadedExportFont, OutlineCommand, TopicMeasurement } from './measure/index';
 export {
   canRasterText,
   estimateTopicSize,

@@ -1,13 +1,13 @@
 // Files in the real host: `save_atomically` through the real GTK save dialog (driven with xdotool)
 // and refusing oversized or malformed content before any dialog; the import and restore dialog and
 // its handles, and none it never issued; files named on the command line previewed in order through the real bridge.
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { packPackage } from '../../../web/formats/index';
 import { sampleDocument, samplePictureUrl } from '../../../web/samples/index';
+import { dialogTitled, typeIntoDialog } from './file-dialogs';
 import { HostSession, useHostSession } from './webdriver';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -20,28 +20,6 @@ const START = `window.__answer = undefined;
     (value) => (window.__answer = { ok: true, value }),
     (error) => (window.__answer = { ok: false, error }));
   return null;`;
-
-/** The dialog window of this host with the title, once it is shown. */
-async function dialogTitled(host: HostSession, title: string): Promise<string> {
-  for (let i = 0; i < 120; i++) {
-    const [window] = host.nativeWindows(`^${title}$`);
-    if (window) return window;
-    await sleep(250);
-  }
-  throw new Error(`no dialog "${title}"`);
-}
-
-/** Types a path into the file dialog's name field (the window has no manager to give it focus) and presses a key. */
-function typeIntoDialog(window: string, path: string | null, key: string): void {
-  execFileSync('xdotool', ['windowfocus', window]);
-  if (path !== null) {
-    // Ctrl+L opens the location field in both the save and the open dialog.
-    execFileSync('xdotool', ['key', '--window', window, 'ctrl+l']);
-    execFileSync('xdotool', ['key', '--window', window, 'ctrl+a']);
-    execFileSync('xdotool', ['type', '--window', window, path]);
-  }
-  execFileSync('xdotool', ['key', '--window', window, key]);
-}
 
 describe('save_atomically', () => {
   const session = useHostSession();

@@ -20,9 +20,9 @@ import { exportDeliveryTarget } from './export-delivery';
 import { useEscape } from './use-escape';
 
 type ScopeKind = ExportScope['kind'];
-type Stage = 'encoding' | 'saving';
+type Stage = 'drawing' | 'encoding' | 'saving';
 
-const STAGE_TEXT: Record<Stage, string> = { encoding: '正在编码…', saving: '等待选择保存位置…' };
+const STAGE_TEXT: Record<Stage, string> = { drawing: '正在绘制…', encoding: '正在编码…', saving: '等待选择保存位置…' };
 const FORMAT_NOTES: Record<string, string> = {
   'nodera-json': 'JSON 包含正文结构与附件描述，不包含附件文件。需要连同图片等附件保存时，请选择青藤思维图包 .nodera。',
   'nodera-package': '青藤思维图包包含所选范围的正文与可用附件；附件缺失时会报告错误。',
@@ -99,8 +99,9 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
     const abort = new AbortController();
     running.current = abort;
     setMessage(null);
+    // A picture is drawn before it is encoded; the other formats only encode.
+    setStage(format === 'png' || format === 'svg' || format === 'pdf' ? 'drawing' : 'encoding');
     setProgress(null);
-    setStage('encoding');
     let outcome: DeliveryOutcome = 'failed';
     const snapshot = session.document;
     try {
@@ -112,9 +113,13 @@ export function ExportDialog({ controller, assetBytes, onClose }: ExportDialogPr
         assets,
         signal: abort.signal,
         loadFont: fetchExportFont,
-        onProgress: (done, total) => setProgress({ done, total }),
+        onProgress: (at, done, total) => {
+          setStage(at);
+          setProgress({ done, total });
+        },
         save: async (file) => {
           setStage('saving');
+          setProgress(null);
           outcome = await deliverExport(file, exportDeliveryTarget());
           if (outcome === 'cancelled') throw new Error(EXPORT_CANCELLED);
           if (outcome === 'failed') throw new Error(lastDeliveryFailure()?.copy ?? '导出未完成，请重试');

@@ -1,0 +1,29 @@
+// The host's native file dialogs driven as a user would: found by title among the host's windows,
+// a path typed into the location field with xdotool, then a key pressed.
+import { execFileSync } from 'node:child_process';
+import type { HostSession } from './webdriver';
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The dialog window of this host with the title, once it is shown. */
+export async function dialogTitled(host: HostSession, title: string): Promise<string> {
+  for (let i = 0; i < 120; i++) {
+    const [window] = host.nativeWindows(`^${title}$`);
+    if (window) return window;
+    await sleep(250);
+  }
+  throw new Error(`no dialog "${title}"`);
+}
+
+/** Types a path into the file dialog's name field (the window has no manager to give it focus) and presses a key. */
+export function typeIntoDialog(window: string, path: string | null, key: string): void {
+  execFileSync('xdotool', ['windowfocus', window]);
+  if (path !== null) {
+    // Ctrl+L opens the location field in both the save and the open dialog.
+    execFileSync('xdotool', ['key', '--window', window, 'ctrl+l']);
+    execFileSync('xdotool', ['key', '--window', window, 'ctrl+a']);
+    execFileSync('xdotool', ['type', '--window', window, path]);
+  }
+  execFileSync('xdotool', ['key', '--window', window, key]);
+}
+

@@ -6,6 +6,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { ExportScene } from '../layout/index';
 import type { Document, Node } from '../model/index';
+import { PdfOnDisk } from '../test-fixtures/pdf-tools';
 import { pngChunks } from '../test-fixtures/png-file';
 import { appUrl, collectPageErrors, launchChromium, serveFixturePage, type ServedFixture } from './harness';
 
@@ -166,7 +167,7 @@ describe('PNG from the export dialog', () => {
     await context.close();
   });
 
-  it('refuses a map beyond the PNG budget with the limit and the way out', async () => {
+  it('refuses a map beyond the PNG budget with the limit, and its way out writes a one-page PDF', async () => {
     const page = await openDialog('?doc=sample-generated-2000');
     const dialog = page.getByRole('dialog', { name: '导出' });
     await dialog.getByRole('button', { name: '保存文件' }).click();
@@ -174,6 +175,17 @@ describe('PNG from the export dialog', () => {
     await alert.waitFor({ timeout: 60_000 });
     expect(await alert.textContent()).toMatch(/^图像 \d+×\d+ 超过单边上限 16384。超大图请改用矢量格式 SVG \/ PDF，或将范围缩小为当前图页 \/ 聚焦分支。$/);
     expect(await dialog.getByRole('button', { name: '保存文件' }).isEnabled()).toBe(true);
+    // The way out: the same map as a one-page PDF.
+    await dialog.getByRole('button', { name: '改用 PDF 导出' }).click();
+    expect(await dialog.getByRole('combobox', { name: '格式' }).inputValue()).toBe('pdf');
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 60_000 }), dialog.getByRole('button', { name: '保存文件' }).click()]);
+    expect(download.suggestedFilename()).toMatch(/\.pdf$/);
+    const pdf = new PdfOnDisk(new Uint8Array(await readFile((await download.path())!)));
+    try {
+      expect(pdf.pageSizes()).toHaveLength(1);
+    } finally {
+      pdf.remove();
+    }
     expect(errors).toEqual([]);
     await context.close();
   });

@@ -40,6 +40,8 @@ export type CanvasIntent =
   | { kind: 'editItem'; item: CanvasItem }
   | { kind: 'toggleCollapse'; id: string }
   | { kind: 'edit'; id: string }
+  /** A click on a topic's note preview: the note opens for editing. */
+  | { kind: 'openNote'; id: string }
   /** A right-click or long press, at window coordinates. */
   | { kind: 'contextMenu'; target: { kind: 'topic'; id: string } | { kind: 'item'; item: CanvasItem } | { kind: 'canvas' }; x: number; y: number }
   /** Dropped onto a topic: under `parentId` at child position `index`. */
@@ -93,6 +95,7 @@ export class CanvasView {
   private readonly relationHits: SVGGElement;
   private readonly groupHits: SVGGElement;
   private readonly pointer: CanvasPointer;
+  private propertyPanelOpen = false;
   private readonly handles: CurveHandles;
   private readonly groupEnds: GroupEnds;
   private item: CanvasItem | null = null;
@@ -333,8 +336,13 @@ export class CanvasView {
     this.setZoom(1);
   }
 
+  /** Whether the property panel covers the frame's right edge; fitting and centring keep clear of it. */
+  setPropertyPanelOpen(open: boolean): void {
+    this.propertyPanelOpen = open;
+  }
+
   /** Shows the whole stage, never above 100%, centred in the free part of the frame. */
-  fit(propertyPanelOpen = false): void {
+  fit(propertyPanelOpen = this.propertyPanelOpen): void {
     if (this.frameSize.width === 0) this.measureFrame();
     const insets = frameInsets(this.frameSize.width, propertyPanelOpen);
     const z = fitZoom(this.frameSize.width - insets.left - insets.right, this.frameSize.height - insets.top - insets.bottom, this.stage);
@@ -348,7 +356,7 @@ export class CanvasView {
   }
 
   /** Scrolls the selected topic (or the root) to the centre without changing the zoom. */
-  centreOnSelection(propertyPanelOpen = false): void {
+  centreOnSelection(propertyPanelOpen = this.propertyPanelOpen): void {
     const model = this.model;
     if (!model) return;
     const topic = model.byId.get(this.selected[this.selected.length - 1] ?? '') ?? model.byId.get(model.rootId);

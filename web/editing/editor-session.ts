@@ -11,6 +11,7 @@ import type {
   CommandSuccess,
   Document,
   IdGenerator,
+  ImageLayout,
   JsonObject,
   LayoutSpec,
   Link,
@@ -120,6 +121,11 @@ function refuse(message: string, code: CommandFailure['code'] = 'COMMAND_REJECTE
 /** The key of the undo group that typing into a topic's title makes one step of. */
 export function titleUndoGroup(nodeId: string): string {
   return `title:${nodeId}`;
+}
+
+/** The key of the undo group that typing into a topic's note makes one step of. */
+export function noteUndoGroup(nodeId: string): string {
+  return `note:${nodeId}`;
 }
 
 /** Field groups ("title:<id>") stay open while each batch edits only that field. */
@@ -515,6 +521,16 @@ export class EditorSession {
   setStyle(nodeId: string, style: NodeStyle | null): EditResult {
     return this.apply({ type: 'node.setStyle', sheetId: this.currentSheetId, nodeId, style });
   }
+  /** Several topics' own styles at once (a multi-selection restyled): one undo step; unchanged ones are left out. */
+  setStyles(styles: readonly { id: string; style: NodeStyle | null }[]): EditResult {
+    const commands: Command[] = [];
+    for (const { id, style } of styles) {
+      const node = this.node(id);
+      if (!node || jsonEqual(node.style ?? null, style)) continue;
+      commands.push({ type: 'node.setStyle', sheetId: this.currentSheetId, nodeId: id, style });
+    }
+    return commands.length === 0 ? ok() : this.applyBatch(commands);
+  }
   setLinks(nodeId: string, links: Link[]): EditResult {
     return this.apply({ type: 'node.setLinks', sheetId: this.currentSheetId, nodeId, links });
   }
@@ -537,6 +553,9 @@ export class EditorSession {
     const node = this.node(nodeId);
     if (node && jsonEqual(readLayoutSpec(node.extensions) ?? null, spec)) return ok();
     return this.apply({ type: 'node.setLayoutOverride', sheetId: this.currentSheetId, nodeId, spec });
+  }
+  setImageLayout(nodeId: string, layout: ImageLayout | null): EditResult {
+    return this.apply({ type: 'node.setImageLayout', sheetId: this.currentSheetId, nodeId, layout });
   }
   attachAsset(nodeId: string, asset: Asset): EditResult {
     return this.apply({ type: 'asset.attach', sheetId: this.currentSheetId, nodeId, asset });

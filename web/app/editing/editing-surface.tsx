@@ -34,6 +34,7 @@ import { localStorageOrUndefined } from './local-storage';
 import { MethodBrowser } from './method-browser';
 import { MethodHarvest } from './method-harvest';
 import { ExportDialog } from './export-dialog';
+import { SidePanel } from './side-panel';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -60,6 +61,8 @@ export interface EditingSurfaceProps {
   onSaveNow?: () => void;
   /** Saves and clears the local undo and redo history once it is full; absent where nothing saves. */
   onResetHistory?: HistoryResetRun;
+  /** Shows another sheet of the document (a new sheet, one chosen from the list). */
+  onOpenSheet?: (sheetId: string) => void;
 }
 
 /** A pasted image as a file the attachment flow can read. */
@@ -91,6 +94,12 @@ function pastedImages(data: DataTransfer | null): PickedFile[] {
 }
 
 const TYPING_KEY = /^.$/u;
+
+/** Whether a key press is typing into a field of the panels around the map, which keeps its keys. */
+function inPanelField(target: EventTarget | null): boolean {
+  const element = target instanceof Element ? target : null;
+  return element?.closest('.side-panel, .find-bar, .workspace-tabs') != null && element.matches('input, textarea, select');
+}
 
 /** The editor of one document window around the map or the outline; see the file comment. */
 export function EditingSurface(props: EditingSurfaceProps) {
@@ -135,6 +144,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       },
       goHome,
       fileAction: (action) => latest.current.onFileAction?.(action),
+      openSheet: (sheetId) => latest.current.onOpenSheet?.(sheetId),
       initialView: props.initialView ?? 'mindmap',
       saveNow: () => {
         const save = latest.current.onSaveNow;
@@ -168,7 +178,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
         event.stopPropagation();
         return;
       }
-      if (controller.handleKey(event)) {
+      const inField = inPanelField(event.target);
+      if (controller.handleKey(event, inField)) {
         event.preventDefault();
         event.stopPropagation();
         if (controller.editingNodeId === null && controller.itemEditing.value === null && !controller.dialogOpen()) {
@@ -177,7 +188,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         }
         return;
       }
-      if (!event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing && event.keyCode !== 229 && TYPING_KEY.test(event.key)) {
+      if (!inField && !event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing && event.keyCode !== 229 && TYPING_KEY.test(event.key)) {
         if (controller.typeToEdit(event.key)) event.preventDefault();
       }
     };
@@ -294,10 +305,13 @@ export function EditingSurface(props: EditingSurfaceProps) {
           ))}
         </nav>
       )}
-      <div class="editing-body" ref={body}>
-        {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
-        <TitleEditor controller={controller} container={() => body.current} />
-        <ItemTitleEditor controller={controller} container={() => body.current} />
+      <div class="editing-main">
+        <div class="editing-body" ref={body}>
+          {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
+          <TitleEditor controller={controller} container={() => body.current} />
+          <ItemTitleEditor controller={controller} container={() => body.current} />
+        </div>
+        <SidePanel controller={controller} pictures={props.pictures} />
       </div>
       {props.session.historyFull && props.onResetHistory && <HistoryCapacityNotice controller={controller} reset={props.onResetHistory} />}
       <p class="editing-status" role="status" aria-live="polite">

@@ -96,6 +96,9 @@ export class CanvasView {
   private readonly groupHits: SVGGElement;
   private readonly pointer: CanvasPointer;
   private propertyPanelOpen = false;
+  private foundIds: readonly string[] = [];
+  private foundSet: ReadonlySet<string> = new Set();
+  private foundCurrent: string | null = null;
   private readonly handles: CurveHandles;
   private readonly groupEnds: GroupEnds;
   private item: CanvasItem | null = null;
@@ -300,6 +303,28 @@ export class CanvasView {
     }
     this.element.classList.toggle('map-frame--multi', this.selected.length > 1);
     if (changed) this.drawConnectors();
+  }
+
+  /** The topics a find marks, in order. */
+  get found(): readonly string[] {
+    return this.foundIds;
+  }
+
+  /** Marks the topics a find matched, the current one more strongly (drawing it when culled). */
+  setFound(ids: readonly string[], current: string | null): void {
+    for (const id of this.foundIds) this.drawn.get(id)?.box.classList.remove('map-topic--found', 'map-topic--found-current');
+    this.foundIds = ids;
+    this.foundSet = new Set(ids);
+    this.foundCurrent = current;
+    if (current !== null && !this.drawn.has(current)) this.drawTopic(current);
+    for (const id of ids) this.markFound(id);
+  }
+
+  private markFound(id: string): void {
+    const box = this.drawn.get(id)?.box;
+    if (!box || !this.foundSet.has(id)) return;
+    box.classList.add('map-topic--found');
+    box.classList.toggle('map-topic--found-current', id === this.foundCurrent);
   }
 
   /** Redraws the drawn frames of a picture whose address became available or changed. */
@@ -673,6 +698,7 @@ export class CanvasView {
     const el = createTopicElement(this.doc, topic, this.options);
     if (this.selected.includes(id)) el.box.setAttribute('aria-selected', 'true');
     this.drawn.set(id, el);
+    if (this.foundSet.has(id)) this.markFound(id);
     this.topicLayer.appendChild(el.box);
     if (el.button) this.topicLayer.appendChild(el.button);
   }

@@ -33,6 +33,7 @@ export { KEYMAP_KEY, readKeymapPreset, writeKeymapPreset } from './keymap-prefer
 export { resolveKeyCommand } from './resolve-key-command';
 export type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, FileAction, MapDirection, SidePanel } from './command-run-context';
 export { NEW_SHEET_TITLE } from './panel-runs';
+export { findInSheet, revealFound } from './find-in-sheet';
 
 export type { SheetIndex } from './sheet-index';
 export { indexSheet } from './sheet-index';

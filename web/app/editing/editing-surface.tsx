@@ -35,6 +35,7 @@ import { MethodBrowser } from './method-browser';
 import { MethodHarvest } from './method-harvest';
 import { ExportDialog } from './export-dialog';
 import { SidePanel } from './side-panel';
+import { FindBar } from './find-bar';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -312,6 +313,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
           <ItemTitleEditor controller={controller} container={() => body.current} />
         </div>
         <SidePanel controller={controller} pictures={props.pictures} />
+        {controller.findOpen.value && <FindBar controller={controller} />}
       </div>
       {props.session.historyFull && props.onResetHistory && <HistoryCapacityNotice controller={controller} reset={props.onResetHistory} />}
       <p class="editing-status" role="status" aria-live="polite">

@@ -84,6 +84,13 @@ export interface ItemEditing {
   draft: string;
 }
 
+/** What the find bar marks on the map and in the outline. */
+export interface FoundTopics {
+  ids: readonly string[];
+  set: ReadonlySet<string>;
+  current: string | null;
+}
+
 /** How long typing must pause before the map shows the new title. */
 export const TITLE_PAUSE_MS = 250;
 
@@ -112,6 +119,8 @@ export class EditorController implements CommandRunContext {
   readonly findOpen = signal(false);
   /** Bumped when a command asks for keyboard focus in the find bar. */
   readonly findFocus = signal(0);
+  /** The topics the find bar matched and the current one, or null while nothing is being found. */
+  readonly found = signal<FoundTopics | null>(null);
   /** Whether the list of sheets is shown. */
   readonly sheetsOpen = signal(false);
   /** Whether keyboard focus is inside the editor's views. */

@@ -38,6 +38,8 @@ export interface MapCanvasProps {
   pictures: PictureSource;
   /** Whether the side panel covers the map's right edge. */
   panelOpen?: boolean;
+  /** The topics a find marks, and the current one. */
+  found?: { ids: readonly string[]; current: string | null } | null;
   /** Shows a line on the status line (a link that was not opened). */
   onStatus?: (line: string) => void;
 }
@@ -99,6 +101,10 @@ export function MapCanvas(props: MapCanvasProps) {
   }, []);
 
   useEffect(() => viewRef.current?.setPropertyPanelOpen(props.panelOpen === true), [props.panelOpen]);
+  useLayoutEffect(() => {
+    viewRef.current?.setFound(props.found?.ids ?? [], props.found?.current ?? null);
+    minimapRef.current?.redrawSoon();
+  }, [props.found]);
 
   const { document: doc, sheet, view: state } = props;
   // Before the browser paints, so that an edit and its topic on the map show in the same frame

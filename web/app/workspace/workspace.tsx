@@ -162,7 +162,12 @@ function WorkspaceBody({
   const fileAction = (action: FileAction) => {
     if (action === 'import') onImport?.();
     else if (action === 'exportPackage') exportCopy();
-    else report(action === 'print' ? printMap() : openSettings());
+    else if (action === 'settings') report(openSettings());
+    else {
+      // The whole map on the page: the print style sheet shows the map frame alone.
+      canvas.current?.fit();
+      report(printMap());
+    }
   };
 
   const readout = zoomReadout(zoom.value);
@@ -257,6 +262,7 @@ function WorkspaceBody({
             onReady={(v) => (canvas.current = v)}
             pictures={attachments}
             panelOpen={controller.panel.value !== null}
+            found={controller.found.value}
             onStatus={(line) => controller.say(line)}
           />
         )}

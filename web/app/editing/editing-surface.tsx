@@ -36,6 +36,7 @@ import { MethodHarvest } from './method-harvest';
 import { ExportDialog } from './export-dialog';
 import { SidePanel } from './side-panel';
 import { FindBar } from './find-bar';
+import { SheetList } from './sheet-list';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -325,6 +326,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       {controller.exportOpen.value && <ExportDialog controller={controller} assetBytes={props.assetBytes} onClose={closeExportDialog} />}
       {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
       {controller.moveOpen.value && <MoveToPicker controller={controller} />}
+      {controller.sheetsOpen.value && <SheetList controller={controller} />}
       {controller.contextMenu.value && <ContextMenu controller={controller} menu={controller.contextMenu.value} />}
     </div>
   );

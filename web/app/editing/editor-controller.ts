@@ -115,6 +115,8 @@ export class EditorController implements CommandRunContext {
   readonly panel = signal<SidePanel | null>(null);
   /** Bumped when a command asks for keyboard focus in the side panel. */
   readonly panelFocus = signal(0);
+  /** The last focus request of the side panel that a field took. */
+  private panelFocusTaken = 0;
   /** Whether the find bar is shown. */
   readonly findOpen = signal(false);
   /** Bumped when a command asks for keyboard focus in the find bar. */
@@ -459,6 +461,13 @@ export class EditorController implements CommandRunContext {
   openPanel(panel: SidePanel): void {
     this.panel.value = panel;
     this.panelFocus.value += 1;
+  }
+
+  /** Whether a request for focus in the side panel waits; a field that takes it answers true once. */
+  takePanelFocus(): boolean {
+    if (this.panelFocus.value === this.panelFocusTaken) return false;
+    this.panelFocusTaken = this.panelFocus.value;
+    return true;
   }
 
   togglePanel(): void {

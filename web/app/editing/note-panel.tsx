@@ -62,7 +62,7 @@ export function NotePanel({ controller, nodeId }: { controller: EditorController
     if (stored && stored.format !== format) setFormat(stored.format);
   }, [stored]);
   useEffect(() => {
-    if (controller.panelFocus.value > 0) field.current?.focus();
+    if (controller.takePanelFocus()) field.current?.focus();
   }, [controller.panelFocus.value]);
 
   const input = (text: string) => {

@@ -172,7 +172,7 @@ describe('map style', () => {
 });
 
 describe('sheets', () => {
-  it('creates, renames and deletes sheets from the tabs and the keyboard', async () => {
+  it('creates, renames and deletes sheets from the tabs and from the sheet list by keyboard, never the last', async () => {
     const page = await openWith(['甲']);
     page.on('dialog', (dialog) => void dialog.accept());
     const first = await page.locator('.workspace-tab').first().textContent();
@@ -195,9 +195,24 @@ describe('sheets', () => {
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelectorAll('.workspace-tab').length === 3);
 
-    await page.getByRole('button', { name: '删除图页 新图页' }).click();
+    // The sheet list: F2 renames the current sheet, Up and Delete remove the one before it.
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('管理图页');
+    await page.keyboard.press('Enter');
+    await page.getByRole('listbox', { name: '图页' }).waitFor();
+    await page.keyboard.press('F2');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('第三页');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Delete');
+    await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.querySelectorAll('.workspace-tab').length === 2);
-    expect(await tabs.allTextContents()).toEqual([first, '第二页']);
+    expect(await tabs.allTextContents()).toEqual([first, '第三页']);
+
+    await page.getByRole('button', { name: '删除图页 第三页' }).click();
+    await page.waitForFunction(() => document.querySelectorAll('.workspace-tab').length === 1);
+    expect(await page.getByRole('button', { name: /^删除图页/ }).count()).toBe(0);
   });
 });
 

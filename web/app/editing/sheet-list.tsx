@@ -81,7 +81,11 @@ export function SheetList({ controller }: { controller: EditorController }) {
                 value={renaming}
                 ref={field}
                 onInput={(e) => setRenaming(e.currentTarget.value)}
-                onKeyDown={(e) => e.key === 'Enter' && rename(renaming)}
+                onKeyDown={(e) => {
+                  // The list around the field must not take the same Enter as "open".
+                  e.stopPropagation();
+                  if (e.key === 'Enter') rename(renaming);
+                }}
                 onBlur={() => rename(renaming)}
               />
             ) : (

@@ -113,6 +113,36 @@ describe('topic properties', () => {
   });
 });
 
+describe('pictures', () => {
+  it('attaches an image dropped on a topic, removes it from the panel and inserts one from a file', async () => {
+    const page = await openWith(['配图']);
+    const picture = topic(page, '配图').locator('img.map-topic-image');
+    await topic(page, '配图').evaluate(async (el) => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 5;
+      canvas.height = 3;
+      const blob = await new Promise<Blob>((resolve) => canvas.toBlob((b) => resolve(b!), 'image/png'));
+      const data = new DataTransfer();
+      data.items.add(new File([blob], 'drop.png', { type: 'image/png' }));
+      el.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+      el.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await picture.waitFor();
+    // The drop attached a picture; it did not start an import.
+    expect(await page.locator('[role="dialog"]').count()).toBe(0);
+
+    await topic(page, '配图').click();
+    await menu(page, '节点', '节点属性');
+    await page.getByRole('button', { name: '移除 drop.png' }).click();
+    await picture.waitFor({ state: 'detached' });
+
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+    await page.locator('.picture-add input[type="file"]').setInputFiles({ name: 'pick.png', mimeType: 'image/png', buffer: png });
+    await picture.waitFor();
+    await page.getByRole('button', { name: '移除 pick.png' }).waitFor();
+  });
+});
+
 describe('notes', () => {
   it('writes a note with a task, a formula and a link; ticking the task in the preview changes its source line', async () => {
     const page = await openWith(['待办']);

@@ -6,8 +6,10 @@ import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import type { Asset, Sheet } from '../../model/index';
 import {
+  ATTACHMENT_PICKER_TYPES,
   ClipboardService,
   ImagePaste,
+  attachFiles,
   breadcrumb,
   readKeymapPreset,
   type CanvasActions,
@@ -35,6 +37,7 @@ import { MethodBrowser } from './method-browser';
 import { MethodHarvest } from './method-harvest';
 import { ExportDialog } from './export-dialog';
 import { SidePanel } from './side-panel';
+import { pickedFile } from './picked-file';
 import { FindBar } from './find-bar';
 import { SheetList } from './sheet-list';
 import './editing.css';
@@ -67,11 +70,6 @@ export interface EditingSurfaceProps {
   onOpenSheet?: (sheetId: string) => void;
 }
 
-/** A pasted image as a file the attachment flow can read. */
-function pickedImage(blob: Blob, type: string): PickedFile {
-  return { name: `image.${type.slice('image/'.length)}`, type, size: blob.size, bytes: async () => new Uint8Array(await blob.arrayBuffer()) };
-}
-
 function browserClipboard() {
   const clipboard = navigator.clipboard;
   if (!clipboard) return undefined;
@@ -83,7 +81,7 @@ function browserClipboard() {
       const images: PickedFile[] = [];
       for (const item of await clipboard.read()) {
         const type = item.types.find((t) => t.startsWith('image/'));
-        if (type) images.push(pickedImage(await item.getType(type), type));
+        if (type) images.push(pickedFile(await item.getType(type), type));
       }
       return images;
     },
@@ -92,10 +90,13 @@ function browserClipboard() {
 
 /** The images among pasted files (a paste event carries them without asking for clipboard access). */
 function pastedImages(data: DataTransfer | null): PickedFile[] {
-  return [...(data?.files ?? [])].filter((file) => file.type.startsWith('image/')).map((file) => pickedImage(file, file.type));
+  return [...(data?.files ?? [])].filter((file) => file.type.startsWith('image/')).map((file) => pickedFile(file, file.type));
 }
 
 const TYPING_KEY = /^.$/u;
+
+/** Why files dropped on a topic were not attached. */
+const DROP_TYPES_REFUSED = '只能附加 PNG、JPEG、GIF、WebP 图片，PDF 或纯文本文件';
 
 /** Whether a key press is typing into a field of the panels around the map, which keeps its keys. */
 function inPanelField(target: EventTarget | null): boolean {
@@ -259,6 +260,41 @@ export function EditingSurface(props: EditingSurfaceProps) {
     };
     element.addEventListener('paste', onPaste);
     return () => element.removeEventListener('paste', onPaste);
+  }, [controller]);
+
+  // Files dropped on a topic are attached to it (pictures are drawn on it); elsewhere a drop imports.
+  useEffect(() => {
+    const element = body.current;
+    if (!element) return;
+    const topicAt = (event: DragEvent) => (event.target as Element | null)?.closest?.('[data-view] [data-node-id]')?.getAttribute('data-node-id') ?? null;
+    const carriesFiles = (event: DragEvent) => event.dataTransfer?.types.includes('Files') === true;
+    const onDragOver = (event: DragEvent) => {
+      if (!carriesFiles(event) || topicAt(event) === null || !latest.current.pictures) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+    };
+    const onDrop = (event: DragEvent) => {
+      const nodeId = topicAt(event);
+      const storage = latest.current.pictures;
+      if (!carriesFiles(event) || nodeId === null || !storage) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const files = [...(event.dataTransfer?.files ?? [])];
+      if (files.some((file) => !ATTACHMENT_PICKER_TYPES.includes(file.type))) {
+        controller.say(DROP_TYPES_REFUSED);
+        return;
+      }
+      const session = latest.current.session;
+      const picked = files.map((file) => pickedFile(file, file.type));
+      void attachFiles(session, nodeId, picked, { ...storage, canEdit: () => !session.readOnly, status: (m) => controller.say(m) }).then((outcome) => controller.say(outcome.message));
+    };
+    element.addEventListener('dragover', onDragOver);
+    element.addEventListener('drop', onDrop);
+    return () => {
+      element.removeEventListener('dragover', onDragOver);
+      element.removeEventListener('drop', onDrop);
+    };
   }, [controller]);
 
   const closeMethodDialog = () => {

@@ -3,14 +3,10 @@
 
 import { useState } from 'preact/hooks';
 import { IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout, type Document, type ImagePosition, type Node } from '../../model/index';
-import { ATTACHMENT_PICKER_TYPES, attachFiles, type EditorSession, type PickedFile, type PictureStorage } from '../../editing/index';
+import { ATTACHMENT_PICKER_TYPES, attachFiles, type EditorSession, type PictureStorage } from '../../editing/index';
+import { pickedFile } from './picked-file';
 
 const POSITION_LABELS: Record<ImagePosition, string> = { top: '标题上方', bottom: '标题下方', left: '标题左侧', right: '标题右侧' };
-
-/** A chosen file as the attachment flow reads it. */
-function pickedFile(file: File): PickedFile {
-  return { name: file.name, type: file.type, size: file.size, bytes: async () => new Uint8Array(await file.arrayBuffer()) };
-}
 
 /** The pictures of one topic; each change is one undo step. */
 export function PictureControls({
@@ -46,7 +42,7 @@ export function PictureControls({
   };
   const attach = (files: FileList | null) => {
     if (!storage || !files || files.length === 0) return;
-    void attachFiles(session, node.id, [...files].map(pickedFile), { ...storage, canEdit: () => !session.readOnly, status: say }).then((outcome) => say(outcome.message));
+    void attachFiles(session, node.id, [...files].map((file) => pickedFile(file)), { ...storage, canEdit: () => !session.readOnly, status: say }).then((outcome) => say(outcome.message));
   };
   return (
     <fieldset class="picture-controls">

@@ -12,15 +12,21 @@ import { median } from './measure';
 const RUNS = 7;
 const MAP = '[data-view="mindmap"]';
 
-/**
- * Clicks `trigger` in the page and answers the time until the frame in which `done` (a function
- * body over nothing) first holds has been drawn.
- */
-function timeClick(page: Page, trigger: string, done: string): Promise<number> {
+/** What ends a timing: an element shown, or (with `background`) its background no longer that colour. */
+interface Done {
+  selector: string;
+  background?: string;
+}
+
+/** Clicks `trigger` in the page and answers the time until the frame in which `done` first holds has been drawn. */
+function timeClick(page: Page, trigger: string, done: Done): Promise<number> {
   return page.evaluate(
     ({ trigger, done }) =>
       new Promise<number>((resolve) => {
-        const holds = new Function(done) as () => boolean;
+        const holds = () => {
+          const element = document.querySelector(done.selector);
+          return element !== null && (done.background === undefined || getComputedStyle(element).backgroundColor !== done.background);
+        };
         const start = performance.now();
         (document.querySelector(trigger) as HTMLElement).click();
         const check = () => {
@@ -64,10 +70,10 @@ it('property panel against the minimap toggle, and a map style against a canvas 
     const panels: number[] = [];
     const minimaps: number[] = [];
     for (let i = 0; i < RUNS; i++) {
-      panels.push(await timeClick(page, await openMenuItem(page, '节点', 'panel.properties'), 'return !!document.querySelector(".side-panel .properties-panel")'));
+      panels.push(await timeClick(page, await openMenuItem(page, '节点', 'panel.properties'), { selector: '.side-panel .properties-panel' }));
       await page.getByRole('button', { name: '关闭边栏' }).click();
       await page.waitForTimeout(100);
-      minimaps.push(await timeClick(page, '.workspace-minimap-toggle', 'return !!document.querySelector(".map-minimap")'));
+      minimaps.push(await timeClick(page, '.workspace-minimap-toggle', { selector: '.map-minimap' }));
       await page.locator('.workspace-minimap-toggle').click();
       await page.waitForTimeout(100);
     }
@@ -85,14 +91,14 @@ it('property panel against the minimap toggle, and a map style against a canvas 
         await timeClick(
           page,
           `.map-style-card[data-preset-id="${preset}"]`,
-          `return getComputedStyle(document.querySelector('${MAP} [data-node-id="g-0"]')).backgroundColor !== ${JSON.stringify(colourBefore)}`,
+          { selector: `${MAP} [data-node-id="g-0"]`, background: colourBefore },
         ),
       );
       await page.waitForTimeout(100);
       // A full rebuild: the outline, then the map drawn afresh from nothing.
       await page.locator('.editing-views button', { hasText: '大纲' }).click();
       await page.waitForSelector('[data-view="outline"]');
-      rebuilds.push(await timeClick(page, '.editing-views button:first-child', `return !!document.querySelector('${MAP} [data-node-id="g-0"]')`));
+      rebuilds.push(await timeClick(page, '.editing-views button:first-child', { selector: `${MAP} [data-node-id="g-0"]` }));
       await page.waitForTimeout(100);
     }
     const [style, rebuild] = [median(styles), median(rebuilds)];

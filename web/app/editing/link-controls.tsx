@@ -7,6 +7,7 @@ import { sanitizeUrl } from '../../layout/index';
 import { checkLinks, type Link } from '../../model/index';
 import type { EditorSession } from '../../editing/index';
 import { linkRefusal, openTopicLink } from './open-link';
+import { FieldError } from './field-error';
 
 /** Why an address typed by the user is not taken. */
 export const LINK_REFUSED = '只能添加 http、https 或 mailto 链接';
@@ -42,11 +43,7 @@ function LinkRow({ link, index, onSave, onRemove, say }: { link: Link; index: nu
       <button type="button" aria-label={`删除链接 ${index + 1}`} onClick={onRemove}>
         删除
       </button>
-      {(error ?? refusal) !== null && (
-        <p class="style-control-error" role="alert">
-          {error ?? refusal}
-        </p>
-      )}
+      <FieldError message={error ?? refusal} />
     </li>
   );
 }
@@ -98,11 +95,7 @@ export function LinkControls({ session, nodeId, links, say }: { session: EditorS
           添加链接
         </button>
       </div>
-      {error !== null && (
-        <p class="style-control-error" role="alert">
-          {error}
-        </p>
-      )}
+      <FieldError message={error} />
     </fieldset>
   );
 }

@@ -17,6 +17,7 @@ import {
 } from '../../model/index';
 import type { EditorSession } from '../../editing/index';
 import { loadUiPrefs } from '../ui-prefs';
+import { FieldError } from './field-error';
 
 const LINE_SHAPE_LABELS: Record<LineShape, string> = { curve: '曲线', straight: '直线', orthogonal: '折线' };
 
@@ -107,11 +108,7 @@ export function MapStylePanel({ session, theme, say }: { session: EditorSession;
           onBlur={() => background !== null && applyBackground(background.trim())}
         />
       </div>
-      {error !== null && (
-        <p class="style-control-error" role="alert">
-          {error}
-        </p>
-      )}
+      <FieldError message={error} />
     </section>
   );
 }

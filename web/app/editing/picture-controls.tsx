@@ -5,6 +5,7 @@ import { useState } from 'preact/hooks';
 import { IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout, type Document, type ImagePosition, type Node } from '../../model/index';
 import { ATTACHMENT_PICKER_TYPES, attachFiles, type EditorSession, type PictureStorage } from '../../editing/index';
 import { pickedFile } from './picked-file';
+import { FieldError } from './field-error';
 
 const POSITION_LABELS: Record<ImagePosition, string> = { top: '标题上方', bottom: '标题下方', left: '标题左侧', right: '标题右侧' };
 
@@ -98,11 +99,7 @@ export function PictureControls({
           </label>
         </>
       )}
-      {error !== null && (
-        <p class="style-control-error" role="alert">
-          {error}
-        </p>
-      )}
+      <FieldError message={error} />
     </fieldset>
   );
 }

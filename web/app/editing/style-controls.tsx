@@ -6,6 +6,7 @@
 import { useState } from 'preact/hooks';
 import { checkNodeStyle, resolveTopicLook, type Document, type NodeStyle, type Sheet } from '../../model/index';
 import type { EditorSession } from '../../editing/index';
+import { FieldError } from './field-error';
 
 /** Shown for a control whose selected topics hold different values. */
 export const MIXED_VALUE = '多个值';
@@ -94,11 +95,7 @@ function ColourControl({ label, shown, onSet }: { label: string; shown: ShownVal
       <button type="button" aria-label={`${label}恢复为主题值`} disabled={shown.source === 'theme'} onClick={() => apply(undefined)}>
         重置
       </button>
-      {error !== null && (
-        <p class="style-control-error" role="alert">
-          {error}
-        </p>
-      )}
+      <FieldError message={error} />
     </div>
   );
 }

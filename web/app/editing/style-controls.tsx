@@ -4,7 +4,7 @@
 // model's own check before any command is built; a refused one stays in the field with its message.
 
 import { useState } from 'preact/hooks';
-import { checkNodeStyle, resolveTopicLook, type Document, type NodeStyle, type Sheet } from '../../model/index';
+import { checkNodeStyle, resolveTopicLook, type Document, type Node, type NodeStyle, type Sheet } from '../../model/index';
 import type { EditorSession } from '../../editing/index';
 import { FieldError } from './field-error';
 
@@ -20,15 +20,13 @@ interface ShownValue {
 }
 
 /** The value in effect across the selected topics for one field. */
-function shownValue(doc: Document, sheet: Sheet, ids: readonly string[], field: StyleField): ShownValue {
+function shownValue(doc: Document, sheet: Sheet, nodes: readonly Node[], field: StyleField): ShownValue {
   const values = new Set<string>();
   let own = false;
-  for (const id of ids) {
-    const node = sheet.nodes.find((n) => n.id === id);
-    if (!node) continue;
+  for (const node of nodes) {
     const set = node.style?.[field];
     if (set !== undefined) own = true;
-    const look = resolveTopicLook(doc.theme ?? null, node.style, id === sheet.rootNodeId);
+    const look = resolveTopicLook(doc.theme ?? null, node.style, node.id === sheet.rootNodeId);
     const effective =
       set ??
       (field === 'backgroundColor' ? look.background : field === 'color' ? look.text : field === 'fontWeight' ? (look.bold ? 'bold' : 'normal') : 'roundrect');
@@ -41,9 +39,10 @@ function shownValue(doc: Document, sheet: Sheet, ids: readonly string[], field: 
 /** The selection's styles with one field set (or removed with undefined); refused values answer the model's message. */
 export function restyle(sheet: Sheet, ids: readonly string[], field: StyleField, value: string | undefined): { ok: true; styles: { id: string; style: NodeStyle | null }[] } | { ok: false; message: string } {
   const styles: { id: string; style: NodeStyle | null }[] = [];
-  for (const id of ids) {
-    const node = sheet.nodes.find((n) => n.id === id);
-    if (!node) continue;
+  const wanted = new Set(ids);
+  for (const node of sheet.nodes) {
+    if (!wanted.has(node.id)) continue;
+    const id = node.id;
     const next: Record<string, unknown> = { ...node.style };
     if (value === undefined) delete next[field];
     else next[field] = value;
@@ -115,8 +114,10 @@ export function StyleControls({ session, doc, sheet, ids, say }: { session: Edit
     say(result.ok ? null : result.message);
     return result.ok ? null : result.message;
   };
-  const shape = shownValue(doc, sheet, ids, 'shape');
-  const weight = shownValue(doc, sheet, ids, 'fontWeight');
+  const wanted = new Set(ids);
+  const nodes = sheet.nodes.filter((node) => wanted.has(node.id));
+  const shape = shownValue(doc, sheet, nodes, 'shape');
+  const weight = shownValue(doc, sheet, nodes, 'fontWeight');
   return (
     <div class="style-controls">
       <fieldset>
@@ -136,11 +137,11 @@ export function StyleControls({ session, doc, sheet, ids, say }: { session: Edit
             重置
           </button>
         </div>
-        <ColourControl label="填充色" shown={shownValue(doc, sheet, ids, 'backgroundColor')} onSet={(v) => set('backgroundColor', v)} />
+        <ColourControl label="填充色" shown={shownValue(doc, sheet, nodes, 'backgroundColor')} onSet={(v) => set('backgroundColor', v)} />
       </fieldset>
       <fieldset>
         <legend>边框与文字</legend>
-        <ColourControl label="边框与文字颜色" shown={shownValue(doc, sheet, ids, 'color')} onSet={(v) => set('color', v)} />
+        <ColourControl label="边框与文字颜色" shown={shownValue(doc, sheet, nodes, 'color')} onSet={(v) => set('color', v)} />
         <div class="style-control" data-style-source={weight.source}>
           <label class="style-control-label">
             <input

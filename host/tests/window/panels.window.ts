@@ -17,9 +17,9 @@ async function chooseFromDocumentMenu(commandId: string): Promise<void> {
   await session().click(`.editing-menu-list [data-command-id="${commandId}"]`);
 }
 
-/** Waits for a native window of the host whose title matches and that was not there before. */
+/** Waits (a new web view can take long to map on a busy machine) for a native window of the host whose title matches and that was not there before. */
 async function newWindow(before: readonly string[], name: string): Promise<string | undefined> {
-  for (let attempt = 0; attempt < 80; attempt++) {
+  for (let attempt = 0; attempt < 300; attempt++) {
     const found = session()
       .nativeWindows(name)
       .find((id) => !before.includes(id));

@@ -202,7 +202,7 @@ describe('map style', () => {
 });
 
 describe('sheets', () => {
-  it('creates, renames and deletes sheets from the tabs and from the sheet list by keyboard, never the last', async () => {
+  it('creates, renames, copies and deletes sheets from the tabs and from the sheet list by keyboard, never the last', async () => {
     const page = await openWith(['甲']);
     page.on('dialog', (dialog) => void dialog.accept());
     const first = await page.locator('.workspace-tab').first().textContent();
@@ -243,6 +243,11 @@ describe('sheets', () => {
     await page.getByRole('button', { name: '删除图页 第三页' }).click();
     await page.waitForFunction(() => document.querySelectorAll('.workspace-tab').length === 1);
     expect(await page.getByRole('button', { name: /^删除图页/ }).count()).toBe(0);
+
+    // A copy of the last sheet holds its topics and is shown.
+    await page.getByRole('button', { name: `复制图页 ${first}` }).click();
+    await page.getByRole('tab', { name: `${first} 副本` }).waitFor();
+    expect(await page.locator(`${MAP} [data-node-id]`).allTextContents()).toEqual(['中心', '甲']);
   });
 });
 

@@ -579,6 +579,34 @@ export class EditorSession {
     if (result.ok) this.currentSheetId = sheetId;
     return result;
   }
+  /**
+   * A copy of a sheet after the others (its topics under new ids, its structure), in one undo
+   * step; the copy becomes the current sheet.
+   */
+  duplicateSheet(sheetId: string, title: string): EditResult {
+    if (this.readOnly) return refuse(READ_ONLY);
+    const document = this.document;
+    const source = document.sheets.find((s) => s.id === sheetId);
+    const root = source?.nodes.find((n) => n.id === source.rootNodeId);
+    if (!source || !root) return refuse('图页已不存在');
+    const copy = this.ids.next('sheet');
+    const rootNodeId = this.ids.next('node');
+    const commands: Command[] = [{ type: 'sheet.create', sheetId: copy, title, rootNodeId, rootTitle: root.title, layout: source.layout }];
+    if (source.extensions?.[LAYOUT_EXTENSION] !== undefined) commands.push({ type: 'sheet.setStructure', sheetId: copy, spec: effectiveSheetLayout(source) });
+    if (root.children.length > 0) {
+      const copied = serialiseBranches(document, sheetId, root.children);
+      if (!copied.ok) return refuse(copied.message);
+      const records = JSON.parse(copied.text.slice(copied.text.indexOf('['))) as BranchRecord[];
+      // Planned against the document as it will be once the empty copy exists.
+      const planned: Document = { ...document, sheets: [...document.sheets, { id: copy, title, rootNodeId, layout: source.layout, nodes: [{ id: rootNodeId, title: root.title, children: [] }] }] };
+      const plan = planBranchPaste(planned, copy, rootNodeId, records, this.ids);
+      if (!plan.ok) return refuse(plan.message);
+      commands.push(...plan.commands);
+    }
+    const result = this.applyBatch(commands);
+    if (result.ok) this.currentSheetId = copy;
+    return result;
+  }
   renameSheet(sheetId: string, title: string): EditResult {
     return this.apply({ type: 'sheet.rename', sheetId, title });
   }

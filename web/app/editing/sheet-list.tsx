@@ -1,9 +1,10 @@
 // The list of sheets for the keyboard ("管理图页"): Up and Down move, Enter shows the sheet, F2
-// renames it in place, Delete removes it after a confirmation (never the last), Escape closes.
+// renames it in place, Delete removes it after a confirmation (never the last), Escape closes;
+// the buttons below also add and copy sheets.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { JSX } from 'preact';
-import { confirmSheetDelete, sheetName } from '../workspace/sheet-tabs';
+import { confirmSheetDelete, copyTitle, sheetName } from '../workspace/sheet-tabs';
 import type { EditorController } from './editor-controller';
 import { useEscape } from './use-escape';
 
@@ -39,6 +40,11 @@ export function SheetList({ controller }: { controller: EditorController }) {
     const result = session.deleteSheet(sheet.id);
     controller.say(result.ok ? null : result.message);
     if (result.ok) controller.openSheet(session.sheetId);
+  };
+  const duplicate = () => {
+    const result = session.duplicateSheet(sheet.id, copyTitle(sheet));
+    controller.say(result.ok ? null : result.message);
+    if (result.ok) open(session.sheetId);
   };
   const rename = (title: string) => {
     setRenaming(null);
@@ -108,6 +114,9 @@ export function SheetList({ controller }: { controller: EditorController }) {
         <div class="sheet-list-actions">
           <button type="button" onClick={() => controller.run('sheet.create') && close()}>
             新建图页
+          </button>
+          <button type="button" onClick={duplicate}>
+            复制
           </button>
           <button type="button" onClick={() => setRenaming(sheet.title)}>
             重命名

@@ -1,5 +1,5 @@
-// The sheet tabs: choose a sheet, add one, rename one in place (double-click its tab or F2 on it)
-// and delete one after a confirmation (never the last: the document keeps one sheet).
+// The sheet tabs: choose a sheet, add one, copy one, rename one in place (double-click its tab or
+// F2 on it) and delete one after a confirmation (never the last: the document keeps one sheet).
 
 import { useState } from 'preact/hooks';
 import type { Sheet } from '../../model/index';
@@ -8,6 +8,11 @@ import { NEW_SHEET_TITLE, type EditorSession } from '../../editing/index';
 /** A sheet's name as tabs and lists show it. */
 export function sheetName(sheet: Pick<Sheet, 'title'>): string {
   return sheet.title.trim() === '' ? '未命名图页' : sheet.title;
+}
+
+/** The title of a sheet's copy. */
+export function copyTitle(sheet: Pick<Sheet, 'title'>): string {
+  return `${sheetName(sheet)} 副本`;
 }
 
 /** Asks before a sheet goes; undo brings it back. */
@@ -41,6 +46,11 @@ export function SheetTabs({
   const remove = (sheet: Sheet) => {
     if (!confirmSheetDelete(sheet)) return;
     const result = session.deleteSheet(sheet.id);
+    say(result.ok ? null : result.message);
+    if (result.ok) onOpen(session.sheetId);
+  };
+  const duplicate = (sheet: Sheet) => {
+    const result = session.duplicateSheet(sheet.id, copyTitle(sheet));
     say(result.ok ? null : result.message);
     if (result.ok) onOpen(session.sheetId);
   };
@@ -88,6 +98,11 @@ export function SheetTabs({
             >
               {sheetName(s)}
             </button>
+            {s.id === activeId && (
+              <button type="button" class="workspace-tab-delete" aria-label={`复制图页 ${sheetName(s)}`} title="复制图页" onClick={() => duplicate(s)}>
+                ⧉
+              </button>
+            )}
             {s.id === activeId && sheets.length > 1 && (
               <button type="button" class="workspace-tab-delete" aria-label={`删除图页 ${sheetName(s)}`} onClick={() => remove(s)}>
                 ×

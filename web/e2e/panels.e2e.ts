@@ -171,6 +171,7 @@ describe('notes', () => {
   it('opens the note from its preview on the map', async () => {
     const page = await openWith(['甲', '乙']);
     await page.keyboard.press('Shift+Enter');
+    await page.waitForSelector('.note-panel-source:focus');
     await page.keyboard.type('乙的备注');
     await page.locator(ROOT).click();
     await page.getByRole('button', { name: '关闭边栏' }).click();
@@ -256,6 +257,7 @@ describe('find in document', () => {
     const page = await openWith(['春季计划', '预算', '夏季计划']);
     await topic(page, '预算').click();
     await page.keyboard.press('Shift+Enter');
+    await page.waitForSelector('.note-panel-source:focus');
     await page.keyboard.type('按计划拨款');
     await page.locator(ROOT).click();
     await page.keyboard.press('Control+f');

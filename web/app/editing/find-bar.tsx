@@ -2,7 +2,7 @@
 // next and previous (Enter, Shift+Enter), the matches marked on the map, in the minimap and in the
 // outline, the current one revealed; Escape closes it and gives focus back to the view.
 
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { noteSummary } from '../../layout/index';
 import { findInSheet, revealFound } from '../../editing/index';
 import type { Note } from '../../model/index';
@@ -30,7 +30,8 @@ export function FindBar({ controller }: { controller: EditorController }) {
   const matches = useMemo(() => findInSheet(sheet, query, notePlainText), [query, revision, sheet.id]);
   const current = matches.length === 0 ? null : matches[Math.min(index, matches.length - 1)]!;
 
-  useEffect(() => {
+  // Before the next key press: what the user types after Mod+F is the query.
+  useLayoutEffect(() => {
     field.current?.focus();
     field.current?.select();
   }, [controller.findFocus.value]);

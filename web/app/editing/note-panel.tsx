@@ -61,7 +61,8 @@ export function NotePanel({ controller, nodeId }: { controller: EditorController
     if ((stored?.text ?? '') !== draft) setDraft(stored?.text ?? '');
     if (stored && stored.format !== format) setFormat(stored.format);
   }, [stored]);
-  useEffect(() => {
+  // Before the next key press: what the user types after Shift+Enter belongs in the note.
+  useLayoutEffect(() => {
     if (controller.takePanelFocus()) field.current?.focus();
   }, [controller.panelFocus.value]);
 

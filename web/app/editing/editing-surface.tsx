@@ -148,6 +148,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       goHome,
       fileAction: (action) => latest.current.onFileAction?.(action),
       openSheet: (sheetId) => latest.current.onOpenSheet?.(sheetId),
+      focusInPanel: () => document.activeElement?.closest('.side-panel, .find-bar') != null,
       initialView: props.initialView ?? 'mindmap',
       saveNow: () => {
         const save = latest.current.onSaveNow;

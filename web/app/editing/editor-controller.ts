@@ -69,6 +69,8 @@ export interface ControllerDeps {
   saveNow(): boolean;
   /** Shows another sheet of the document. */
   openSheet?(sheetId: string): void;
+  /** Whether keyboard focus is in the side panel or the find bar. */
+  focusInPanel?(): boolean;
 }
 
 /** An open context menu: what it was opened on and where, in window coordinates. */
@@ -518,7 +520,8 @@ export class EditorController implements CommandRunContext {
   /** Puts focus back on the view once the DOM has caught up with the change. */
   focusViewSoon(): void {
     requestAnimationFrame(() => {
-      if (this.editingNodeId === null && this.itemEditing.value === null && !this.dialogOpen()) this.deps.focusView();
+      // A panel a command just opened keeps the focus it took.
+      if (this.editingNodeId === null && this.itemEditing.value === null && !this.dialogOpen() && !this.deps.focusInPanel?.()) this.deps.focusView();
     });
   }
 

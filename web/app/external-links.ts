@@ -17,7 +17,7 @@ export function installExternalLinkHandler(doc: Document = document): () => void
     }
     if ((url.protocol !== 'http:' && url.protocol !== 'https:') || url.origin === window.location.origin) return;
     event.preventDefault();
-    void openExternalUrl(url.href);
+    openExternalUrl(url.href).catch(() => undefined);
   };
   doc.addEventListener('click', onClick);
   return () => doc.removeEventListener('click', onClick);

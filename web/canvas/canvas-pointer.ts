@@ -202,6 +202,11 @@ export class CanvasPointer {
     }
     if (target?.closest(OWN_PRESS)) return;
     const id = topicOf(target);
+    // A plain click on a topic's note preview opens the note beside the map.
+    if (id && target?.closest('.map-topic-note') && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
+      this.host.emit({ kind: 'openNote', id });
+      return;
+    }
     if (id) {
       const kind = event.ctrlKey || event.metaKey ? 'toggleSelected' : event.shiftKey ? 'extendSelection' : 'select';
       this.host.emit({ kind, id });

@@ -40,6 +40,8 @@ export type CanvasIntent =
   | { kind: 'editItem'; item: CanvasItem }
   | { kind: 'toggleCollapse'; id: string }
   | { kind: 'edit'; id: string }
+  /** A click on a topic's note preview: the note opens for editing. */
+  | { kind: 'openNote'; id: string }
   /** A right-click or long press, at window coordinates. */
   | { kind: 'contextMenu'; target: { kind: 'topic'; id: string } | { kind: 'item'; item: CanvasItem } | { kind: 'canvas' }; x: number; y: number }
   /** Dropped onto a topic: under `parentId` at child position `index`. */
@@ -93,6 +95,10 @@ export class CanvasView {
   private readonly relationHits: SVGGElement;
   private readonly groupHits: SVGGElement;
   private readonly pointer: CanvasPointer;
+  private propertyPanelOpen = false;
+  private foundIds: readonly string[] = [];
+  private foundSet: ReadonlySet<string> = new Set();
+  private foundCurrent: string | null = null;
   private readonly handles: CurveHandles;
   private readonly groupEnds: GroupEnds;
   private item: CanvasItem | null = null;
@@ -299,6 +305,28 @@ export class CanvasView {
     if (changed) this.drawConnectors();
   }
 
+  /** The topics a find marks, in order. */
+  get found(): readonly string[] {
+    return this.foundIds;
+  }
+
+  /** Marks the topics a find matched, the current one more strongly (drawing it when culled). */
+  setFound(ids: readonly string[], current: string | null): void {
+    for (const id of this.foundIds) this.drawn.get(id)?.box.classList.remove('map-topic--found', 'map-topic--found-current');
+    this.foundIds = ids;
+    this.foundSet = new Set(ids);
+    this.foundCurrent = current;
+    if (current !== null && !this.drawn.has(current)) this.drawTopic(current);
+    for (const id of ids) this.markFound(id);
+  }
+
+  private markFound(id: string): void {
+    const box = this.drawn.get(id)?.box;
+    if (!box || !this.foundSet.has(id)) return;
+    box.classList.add('map-topic--found');
+    box.classList.toggle('map-topic--found-current', id === this.foundCurrent);
+  }
+
   /** Redraws the drawn frames of a picture whose address became available or changed. */
   showPicture(assetId: string, src: string): void {
     showPicture(this.element, assetId, src);
@@ -333,8 +361,13 @@ export class CanvasView {
     this.setZoom(1);
   }
 
+  /** Whether the property panel covers the frame's right edge; fitting and centring keep clear of it. */
+  setPropertyPanelOpen(open: boolean): void {
+    this.propertyPanelOpen = open;
+  }
+
   /** Shows the whole stage, never above 100%, centred in the free part of the frame. */
-  fit(propertyPanelOpen = false): void {
+  fit(propertyPanelOpen = this.propertyPanelOpen): void {
     if (this.frameSize.width === 0) this.measureFrame();
     const insets = frameInsets(this.frameSize.width, propertyPanelOpen);
     const z = fitZoom(this.frameSize.width - insets.left - insets.right, this.frameSize.height - insets.top - insets.bottom, this.stage);
@@ -348,7 +381,7 @@ export class CanvasView {
   }
 
   /** Scrolls the selected topic (or the root) to the centre without changing the zoom. */
-  centreOnSelection(propertyPanelOpen = false): void {
+  centreOnSelection(propertyPanelOpen = this.propertyPanelOpen): void {
     const model = this.model;
     if (!model) return;
     const topic = model.byId.get(this.selected[this.selected.length - 1] ?? '') ?? model.byId.get(model.rootId);
@@ -665,6 +698,7 @@ export class CanvasView {
     const el = createTopicElement(this.doc, topic, this.options);
     if (this.selected.includes(id)) el.box.setAttribute('aria-selected', 'true');
     this.drawn.set(id, el);
+    if (this.foundSet.has(id)) this.markFound(id);
     this.topicLayer.appendChild(el.box);
     if (el.button) this.topicLayer.appendChild(el.button);
   }

@@ -96,7 +96,7 @@ export class MinimapView {
     this.canvas.style.width = `${g.width}px`;
     this.canvas.style.height = `${g.height}px`;
     const ctx = this.canvas.getContext('2d');
-    if (ctx) paintMinimap(ctx, ratio, g, model, new Set(this.view.selection), this.accent());
+    if (ctx) paintMinimap(ctx, ratio, g, model, new Set(this.view.selection), this.accent(), this.view.found);
     this.updateLens();
   }
 
@@ -215,6 +215,9 @@ export class MinimapView {
   };
 }
 
+/** The warning colour find matches are marked in. */
+const FOUND_COLOUR = '#d97706';
+
 function paintMinimap(
   ctx: CanvasRenderingContext2D,
   ratio: number,
@@ -222,6 +225,7 @@ function paintMinimap(
   model: CanvasModel,
   selected: ReadonlySet<string>,
   accent: string,
+  found: readonly string[],
 ): void {
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
   ctx.fillStyle = model.colours.canvas;
@@ -274,6 +278,15 @@ function paintMinimap(
     ctx.lineWidth = 1.5;
     ctx.strokeStyle = accent;
     ctx.strokeRect(x, y, w, h);
+  }
+  // Find matches in the warning colour, under the selection.
+  ctx.globalAlpha = 1;
+  ctx.fillStyle = FOUND_COLOUR;
+  for (const id of found) {
+    const t = model.byId.get(id);
+    if (!t) continue;
+    const [x, y] = map(t.rect.x, t.rect.y);
+    ctx.fillRect(x, y, Math.max(5, t.rect.width * g.scale), Math.max(3, t.rect.height * g.scale));
   }
   for (const id of selected) {
     const t = model.byId.get(id);

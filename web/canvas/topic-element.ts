@@ -9,6 +9,8 @@ import type { CanvasTopic } from './canvas-model';
 /** What a topic element needs from its host: link opening and asset addresses. */
 export interface TopicElementOptions {
   openLink?: (href: string) => void;
+  /** Why a stored link is never opened (its address fails the link policy), or null when it may be. */
+  linkRefusal?: (href: string) => string | null;
   /** A displayable address for an asset's bytes, when the host or store holds them. */
   assetUrl?: (assetId: string) => string | undefined;
 }
@@ -147,6 +149,9 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     el.appendChild(body);
   }
 
+  const links = topic.node.links;
+  if (links && links.length > 0) el.appendChild(linkMark(doc, links, options));
+
   if (!topic.button) return { box: el };
   {
     const button = doc.createElement('button');
@@ -165,6 +170,30 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     }
     return { box: el, button };
   }
+}
+
+/**
+ * The mark of a topic's links at its corner: activating it opens the first link. A link the policy
+ * refuses is never opened, and the mark says why.
+ */
+function linkMark(doc: Document, links: readonly { href: string; label?: string }[], options: TopicElementOptions): HTMLElement {
+  const mark = doc.createElement('button');
+  mark.type = 'button';
+  mark.className = 'map-topic-link';
+  mark.textContent = '🔗';
+  const first = links[0]!;
+  const refusal = options.linkRefusal?.(first.href) ?? null;
+  const names = links.map((link) => (link.label ? `${link.label}（${link.href}）` : link.href)).join('\n');
+  mark.title = refusal ?? names;
+  mark.setAttribute('aria-label', refusal !== null ? `链接不可打开：${refusal}` : `打开链接：${first.label ?? first.href}`);
+  if (refusal !== null) mark.classList.add('map-topic-link--refused');
+  for (const type of ['pointerdown', 'mousedown', 'dblclick']) mark.addEventListener(type, (event) => event.stopPropagation());
+  mark.addEventListener('click', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    options.openLink?.(first.href);
+  });
+  return mark;
 }
 
 /** A picture drawn from its address, or its name in a box of the same size while there is none. */

@@ -26,7 +26,6 @@ import {
   moveCursor,
   moveTopic,
   navigate,
-  notInThisBuild,
   onCanvas,
   openDialog,
   pasteBranches,
@@ -38,6 +37,7 @@ import {
 import type { KeyBinding } from './key-binding';
 import { binding } from './key-binding';
 import { addGroup, removeGroup, resetRelationCurve, reverseRelation } from './map-item-runs';
+import { createSheet, openPanel, toggleSidebar } from './panel-runs';
 
 /** `node`: a topic is selected and not edited; `text`: a title is edited; `ui`: elsewhere; `modal`: a dialog. */
 export type CommandContext = 'ui' | 'node' | 'text' | 'modal';
@@ -77,19 +77,16 @@ const PMT: readonly CommandAlternative[] = ['palette', 'menu', 'touch'];
 const PMB: readonly CommandAlternative[] = ['palette', 'menu', 'breadcrumb'];
 const T: readonly CommandAlternative[] = ['touch'];
 
-/** Marks a command this build does not carry out yet: running it says so on the status line. */
-const NOT_YET = null;
-
 function entry(
   id: string,
   title: string,
   contexts: readonly CommandContext[],
   bindings: readonly KeyBinding[],
-  run: CommandRun | typeof NOT_YET,
+  run: CommandRun,
   alternatives: readonly CommandAlternative[] = PM,
   extra: { risk?: CommandRisk; intercept?: boolean } = {},
 ): CommandSpec {
-  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives, run: run ?? notInThisBuild(title) };
+  const entry: CommandSpec = { id, title, contexts, risk: extra.risk ?? 'low', bindings, alternatives, run };
   if (extra.intercept) entry.browserInterceptRequired = true;
   return entry;
 }
@@ -111,7 +108,7 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('node.duplicate', '创建分支副本', NODE, [binding('Mod+D')], duplicate, PMT, INTERCEPT),
   entry('node.editTitle', '编辑标题', NODE, [binding('F2')], editTitle),
   entry('text.cancelOrCommit', '结束编辑并返回选中态', TEXT, [binding('Esc')], escapeEditing),
-  entry('node.openNote', '打开或聚焦备注', NODE_TEXT, [binding('Shift+Enter')], NOT_YET),
+  entry('node.openNote', '打开或聚焦备注', NODE_TEXT, [binding('Shift+Enter')], openPanel('note')),
   entry('relation.link', '建立关系', NODE, [binding('Mod+Shift+L')], link),
   entry('node.exitNavigation', '退出节点导航模式', NODE, [binding('Esc')], exitNavigation),
   entry('history.undo', '撤销', NODE_UI, [binding('Mod+Z')], historyStep('undo')),
@@ -123,7 +120,7 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('view.focusBranch', '聚焦当前分支', NODE_TEXT_UI, [binding('Mod+.')], focusBranch, PMB),
   entry('view.unfocusBranch', '退出一级聚焦', NODE_TEXT_UI, [binding('Mod+Shift+.')], unfocusBranch, PMB),
   entry('view.toggleOutline', '切换脑图与大纲', NODE_TEXT_UI, [binding('Mod+\\')], switchView),
-  entry('search.inDocument', '文档内查找', NODE_TEXT_UI, [binding('Mod+F')], NOT_YET, PM, INTERCEPT),
+  entry('search.inDocument', '文档内查找', NODE_TEXT_UI, [binding('Mod+F')], openDialog('find'), PM, INTERCEPT),
   entry('selection.extendUp', '向上扩展选择（大纲）', NODE, [binding('Shift+Up', 'outline')], moveCursor('previous', true)),
   entry('selection.extendDown', '向下扩展选择（大纲）', NODE, [binding('Shift+Down', 'outline')], moveCursor('next', true)),
   entry('outline.focusPrevious', '上一行（大纲）', NODE, [binding('Up', 'outline')], moveCursor('previous')),
@@ -156,6 +153,13 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('relation.reverse', '反转关系线', NODE, [], reverseRelation),
   entry('relation.resetCurve', '恢复自动曲线', NODE, [], resetRelationCurve),
   entry('panel.move', '移动到…', NODE, [], openDialog('move')),
+  entry('panel.properties', '节点属性', NODE_TEXT_UI, [], openPanel('properties')),
+  entry('view.toggleSidebar', '显示或隐藏边栏', NODE_TEXT_UI, [], toggleSidebar),
+  entry('view.mapStyle', '图面样式', NODE_TEXT_UI, [], openPanel('mapStyle')),
+  entry('sheet.create', '新建图页', NODE_TEXT_UI, [], createSheet),
+  entry('sheet.manage', '管理图页', NODE_TEXT_UI, [], openDialog('sheets')),
+  entry('document.print', '打印导图', NODE_TEXT_UI, [], fileAction('print')),
+  entry('app.settings', '设置', NODE_TEXT_UI, [], fileAction('settings')),
   // The keyboard's way to the menu a right-click opens, at the selected topic or item.
   entry('menu.context', '打开上下文菜单', NODE_UI, [binding('ContextMenu'), binding('Shift+F10')], openDialog('contextMenu')),
 ];

@@ -11,11 +11,14 @@ export type CommandRun = (context: CommandRunContext) => boolean;
 /** A direction of spatial navigation on the map. */
 export type MapDirection = 'up' | 'down' | 'left' | 'right';
 
-/** The file actions of a document window: import a file, export the map with its attachments. */
-export type FileAction = 'import' | 'exportPackage';
+/** The file actions of a document window: import a file, export the map with its attachments, print the map, open the settings. */
+export type FileAction = 'import' | 'exportPackage' | 'print' | 'settings';
 
-/** The dialogs of the editor that commands open. */
-export type EditorDialog = 'palette' | 'shortcuts' | 'move' | 'contextMenu' | 'methods' | 'harvest' | 'export';
+/** The dialogs of the editor that commands open; `find` is the find bar over the views. */
+export type EditorDialog = 'palette' | 'shortcuts' | 'move' | 'contextMenu' | 'methods' | 'harvest' | 'export' | 'find' | 'sheets';
+
+/** The pages of the side panel next to the views. */
+export type SidePanel = 'note' | 'properties' | 'mapStyle';
 
 /** What commands may ask of the mind-map canvas; it acts on the view, never on the document. */
 export interface CanvasActions {
@@ -77,4 +80,10 @@ export interface CommandRunContext {
   goHome(): void;
   /** Saves the document now and shows the save status; false where this window cannot. */
   saveNow(): boolean;
+  /** Shows the side panel on a page and puts keyboard focus on its first field. */
+  openPanel(panel: SidePanel): void;
+  /** Shows or hides the side panel. */
+  togglePanel(): void;
+  /** Shows another sheet of the document. */
+  openSheet(sheetId: string): void;
 }

@@ -11,17 +11,6 @@ import { outlineRows } from './outline-rows';
 import { requestFocusRoot, unfocusOneLevel } from './selection-rules';
 import { expandTopics, primaryTopic, toggleCollapsed } from './sheet-view-state';
 
-/** Shown for commands that this build lists but does not carry out yet. */
-export const NOT_IN_THIS_BUILD = '此版本尚未提供：';
-
-/** A command this build lists but does not carry out yet: it says so on the status line. */
-export function notInThisBuild(title: string): CommandRun {
-  return (c) => {
-    c.say(NOT_IN_THIS_BUILD + title);
-    return true;
-  };
-}
-
 /** Mod+S: typing in progress goes into the document, then everything is saved while the status flashes. */
 export const saveNow: CommandRun = (c) => c.saveNow();
 

@@ -11,6 +11,7 @@ import type {
   CommandSuccess,
   Document,
   IdGenerator,
+  ImageLayout,
   JsonObject,
   LayoutSpec,
   Link,
@@ -120,6 +121,11 @@ function refuse(message: string, code: CommandFailure['code'] = 'COMMAND_REJECTE
 /** The key of the undo group that typing into a topic's title makes one step of. */
 export function titleUndoGroup(nodeId: string): string {
   return `title:${nodeId}`;
+}
+
+/** The key of the undo group that typing into a topic's note makes one step of. */
+export function noteUndoGroup(nodeId: string): string {
+  return `note:${nodeId}`;
 }
 
 /** Field groups ("title:<id>") stay open while each batch edits only that field. */
@@ -515,6 +521,16 @@ export class EditorSession {
   setStyle(nodeId: string, style: NodeStyle | null): EditResult {
     return this.apply({ type: 'node.setStyle', sheetId: this.currentSheetId, nodeId, style });
   }
+  /** Several topics' own styles at once (a multi-selection restyled): one undo step; unchanged ones are left out. */
+  setStyles(styles: readonly { id: string; style: NodeStyle | null }[]): EditResult {
+    const commands: Command[] = [];
+    for (const { id, style } of styles) {
+      const node = this.node(id);
+      if (!node || jsonEqual(node.style ?? null, style)) continue;
+      commands.push({ type: 'node.setStyle', sheetId: this.currentSheetId, nodeId: id, style });
+    }
+    return commands.length === 0 ? ok() : this.applyBatch(commands);
+  }
   setLinks(nodeId: string, links: Link[]): EditResult {
     return this.apply({ type: 'node.setLinks', sheetId: this.currentSheetId, nodeId, links });
   }
@@ -538,6 +554,9 @@ export class EditorSession {
     if (node && jsonEqual(readLayoutSpec(node.extensions) ?? null, spec)) return ok();
     return this.apply({ type: 'node.setLayoutOverride', sheetId: this.currentSheetId, nodeId, spec });
   }
+  setImageLayout(nodeId: string, layout: ImageLayout | null): EditResult {
+    return this.apply({ type: 'node.setImageLayout', sheetId: this.currentSheetId, nodeId, layout });
+  }
   attachAsset(nodeId: string, asset: Asset): EditResult {
     return this.apply({ type: 'asset.attach', sheetId: this.currentSheetId, nodeId, asset });
   }
@@ -558,6 +577,34 @@ export class EditorSession {
     const rootNodeId = this.ids.next('node');
     const result = this.apply({ type: 'sheet.create', sheetId, title, rootNodeId, rootTitle: title, layout });
     if (result.ok) this.currentSheetId = sheetId;
+    return result;
+  }
+  /**
+   * A copy of a sheet after the others (its topics under new ids, its structure), in one undo
+   * step; the copy becomes the current sheet.
+   */
+  duplicateSheet(sheetId: string, title: string): EditResult {
+    if (this.readOnly) return refuse(READ_ONLY);
+    const document = this.document;
+    const source = document.sheets.find((s) => s.id === sheetId);
+    const root = source?.nodes.find((n) => n.id === source.rootNodeId);
+    if (!source || !root) return refuse('图页已不存在');
+    const copy = this.ids.next('sheet');
+    const rootNodeId = this.ids.next('node');
+    const commands: Command[] = [{ type: 'sheet.create', sheetId: copy, title, rootNodeId, rootTitle: root.title, layout: source.layout }];
+    if (source.extensions?.[LAYOUT_EXTENSION] !== undefined) commands.push({ type: 'sheet.setStructure', sheetId: copy, spec: effectiveSheetLayout(source) });
+    if (root.children.length > 0) {
+      const copied = serialiseBranches(document, sheetId, root.children);
+      if (!copied.ok) return refuse(copied.message);
+      const records = JSON.parse(copied.text.slice(copied.text.indexOf('['))) as BranchRecord[];
+      // Planned against the document as it will be once the empty copy exists.
+      const planned: Document = { ...document, sheets: [...document.sheets, { id: copy, title, rootNodeId, layout: source.layout, nodes: [{ id: rootNodeId, title: root.title, children: [] }] }] };
+      const plan = planBranchPaste(planned, copy, rootNodeId, records, this.ids);
+      if (!plan.ok) return refuse(plan.message);
+      commands.push(...plan.commands);
+    }
+    const result = this.applyBatch(commands);
+    if (result.ok) this.currentSheetId = copy;
     return result;
   }
   renameSheet(sheetId: string, title: string): EditResult {

@@ -31,7 +31,9 @@ export { IDLE as COMPOSITION_IDLE, stepComposition, structureCommandAllowed } fr
 export type { KeymapPreference, KeyValueStore } from './keymap-preference';
 export { KEYMAP_KEY, readKeymapPreset, writeKeymapPreset } from './keymap-preference';
 export { resolveKeyCommand } from './resolve-key-command';
-export type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, FileAction, MapDirection } from './command-run-context';
+export type { CanvasActions, CommandRun, CommandRunContext, EditorDialog, FileAction, MapDirection, SidePanel } from './command-run-context';
+export { NEW_SHEET_TITLE } from './panel-runs';
+export { findInSheet, revealFound } from './find-in-sheet';
 
 export type { SheetIndex } from './sheet-index';
 export { indexSheet } from './sheet-index';
@@ -67,7 +69,7 @@ export { focusPolicy } from './focus-policy';
 
 export type { EditingKernel, KernelWriteResult } from './editing-kernel';
 export type { ChangeKind, EditResult, EditSuccess, EditorSessionOptions, SessionEvent } from './editor-session';
-export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT, titleUndoGroup } from './editor-session';
+export { AT_END, EditorSession, NOTHING_TO_REDO, NOTHING_TO_UNDO, UNDO_STEP_LIMIT, noteUndoGroup, titleUndoGroup } from './editor-session';
 export { AUTO_TITLE_LENGTH, autoDocumentTitle } from './auto-title';
 export type { BranchRecord, CopiedBranches, ParsedClipboard, TextTopic } from './clipboard-format';
 export {

@@ -109,6 +109,9 @@ function contextOf(session: EditorSession, initial: SheetViewState): CommandRunC
     goHome: () => undefined,
     fileAction: () => undefined,
     saveNow: () => false,
+    openPanel: () => undefined,
+    togglePanel: () => undefined,
+    openSheet: () => undefined,
   };
   return context;
 }

@@ -43,11 +43,15 @@ export const MENU_DEFINITIONS: readonly MenuDefinition[] = [
       'document.export',
       'document.importFile',
       'document.exportPackageCopy',
+      'document.print',
       'clipboard.pasteRecovery',
       'history.undo',
       'history.redo',
       'search.inDocument',
       'document.share',
+      'sheet.create',
+      'sheet.manage',
+      'app.settings',
     ],
   },
   {
@@ -79,7 +83,7 @@ export const MENU_DEFINITIONS: readonly MenuDefinition[] = [
       'panel.move',
     ],
   },
-  { id: 'view', label: '视图', commandIds: ['view.focusBranch', 'view.unfocusBranch', 'view.toggleMinimap'] },
+  { id: 'view', label: '视图', commandIds: ['view.focusBranch', 'view.unfocusBranch', 'view.toggleMinimap', 'view.toggleSidebar', 'view.mapStyle'] },
   { id: 'help', label: '帮助', commandIds: ['palette.open', 'help.shortcuts'] },
 ];
 

@@ -44,13 +44,16 @@ export function triggerHaptic(kind: string): Promise<null> {
   return invoke<null>('trigger_haptic', { kind });
 }
 
-/** Opens a link in the user's browser; a new browsing context when the host cannot. */
+/**
+ * Opens a link in the user's browser; a new browsing context in a page without the host. A link
+ * the host refuses (its URL policy) rejects with the host's code and is never opened some other way.
+ */
 export async function openExternalUrl(url: string): Promise<void> {
-  try {
-    await invoke<null>('open_external_url', { url });
-  } catch {
+  if (!hostAvailable()) {
     window.open(url, '_blank', 'noopener,noreferrer');
+    return;
   }
+  await invoke<null>('open_external_url', { url });
 }
 
 /** The platform's print flow for this page; the page's own print when the host cannot. */

@@ -14,6 +14,7 @@ export {
   noteSummary,
   parseInlineText,
   parseMarkdown,
+  sanitizeUrl,
   toggleTaskAt,
   typesetMath,
 } from './richtext/index';

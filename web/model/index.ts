@@ -72,7 +72,7 @@ export {
 export type { StructureDescription } from './layout-extension';
 export { BOUNDARY_SHAPES, GROUP_COLOR_PATTERN, readBoundary, readGroups, readSummary } from './groups';
 export { readCanvasOffset } from './canvas-offset';
-export { IMAGE_POSITIONS, checkImageLayout, readImageLayout } from './image-layout';
+export { IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout } from './image-layout';
 export type { ImageLayoutCheck } from './image-layout';
 export { ATTACH_SIDES, checkRelationCurve, readRelationCurve, reverseRelationCurve } from './relation-curve';
 export type { RelationCurveCheck } from './relation-curve';
@@ -108,7 +108,7 @@ export type {
   CommandType,
   NodePlacement,
 } from './command-types';
-export { ATTACHMENT_MIME_TYPES, LINK_PATTERN, MAX_THEME_TOKENS, THEME_ID_PATTERN } from './command-checks';
+export { ATTACHMENT_MIME_TYPES, LINK_PATTERN, MAX_THEME_TOKENS, THEME_ID_PATTERN, checkLinks, checkNodeStyle } from './command-checks';
 export { CANVAS_OFFSET_LIMIT } from './node-content-commands';
 
 export {

@@ -6,8 +6,10 @@ import { useEffect, useMemo, useRef } from 'preact/hooks';
 import type { ComponentChildren } from 'preact';
 import type { Asset, Sheet } from '../../model/index';
 import {
+  ATTACHMENT_PICKER_TYPES,
   ClipboardService,
   ImagePaste,
+  attachFiles,
   breadcrumb,
   readKeymapPreset,
   type CanvasActions,
@@ -34,6 +36,10 @@ import { localStorageOrUndefined } from './local-storage';
 import { MethodBrowser } from './method-browser';
 import { MethodHarvest } from './method-harvest';
 import { ExportDialog } from './export-dialog';
+import { SidePanel } from './side-panel';
+import { pickedFile } from './picked-file';
+import { FindBar } from './find-bar';
+import { SheetList } from './sheet-list';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -60,11 +66,8 @@ export interface EditingSurfaceProps {
   onSaveNow?: () => void;
   /** Saves and clears the local undo and redo history once it is full; absent where nothing saves. */
   onResetHistory?: HistoryResetRun;
-}
-
-/** A pasted image as a file the attachment flow can read. */
-function pickedImage(blob: Blob, type: string): PickedFile {
-  return { name: `image.${type.slice('image/'.length)}`, type, size: blob.size, bytes: async () => new Uint8Array(await blob.arrayBuffer()) };
+  /** Shows another sheet of the document (a new sheet, one chosen from the list). */
+  onOpenSheet?: (sheetId: string) => void;
 }
 
 function browserClipboard() {
@@ -78,7 +81,7 @@ function browserClipboard() {
       const images: PickedFile[] = [];
       for (const item of await clipboard.read()) {
         const type = item.types.find((t) => t.startsWith('image/'));
-        if (type) images.push(pickedImage(await item.getType(type), type));
+        if (type) images.push(pickedFile(await item.getType(type), type));
       }
       return images;
     },
@@ -87,10 +90,19 @@ function browserClipboard() {
 
 /** The images among pasted files (a paste event carries them without asking for clipboard access). */
 function pastedImages(data: DataTransfer | null): PickedFile[] {
-  return [...(data?.files ?? [])].filter((file) => file.type.startsWith('image/')).map((file) => pickedImage(file, file.type));
+  return [...(data?.files ?? [])].filter((file) => file.type.startsWith('image/')).map((file) => pickedFile(file, file.type));
 }
 
 const TYPING_KEY = /^.$/u;
+
+/** Why files dropped on a topic were not attached. */
+const DROP_TYPES_REFUSED = '只能附加 PNG、JPEG、GIF、WebP 图片，PDF 或纯文本文件';
+
+/** Whether a key press is typing into a field of the panels around the map, which keeps its keys. */
+function inPanelField(target: EventTarget | null): boolean {
+  const element = target instanceof Element ? target : null;
+  return element?.closest('.side-panel, .find-bar, .workspace-tabs') != null && element.matches('input, textarea, select');
+}
 
 /** The editor of one document window around the map or the outline; see the file comment. */
 export function EditingSurface(props: EditingSurfaceProps) {
@@ -135,6 +147,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
       },
       goHome,
       fileAction: (action) => latest.current.onFileAction?.(action),
+      openSheet: (sheetId) => latest.current.onOpenSheet?.(sheetId),
+      focusInPanel: () => document.activeElement?.closest('.side-panel, .find-bar') != null,
       initialView: props.initialView ?? 'mindmap',
       saveNow: () => {
         const save = latest.current.onSaveNow;
@@ -168,7 +182,8 @@ export function EditingSurface(props: EditingSurfaceProps) {
         event.stopPropagation();
         return;
       }
-      if (controller.handleKey(event)) {
+      const inField = inPanelField(event.target);
+      if (controller.handleKey(event, inField)) {
         event.preventDefault();
         event.stopPropagation();
         if (controller.editingNodeId === null && controller.itemEditing.value === null && !controller.dialogOpen()) {
@@ -177,7 +192,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
         }
         return;
       }
-      if (!event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing && event.keyCode !== 229 && TYPING_KEY.test(event.key)) {
+      if (!inField && !event.ctrlKey && !event.metaKey && !event.altKey && !event.isComposing && event.keyCode !== 229 && TYPING_KEY.test(event.key)) {
         if (controller.typeToEdit(event.key)) event.preventDefault();
       }
     };
@@ -248,6 +263,41 @@ export function EditingSurface(props: EditingSurfaceProps) {
     return () => element.removeEventListener('paste', onPaste);
   }, [controller]);
 
+  // Files dropped on a topic are attached to it (pictures are drawn on it); elsewhere a drop imports.
+  useEffect(() => {
+    const element = body.current;
+    if (!element) return;
+    const topicAt = (event: DragEvent) => (event.target as Element | null)?.closest?.('[data-view] [data-node-id]')?.getAttribute('data-node-id') ?? null;
+    const carriesFiles = (event: DragEvent) => event.dataTransfer?.types.includes('Files') === true;
+    const onDragOver = (event: DragEvent) => {
+      if (!carriesFiles(event) || topicAt(event) === null || !latest.current.pictures) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
+    };
+    const onDrop = (event: DragEvent) => {
+      const nodeId = topicAt(event);
+      const storage = latest.current.pictures;
+      if (!carriesFiles(event) || nodeId === null || !storage) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const files = [...(event.dataTransfer?.files ?? [])];
+      if (files.some((file) => !ATTACHMENT_PICKER_TYPES.includes(file.type))) {
+        controller.say(DROP_TYPES_REFUSED);
+        return;
+      }
+      const session = latest.current.session;
+      const picked = files.map((file) => pickedFile(file, file.type));
+      void attachFiles(session, nodeId, picked, { ...storage, canEdit: () => !session.readOnly, status: (m) => controller.say(m) }).then((outcome) => controller.say(outcome.message));
+    };
+    element.addEventListener('dragover', onDragOver);
+    element.addEventListener('drop', onDrop);
+    return () => {
+      element.removeEventListener('dragover', onDragOver);
+      element.removeEventListener('drop', onDrop);
+    };
+  }, [controller]);
+
   const closeMethodDialog = () => {
     controller.methodDialog.value = null;
     controller.focusViewSoon();
@@ -294,10 +344,14 @@ export function EditingSurface(props: EditingSurfaceProps) {
           ))}
         </nav>
       )}
-      <div class="editing-body" ref={body}>
-        {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
-        <TitleEditor controller={controller} container={() => body.current} />
-        <ItemTitleEditor controller={controller} container={() => body.current} />
+      <div class="editing-main">
+        <div class="editing-body" ref={body}>
+          {view === 'mindmap' ? props.renderMindmap(controller) : <OutlineView controller={controller} rows={rows} />}
+          <TitleEditor controller={controller} container={() => body.current} />
+          <ItemTitleEditor controller={controller} container={() => body.current} />
+        </div>
+        <SidePanel controller={controller} pictures={props.pictures} />
+        {controller.findOpen.value && <FindBar controller={controller} />}
       </div>
       {props.session.historyFull && props.onResetHistory && <HistoryCapacityNotice controller={controller} reset={props.onResetHistory} />}
       <p class="editing-status" role="status" aria-live="polite">
@@ -309,6 +363,7 @@ export function EditingSurface(props: EditingSurfaceProps) {
       {controller.exportOpen.value && <ExportDialog controller={controller} assetBytes={props.assetBytes} onClose={closeExportDialog} />}
       {controller.methodDialog.value === 'harvest' && <MethodHarvest session={props.session} onClose={closeMethodDialog} onDone={(message) => controller.say(message)} />}
       {controller.moveOpen.value && <MoveToPicker controller={controller} />}
+      {controller.sheetsOpen.value && <SheetList controller={controller} />}
       {controller.contextMenu.value && <ContextMenu controller={controller} menu={controller.contextMenu.value} />}
     </div>
   );

@@ -43,6 +43,7 @@ import {
   type OutlineRow,
   type RemoteChange,
   type SheetViewState,
+  type SidePanel,
 } from '../../editing/index';
 
 /** What the controller needs from the window around it. */
@@ -66,6 +67,10 @@ export interface ControllerDeps {
   initialView?: BindingView;
   /** Saves the document now and shows the save status; false where the window has no saving document. */
   saveNow(): boolean;
+  /** Shows another sheet of the document. */
+  openSheet?(sheetId: string): void;
+  /** Whether keyboard focus is in the side panel or the find bar. */
+  focusInPanel?(): boolean;
 }
 
 /** An open context menu: what it was opened on and where, in window coordinates. */
@@ -79,6 +84,13 @@ export interface OpenContextMenu {
 export interface ItemEditing {
   item: MapItem;
   draft: string;
+}
+
+/** What the find bar marks on the map and in the outline. */
+export interface FoundTopics {
+  ids: readonly string[];
+  set: ReadonlySet<string>;
+  current: string | null;
 }
 
 /** How long typing must pause before the map shows the new title. */
@@ -101,6 +113,20 @@ export class EditorController implements CommandRunContext {
   readonly itemEditing = signal<ItemEditing | null>(null);
   /** Whether the export dialog is shown. */
   readonly exportOpen = signal(false);
+  /** The page the side panel shows, or null while it is hidden. */
+  readonly panel = signal<SidePanel | null>(null);
+  /** Bumped when a command asks for keyboard focus in the side panel. */
+  readonly panelFocus = signal(0);
+  /** The last focus request of the side panel that a field took. */
+  private panelFocusTaken = 0;
+  /** Whether the find bar is shown. */
+  readonly findOpen = signal(false);
+  /** Bumped when a command asks for keyboard focus in the find bar. */
+  readonly findFocus = signal(0);
+  /** The topics the find bar matched and the current one, or null while nothing is being found. */
+  readonly found = signal<FoundTopics | null>(null);
+  /** Whether the list of sheets is shown. */
+  readonly sheetsOpen = signal(false);
   /** Whether keyboard focus is inside the editor's views. */
   readonly editorFocused = signal(false);
   /** Bumped after every document change, so that views redraw. */
@@ -116,6 +142,8 @@ export class EditorController implements CommandRunContext {
   private titleTyped = false;
   /** The sheet as the last change left it. */
   private lastSheet: Sheet | null = null;
+  /** Fields outside the title editor (the note) whose typing the document has not taken yet. */
+  private readonly draftFlushers = new Set<() => void>();
   /** Views' ways of ending a drag they run (the outline's row drag). */
   private readonly gestureCancels = new Set<() => boolean>();
 
@@ -174,7 +202,15 @@ export class EditorController implements CommandRunContext {
 
   /** Whether a dialog or menu of the editor is open. */
   dialogOpen(): boolean {
-    return this.paletteOpen.value || this.sheetOpen.value || this.moveOpen.value || this.contextMenu.value !== null || this.methodDialog.value !== null || this.exportOpen.value;
+    return (
+      this.paletteOpen.value ||
+      this.sheetOpen.value ||
+      this.moveOpen.value ||
+      this.contextMenu.value !== null ||
+      this.methodDialog.value !== null ||
+      this.exportOpen.value ||
+      this.sheetsOpen.value
+    );
   }
 
   context(): CommandContext {
@@ -316,6 +352,10 @@ export class EditorController implements CommandRunContext {
       case 'edit':
         this.startEditing(intent.id);
         return;
+      case 'openNote':
+        this.select([intent.id], false);
+        this.run('node.openNote');
+        return;
       case 'contextMenu':
         this.openContextMenu(intent.target, intent.x, intent.y);
         return;
@@ -402,6 +442,12 @@ export class EditorController implements CommandRunContext {
     this.moveOpen.value = dialog === 'move';
     this.methodDialog.value = dialog === 'methods' || dialog === 'harvest' ? dialog : null;
     this.exportOpen.value = dialog === 'export';
+    this.sheetsOpen.value = dialog === 'sheets';
+    // The find bar is no dialog: it stays open beside the map while the user moves between matches.
+    if (dialog === 'find') {
+      this.findOpen.value = true;
+      this.findFocus.value += 1;
+    }
     if (dialog === 'contextMenu') this.contextMenu.value = this.keyboardContextMenu();
     else this.contextMenu.value = null;
   }
@@ -412,6 +458,33 @@ export class EditorController implements CommandRunContext {
     const target: ContextTarget = state.item ? state.item.kind : state.selection.length > 1 ? 'topics' : state.selection.length === 1 ? 'topic' : 'canvas';
     const at = this.deps.placeOf?.(state.item ?? primaryTopic(state));
     return { target, x: at?.x ?? 0, y: at?.y ?? 0 };
+  }
+
+  openPanel(panel: SidePanel): void {
+    this.panel.value = panel;
+    this.panelFocus.value += 1;
+  }
+
+  /** Whether a request for focus in the side panel waits; a field that takes it answers true once. */
+  takePanelFocus(): boolean {
+    if (this.panelFocus.value === this.panelFocusTaken) return false;
+    this.panelFocusTaken = this.panelFocus.value;
+    return true;
+  }
+
+  togglePanel(): void {
+    this.panel.value = this.panel.value === null ? 'properties' : null;
+    if (this.panel.value === null) this.focusViewSoon();
+  }
+
+  /** Hides the side panel, focus back on the view. */
+  closePanel(): void {
+    this.panel.value = null;
+    this.focusViewSoon();
+  }
+
+  openSheet(sheetId: string): void {
+    this.deps.openSheet?.(sheetId);
   }
 
   switchView(): void {
@@ -447,7 +520,8 @@ export class EditorController implements CommandRunContext {
   /** Puts focus back on the view once the DOM has caught up with the change. */
   focusViewSoon(): void {
     requestAnimationFrame(() => {
-      if (this.editingNodeId === null && this.itemEditing.value === null && !this.dialogOpen()) this.deps.focusView();
+      // A panel a command just opened keeps the focus it took.
+      if (this.editingNodeId === null && this.itemEditing.value === null && !this.dialogOpen() && !this.deps.focusInPanel?.()) this.deps.focusView();
     });
   }
 
@@ -482,11 +556,19 @@ export class EditorController implements CommandRunContext {
     this.titleTimer = setTimeout(() => this.flushTitle(), TITLE_PAUSE_MS);
   }
 
+  /** Registers a field whose typing goes into the document before any command, close or flush; answers the function that unregisters it. */
+  onFlush(flush: () => void): () => void {
+    this.draftFlushers.add(flush);
+    return () => this.draftFlushers.delete(flush);
+  }
+
   /**
-   * Applies the typed title to the document now. A draft nobody typed into since is left alone, so
-   * that a title another window changed meanwhile is not put back.
+   * Applies the typed title (and the typing of other fields, as a note) to the document now. A
+   * draft nobody typed into since is left alone, so that a title another window changed meanwhile
+   * is not put back.
    */
   flushTitle(): void {
+    for (const flush of this.draftFlushers) flush();
     clearTimeout(this.titleTimer);
     const nodeId = this.editingNodeId;
     if (!nodeId || !this.titleTyped) return;
@@ -537,11 +619,15 @@ export class EditorController implements CommandRunContext {
 
   // ── Commands ──────────────────────────────────────────────────────────────────────────────
 
-  /** Resolves and runs the command for a key press; answers whether the press was taken. */
-  handleKey(event: KeyEventLike): boolean {
+  /**
+   * Resolves and runs the command for a key press; answers whether the press was taken. In a
+   * field of the panels (`inField`) the field keeps its keys: only the shortcuts the web view
+   * would otherwise take for itself (palette, find, save, zoom) still reach the editor.
+   */
+  handleKey(event: KeyEventLike, inField = false): boolean {
     if (isComposingEvent(event) || this.composition.phase === 'composing') return false;
-    const command = resolveKeyCommand(event, this.context(), this.view.value, this.preset, this.deps.platform);
-    if (!command) return false;
+    const command = resolveKeyCommand(event, inField ? 'ui' : this.context(), this.view.value, this.preset, this.deps.platform);
+    if (!command || (inField && command.browserInterceptRequired !== true)) return false;
     if (!structureCommandAllowed(this.composition, event)) return false;
     return this.runCommand(command) || command.browserInterceptRequired === true;
   }

@@ -61,6 +61,7 @@ export function OutlineView({ controller, rows }: { controller: EditorController
   const first = Math.max(0, Math.floor(band.top / OUTLINE_ROW_HEIGHT) - OVERSCAN);
   const last = Math.min(rows.length, Math.ceil((band.top + band.height) / OUTLINE_ROW_HEIGHT) + OVERSCAN);
   const visible = rows.slice(first, last);
+  const found = controller.found.value;
 
   return (
     <div class="outline-frame" data-view="outline" role="tree" aria-label="大纲" tabIndex={0} ref={frame}>
@@ -70,7 +71,7 @@ export function OutlineView({ controller, rows }: { controller: EditorController
             key={row.id}
             class={`outline-row${editing === row.id ? ' outline-row--editing' : ''}${drag.dragging?.has(row.id) ? ' outline-row--dragging' : ''}${
               drag.drop?.place === 'inside' && drag.drop.overId === row.id ? ' outline-row--drop-target' : ''
-            }`}
+            }${found?.set.has(row.id) ? (found.current === row.id ? ' outline-row--found outline-row--found-current' : ' outline-row--found') : ''}`}
             role="treeitem"
             data-node-id={row.id}
             aria-level={row.depth + 1}

@@ -13,7 +13,7 @@ import {
 } from '../../canvas/index';
 import type { SheetViewState } from '../../editing/index';
 import type { Document, Sheet } from '../../model/index';
-import { openExternalUrl, hostAvailable } from '../../host/index';
+import { linkRefusal, openTopicLink } from '../editing/open-link';
 import { samplePictureUrl } from '../../samples/index';
 import { PictureUrls, type PictureSource } from './picture-urls';
 
@@ -36,12 +36,14 @@ export interface MapCanvasProps {
   onReady: (view: CanvasViewType | null) => void;
   /** Where stored pictures are read from. */
   pictures: PictureSource;
+  /** Whether the side panel covers the map's right edge. */
+  panelOpen?: boolean;
+  /** The topics a find marks, and the current one. */
+  found?: { ids: readonly string[]; current: string | null } | null;
+  /** Shows a line on the status line (a link that was not opened). */
+  onStatus?: (line: string) => void;
 }
 
-function openLink(href: string): void {
-  if (hostAvailable()) void openExternalUrl(href).catch(() => undefined);
-  else window.open(href, '_blank', 'noopener,noreferrer');
-}
 
 /** The canvas view and its minimap, drawing the editor's view state and reporting clicks as intents. */
 export function MapCanvas(props: MapCanvasProps) {
@@ -61,7 +63,8 @@ export function MapCanvas(props: MapCanvasProps) {
     const pictures = new PictureUrls(props.pictures, samplePictureUrl, (id, url) => viewRef.current?.showPicture(id, url));
     picturesRef.current = pictures;
     const view = new CanvasView(document, {
-      openLink,
+      openLink: (href) => void openTopicLink(href).then((refusal) => refusal !== null && propsRef.current.onStatus?.(refusal)),
+      linkRefusal,
       assetUrl: pictures.url,
       onIntent: (intent) => propsRef.current.onIntent(intent),
       onZoomChange: (z) => {
@@ -96,6 +99,12 @@ export function MapCanvas(props: MapCanvasProps) {
       pictures.dispose();
     };
   }, []);
+
+  useEffect(() => viewRef.current?.setPropertyPanelOpen(props.panelOpen === true), [props.panelOpen]);
+  useLayoutEffect(() => {
+    viewRef.current?.setFound(props.found?.ids ?? [], props.found?.current ?? null);
+    minimapRef.current?.redrawSoon();
+  }, [props.found]);
 
   const { document: doc, sheet, view: state } = props;
   // Before the browser paints, so that an edit and its topic on the map show in the same frame

@@ -3,23 +3,37 @@
 import { STRUCTURE_CATALOGUE, layoutSpecLabel } from '../../layout/index';
 import type { LayoutSpec } from '../../model/index';
 
+/** What the picker shows and hands on; with `inherit`, an entry that takes the layout from above (null). */
+interface StructurePickerProps {
+  spec: LayoutSpec | null;
+  onChange: (spec: LayoutSpec | null) => void;
+  label?: string;
+  inherit?: string;
+}
+
 /** A menu of the structures and their directions; choosing one hands that layout on. */
-export function StructurePicker({ spec, onChange }: { spec: LayoutSpec; onChange: (spec: LayoutSpec) => void }) {
-  const value = `${spec.structure}/${spec.direction}`;
+export function StructurePicker({ spec, onChange, label = '结构', inherit }: StructurePickerProps) {
+  const value = spec ? `${spec.structure}/${spec.direction}` : '';
   return (
     <label class="workspace-structure">
-      <span class="workspace-label">结构</span>
+      <span class="workspace-label">{label}</span>
       <select
-        aria-label="结构"
-        data-testid="structure-picker"
+        aria-label={label}
+        data-testid={inherit === undefined ? 'structure-picker' : undefined}
         value={value}
         onChange={(event) => {
-          const [structure, direction] = (event.currentTarget as HTMLSelectElement).value.split('/');
+          const chosen = (event.currentTarget as HTMLSelectElement).value;
+          if (chosen === '') {
+            onChange(null);
+            return;
+          }
+          const [structure, direction] = chosen.split('/');
           const entry = STRUCTURE_CATALOGUE.find((e) => e.structure === structure);
           const dir = entry?.directions.find((d) => d.direction === direction);
           if (entry && dir) onChange({ structure: entry.structure, direction: dir.direction });
         }}
       >
+        {inherit !== undefined && <option value="">{inherit}</option>}
         {STRUCTURE_CATALOGUE.map((entry) => (
           <optgroup key={entry.structure} label={entry.name}>
             {entry.directions.map((d) => {

@@ -21,6 +21,8 @@ import { exportPackageCopy, exportTextRecovery } from './recovery-exports';
 import { SaveStatus, type SaveStatusActions } from './save-status';
 import { SaveStatusModel } from './save-status-model';
 import { StorageLines } from './storage-lines';
+import { SheetTabs } from './sheet-tabs';
+import { openSettings, printMap } from './window-actions';
 
 /** What a workspace shows: an opened document's kernel with the queue saving it and its reports, and who hears of its title. */
 export interface WorkspaceProps {
@@ -142,7 +144,8 @@ function WorkspaceBody({
   );
 
   // Through the session, like every edit, so that undo and redo count it.
-  const setStructure = (next: LayoutSpec) => {
+  const setStructure = (next: LayoutSpec | null) => {
+    if (next === null) return;
     const outcome = session.setStructure(next, sheet.id);
     notice.value = outcome.ok ? null : outcome.message;
     if (outcome.ok) requestAnimationFrame(() => canvas.current?.fit());
@@ -152,27 +155,23 @@ function WorkspaceBody({
     fileStatus.value = '正在导出…';
     void exportPackageCopy(() => doc.value).then((text) => (fileStatus.value = text));
   };
-  const fileAction = (action: FileAction) => (action === 'import' ? onImport?.() : exportCopy());
+  const report = (outcome: Promise<string | null>) => void outcome.then((line) => (fileStatus.value = line));
+  const fileAction = (action: FileAction) => {
+    if (action === 'import') onImport?.();
+    else if (action === 'exportPackage') exportCopy();
+    else if (action === 'settings') report(openSettings());
+    else {
+      // The whole map on the page: the print style sheet shows the map frame alone.
+      canvas.current?.fit();
+      report(printMap());
+    }
+  };
 
   const readout = zoomReadout(zoom.value);
   return (
     <div class="workspace" ref={root}>
       <div class="workspace-toolbar" role="toolbar" aria-label="导图工具栏">
-        <div class="workspace-tabs" role="tablist" aria-label="图页">
-          {doc.value.sheets.map((s) => (
-            <button
-              key={s.id}
-              type="button"
-              role="tab"
-              class="workspace-tab"
-              aria-selected={s.id === sheet.id ? 'true' : 'false'}
-              data-sheet-id={s.id}
-              onClick={() => (activeSheetId.value = s.id)}
-            >
-              {s.title.trim() === '' ? '未命名图页' : s.title}
-            </button>
-          ))}
-        </div>
+        <SheetTabs session={session} sheets={doc.value.sheets} activeId={sheet.id} onOpen={(id) => (activeSheetId.value = id)} say={(m) => (notice.value = m)} />
         <div class="workspace-controls">
           <div class="workspace-files" role="group" aria-label="文件">
             <button type="button" onClick={() => fileAction('import')}>
@@ -247,6 +246,7 @@ function WorkspaceBody({
         initialView={initialView}
         onSaveNow={() => void status.saveNow(flushOpenDocument)}
         onResetHistory={resetHistory}
+        onOpenSheet={(id) => (activeSheetId.value = id)}
         renderMindmap={(controller) => (
           <MapCanvas
             document={doc.value}
@@ -258,6 +258,9 @@ function WorkspaceBody({
             onMinimapChoice={(visible) => (minimapChoice.value = visible)}
             onReady={(v) => (canvas.current = v)}
             pictures={attachments}
+            panelOpen={controller.panel.value !== null}
+            found={controller.found.value}
+            onStatus={(line) => controller.say(line)}
           />
         )}
       />

@@ -11,6 +11,13 @@ import { build } from 'vite';
 // @ts-expect-error -- a plain ES module without type declarations
 import { startStaticServer } from '../scripts/serve.mjs';
 
+/** How every benchmark starts Debian's Chromium: headless, without a sandbox, the GPU or background work. */
+export const BENCH_CHROMIUM = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+};
+
 /** The loaded page, its browser context, and how to end both. */
 export interface BenchPage {
   page: Page;
@@ -30,11 +37,7 @@ export async function openBenchPage(folder: URL): Promise<BenchPage> {
     build: { outDir, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0, chunkSizeWarningLimit: 100_000 },
   });
   const { server, url } = (await startStaticServer({ root: outDir })) as { server: Server; url: string };
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  const context = await chromium.launchPersistentContext(profile, BENCH_CHROMIUM);
   const page = context.pages()[0] ?? (await context.newPage());
   page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
   await page.goto(url);

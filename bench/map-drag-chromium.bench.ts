@@ -5,6 +5,7 @@
 // topic is drawn with its title editor. Needs `npm run build` first. Prints figures; never fails
 // on a time.
 import type { Server } from 'node:http';
+import { BENCH_CHROMIUM } from './chromium-page';
 import { chromium, type Page } from 'playwright-core';
 import { it } from 'vitest';
 // @ts-expect-error -- a plain ES module without type declarations
@@ -153,11 +154,7 @@ const fmt = (ms: number): string => `${ms.toFixed(1)} ms`;
 
 it('drag frames against a pan, and a drop against Tab', async () => {
   const { server, url } = (await startStaticServer()) as { server: Server; url: string };
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  const browser = await chromium.launch(BENCH_CHROMIUM);
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));

@@ -3,6 +3,7 @@
 // applying a map style against a full rebuild of the canvas (the outline and back), each to the
 // settled frame that shows it. Needs `npm run build` first. Prints figures; never fails on a time.
 import type { Server } from 'node:http';
+import { BENCH_CHROMIUM } from './chromium-page';
 import { chromium, type Page } from 'playwright-core';
 import { it } from 'vitest';
 // @ts-expect-error -- a plain ES module without type declarations
@@ -54,11 +55,7 @@ const fmt = (ms: number): string => `${ms.toFixed(1)} ms`;
 
 it('property panel against the minimap toggle, and a map style against a canvas rebuild, on 10,000 topics', async () => {
   const { server, url } = (await startStaticServer()) as { server: Server; url: string };
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  const browser = await chromium.launch(BENCH_CHROMIUM);
   try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
     page.on('pageerror', (error) => console.error(`page error: ${error.message}`));

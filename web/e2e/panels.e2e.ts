@@ -252,6 +252,39 @@ describe('sheets', () => {
   });
 });
 
+describe('sheet order', () => {
+  it('moves a sheet by dragging its tab and by keyboard, each one undo step, and keeps the order after a reload', async () => {
+    const page = await openWith(['甲']);
+    const tabs = page.getByRole('tablist', { name: '图页' }).getByRole('tab');
+    const first = (await tabs.first().textContent())!;
+    for (const name of ['乙页', '丙页']) {
+      await page.getByRole('button', { name: '新建图页' }).click();
+      await tabs.last().dblclick();
+      const field = page.getByRole('textbox', { name: '图页名称' });
+      await field.fill(name);
+      await field.press('Enter');
+      await page.getByRole('tab', { name }).waitFor();
+    }
+    const order = () => tabs.allTextContents();
+
+    // Dropped on the left half of the first tab: it goes in front.
+    await page.getByRole('tab', { name: '丙页' }).dragTo(tabs.first(), { targetPosition: { x: 3, y: 5 } });
+    await expect.poll(order).toEqual(['丙页', first, '乙页']);
+    await page.getByRole('tab', { name: '乙页' }).focus();
+    await page.keyboard.press('Alt+Shift+ArrowLeft');
+    await expect.poll(order).toEqual(['丙页', '乙页', first]);
+
+    await page.locator(ROOT).click();
+    await page.keyboard.press('Control+z');
+    await expect.poll(order).toEqual(['丙页', first, '乙页']);
+    await page.waitForSelector('.workspace[data-save-state="saved"]');
+    await page.reload();
+    await page.waitForSelector(ROOT);
+    await expect.poll(order).toEqual(['丙页', first, '乙页']);
+    expect(errors).toEqual([]);
+  });
+});
+
 describe('find in document', () => {
   it('finds a Chinese substring in titles and notes, steps through the matches and closes with Escape', async () => {
     const page = await openWith(['春季计划', '预算', '夏季计划']);

@@ -610,6 +610,10 @@ export class EditorSession {
   renameSheet(sheetId: string, title: string): EditResult {
     return this.apply({ type: 'sheet.rename', sheetId, title });
   }
+  /** Puts the sheet at `index` in the sheet order, as one undo step. */
+  moveSheet(sheetId: string, index: number): EditResult {
+    return this.apply({ type: 'sheet.move', sheetId, index });
+  }
   deleteSheet(sheetId: string): EditResult {
     return this.apply({ type: 'sheet.delete', sheetId });
   }

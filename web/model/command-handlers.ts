@@ -37,7 +37,7 @@ import {
   setRelationCurve,
   setRelationLabel,
 } from './relation-commands';
-import { createSheet, deleteSheet, renameSheet, setSheetLayout, setSheetStructure } from './sheet-commands';
+import { createSheet, deleteSheet, moveSheet, renameSheet, setSheetLayout, setSheetStructure } from './sheet-commands';
 
 type Handlers = { readonly [T in CommandType]: (ctx: CommandContext, command: CommandOf<T>) => CommandOutcome };
 
@@ -50,6 +50,7 @@ const handlers: Handlers = {
   'sheet.setLayout': setSheetLayout,
   'sheet.setStructure': setSheetStructure,
   'sheet.delete': deleteSheet,
+  'sheet.move': moveSheet,
   'node.createChild': createChild,
   'node.createSibling': createSibling,
   'node.setTitle': setTitle,

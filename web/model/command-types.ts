@@ -40,6 +40,7 @@ export type Command =
   | ({ type: 'sheet.setLayout'; layout: SheetLayout } & SheetScoped)
   | ({ type: 'sheet.setStructure'; spec: LayoutSpec } & SheetScoped)
   | ({ type: 'sheet.delete' } & SheetScoped)
+  | ({ type: 'sheet.move'; index: number } & SheetScoped)
   | ({ type: 'node.createChild'; parentId: string; newNodeId: string; title: string; index?: number } & SheetScoped)
   | ({
       type: 'node.createSibling';
@@ -122,6 +123,7 @@ export const COMMAND_TYPES: readonly CommandType[] = [
   'sheet.setLayout',
   'sheet.setStructure',
   'sheet.delete',
+  'sheet.move',
   'node.createChild',
   'node.createSibling',
   ...NODE_FIELD_COMMAND_TYPES,

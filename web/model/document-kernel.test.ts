@@ -126,6 +126,8 @@ describe('DocumentKernel.apply', () => {
     ['delete the root', { type: 'node.delete', sheetId: 's', nodeIds: ['a', 'r'] }, 'ROOT_IMMUTABLE 根节点不能删除；清空内容请使用 node.setTitle'],
     ['delete a missing node', { type: 'node.delete', sheetId: 's', nodeIds: ['a', 'zz'] }, 'NODE_NOT_FOUND 节点 zz 不存在'],
     ['last sheet', { type: 'sheet.delete', sheetId: 's' }, 'COMMAND_REJECTED 至少需要保留一个图页'],
+    ['sheet moved to a negative place', { type: 'sheet.move', sheetId: 's', index: -1 }, 'INVALID_PLACEMENT 位置索引必须是非负整数'],
+    ['missing sheet moved', { type: 'sheet.move', sheetId: 'nope', index: 0 }, 'SHEET_NOT_FOUND 图页 nope 不存在'],
     ['sheet and root share an id', { type: 'sheet.create', sheetId: 'x', title: '', rootNodeId: 'x', rootTitle: '', layout: { type: 'mindmap', direction: 'right' } }, 'DUPLICATE_ID 图页与根节点不能使用同一业务 ID'],
     ['sheet layout with extra key', { type: 'sheet.setLayout', sheetId: 's', layout: { type: 'mindmap', direction: 'right', x: 1 } as never }, 'COMMAND_REJECTED 布局只能包含 type 与 direction'],
     ['sheet layout type', { type: 'sheet.setLayout', sheetId: 's', layout: { type: 'logic', direction: 'right' } as never }, 'COMMAND_REJECTED 布局类型只能是 mindmap'],
@@ -220,7 +222,7 @@ describe('DocumentKernel.apply', () => {
     expect(k.apply({ type: 'node.createChild', sheetId: 's', parentId: 'r', newNodeId: 'a1', title: '' }).ok).toBe(true);
   });
 
-  it('creates, renames, restructures and deletes sheets', () => {
+  it('creates, renames, restructures, moves and deletes sheets', () => {
     const k = kernel();
     const created = k.apply({ type: 'sheet.create', sheetId: 's2', title: '二', rootNodeId: 'r2', rootTitle: '根', layout: { type: 'mindmap', direction: 'left' } });
     expect(created).toEqual({ ok: true, appliedTo: 'memory', affectedNodeIds: ['r2'], focusNodeId: 'r2' });
@@ -230,6 +232,12 @@ describe('DocumentKernel.apply', () => {
     k.apply({ type: 'sheet.setLayout', sheetId: 's2', layout: { type: 'mindmap', direction: 'both' } });
     sheet = k.toPortable().sheets[1]!;
     expect([sheet.layout, sheet.extensions]).toEqual([{ type: 'mindmap', direction: 'both' }, undefined]);
+    const order = () => k.listSheets().map((listed) => listed.id);
+    expect(k.apply({ type: 'sheet.move', sheetId: 's2', index: 0 }).ok).toBe(true);
+    expect(order()).toEqual(['s2', 's']);
+    // A place past the end is the last place.
+    expect(k.apply({ type: 'sheet.move', sheetId: 's2', index: 9 }).ok).toBe(true);
+    expect(order()).toEqual(['s', 's2']);
     const deleted = k.apply({ type: 'sheet.delete', sheetId: 's' });
     expect(deleted.ok && deleted.focusNodeId).toBe('r2');
     expect(['s', 'r', 'a1'].map((id) => k.hasId(id))).toEqual([false, false, false]);

@@ -1,4 +1,4 @@
-// Commands on sheets: creating, naming, laying out and deleting them.
+// Commands on sheets: creating, naming, laying out, moving and deleting them.
 
 import type { CommandContext } from './command-context';
 import { success, textError } from './command-context';
@@ -90,4 +90,16 @@ export function deleteSheet(ctx: CommandContext, command: CommandOf<'sheet.delet
   ctx.tx.mapDelete(ctx.state.sheets, sheet.id);
   ctx.tx.set(ctx.state, 'sheetOrder', order.filter((id) => id !== sheet.id));
   return success(nodeIds, focus);
+}
+
+/** Applies `sheet.move`: puts a sheet at `index` in the sheet order (clamped to the last place). */
+export function moveSheet(ctx: CommandContext, command: CommandOf<'sheet.move'>): CommandOutcome {
+  const sheet = ctx.sheet(command.sheetId);
+  if (isFailure(sheet)) return sheet;
+  if (!Number.isSafeInteger(command.index) || command.index < 0) return fail('INVALID_PLACEMENT', '位置索引必须是非负整数');
+  const rest = ctx.state.sheetOrder.filter((id) => id !== sheet.id);
+  const at = Math.min(command.index, rest.length);
+  if (ctx.state.sheetOrder[at] === sheet.id) return success([]);
+  ctx.tx.set(ctx.state, 'sheetOrder', [...rest.slice(0, at), sheet.id, ...rest.slice(at)]);
+  return success([]);
 }

@@ -78,6 +78,10 @@ describe('commands', () => {
       { type: 'relation.create', sheetId: 'sheet-1', relationId: 'rel', from: 'n1', to: 'n2', label: 'L' },
       { type: 'sheet.create', sheetId: 'sheet-2', title: 'Two', rootNodeId: 'root-2', rootTitle: 'R2', layout: { type: 'mindmap', direction: 'both' } },
     ]],
+    ['sheet moved in front', [
+      { type: 'sheet.create', sheetId: 'sheet-2', title: 'Two', rootNodeId: 'root-2', rootTitle: 'R2', layout: { type: 'mindmap', direction: 'both' } },
+      { type: 'sheet.move', sheetId: 'sheet-2', index: 0 },
+    ]],
     ['asset attach', [
       {
         type: 'asset.attach',

@@ -1,5 +1,6 @@
-// The list of sheets for the keyboard ("管理图页"): Up and Down move, Enter shows the sheet, F2
-// renames it in place, Delete removes it after a confirmation (never the last), Escape closes;
+// The list of sheets for the keyboard ("管理图页"): Up and Down move, Alt+Up and Alt+Down move the
+// sheet itself one place, Enter shows the sheet, F2 renames it in place, Delete removes it after a
+// confirmation (never the last), Escape closes;
 // the buttons below also add and copy sheets.
 
 import { useEffect, useRef, useState } from 'preact/hooks';
@@ -52,8 +53,20 @@ export function SheetList({ controller }: { controller: EditorController }) {
     const result = session.renameSheet(sheet.id, title);
     controller.say(result.ok ? null : result.message);
   };
+  const shift = (by: number) => {
+    const to = at + by;
+    if (to < 0 || to >= sheets.length) return;
+    const result = session.moveSheet(sheet.id, to);
+    controller.say(result.ok ? null : result.message);
+    if (result.ok) setActive(to);
+  };
   const onKeyDown = (event: JSX.TargetedKeyboardEvent<HTMLElement>) => {
     if (renaming !== null) return;
+    if (event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+      event.preventDefault();
+      shift(event.key === 'ArrowUp' ? -1 : 1);
+      return;
+    }
     const keys: Record<string, () => void> = {
       ArrowUp: () => setActive(Math.max(0, at - 1)),
       ArrowDown: () => setActive(Math.min(sheets.length - 1, at + 1)),
@@ -110,7 +123,7 @@ export function SheetList({ controller }: { controller: EditorController }) {
             ),
           )}
         </div>
-        <p class="sheet-list-help">↑↓ 选择 · Enter 打开 · F2 重命名 · Delete 删除 · Esc 关闭</p>
+        <p class="sheet-list-help">↑↓ 选择 · Alt+↑↓ 移动 · Enter 打开 · F2 重命名 · Delete 删除 · Esc 关闭</p>
         <div class="sheet-list-actions">
           <button type="button" onClick={() => controller.run('sheet.create') && close()}>
             新建图页

@@ -1,5 +1,6 @@
 // The sheet tabs: choose a sheet, add one, copy one, rename one in place (double-click its tab or
-// F2 on it) and delete one after a confirmation (never the last: the document keeps one sheet).
+// F2 on it), move one by dragging its tab (or Alt+Shift+Left/Right on it) and delete one after a
+// confirmation (never the last: the document keeps one sheet).
 
 import { useState } from 'preact/hooks';
 import type { Sheet } from '../../model/index';
@@ -14,6 +15,9 @@ export function sheetName(sheet: Pick<Sheet, 'title'>): string {
 export function copyTitle(sheet: Pick<Sheet, 'title'>): string {
   return `${sheetName(sheet)} 副本`;
 }
+
+/** The drag type of a sheet tab, so that a tab is told apart from files or topics dragged over the tabs. */
+const SHEET_DRAG = 'application/x-nodera-sheet';
 
 /** Asks before a sheet goes; undo brings it back. */
 export function confirmSheetDelete(sheet: Pick<Sheet, 'title'>): boolean {
@@ -54,6 +58,20 @@ export function SheetTabs({
     say(result.ok ? null : result.message);
     if (result.ok) onOpen(session.sheetId);
   };
+  const move = (sheetId: string, index: number) => {
+    const result = session.moveSheet(sheetId, index);
+    say(result.ok ? null : result.message);
+  };
+  /** Where a tab dropped on `target` goes: before it over its left half, after it over its right half. */
+  const dropOn = (event: DragEvent, target: Sheet) => {
+    const dragged = event.dataTransfer?.getData(SHEET_DRAG);
+    if (!dragged || dragged === target.id) return;
+    event.preventDefault();
+    const box = (event.currentTarget as HTMLElement).getBoundingClientRect();
+    const others = sheets.filter((s) => s.id !== dragged);
+    const at = others.findIndex((s) => s.id === target.id) + (event.clientX > box.left + box.width / 2 ? 1 : 0);
+    move(dragged, at);
+  };
   const create = () => {
     const result = session.createSheet(NEW_SHEET_TITLE);
     say(result.ok ? null : result.message);
@@ -78,14 +96,26 @@ export function SheetTabs({
             onBlur={commit}
           />
         ) : (
-          <span key={s.id} class="workspace-tab-wrap">
+          <span
+            key={s.id}
+            class="workspace-tab-wrap"
+            onDragOver={(e) => {
+              if (e.dataTransfer?.types.includes(SHEET_DRAG)) e.preventDefault();
+            }}
+            onDrop={(e) => dropOn(e, s)}
+          >
             <button
               type="button"
               role="tab"
               class="workspace-tab"
               aria-selected={s.id === activeId ? 'true' : 'false'}
               data-sheet-id={s.id}
-              title="双击或按 F2 重命名"
+              title="双击或按 F2 重命名，拖动或按 Alt+Shift+←/→ 调整顺序"
+              draggable
+              onDragStart={(e) => {
+                e.dataTransfer?.setData(SHEET_DRAG, s.id);
+                if (e.dataTransfer) e.dataTransfer.effectAllowed = 'move';
+              }}
               onClick={() => onOpen(s.id)}
               onDblClick={() => setRenaming({ id: s.id, title: s.title })}
               onKeyDown={(e) => {
@@ -93,6 +123,12 @@ export function SheetTabs({
                   e.preventDefault();
                   e.stopPropagation();
                   setRenaming({ id: s.id, title: s.title });
+                }
+                if (e.altKey && e.shiftKey && (e.key === 'ArrowLeft' || e.key === 'ArrowRight')) {
+                  e.preventDefault();
+                  e.stopPropagation();
+                  const at = sheets.findIndex((t) => t.id === s.id) + (e.key === 'ArrowLeft' ? -1 : 1);
+                  if (at >= 0 && at < sheets.length) move(s.id, at);
                 }
               }}
             >

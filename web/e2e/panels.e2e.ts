@@ -252,6 +252,20 @@ describe('sheets', () => {
   });
 });
 
+describe('interface language', () => {
+  it('names the map styles and the structures in English when English is chosen', async () => {
+    const page = await openWith(['甲']);
+    await page.evaluate(() => localStorage.setItem('nodera.ui-prefs.v1', JSON.stringify({ theme: 'system', motion: 'system', language: 'en' })));
+    await page.reload();
+    await page.waitForSelector(ROOT);
+    expect(await page.getByTestId('structure-picker').locator('optgroup').first().getAttribute('label')).toMatch(/^[A-Za-z ]+$/);
+    expect(await page.getByTestId('structure-picker').locator('option', { hasText: 'Logic Chart' }).count()).toBeGreaterThan(0);
+    await menu(page, '视图', '图面样式');
+    await page.getByRole('radiogroup', { name: 'Styles' }).getByRole('radio', { name: 'No style' }).waitFor();
+    expect(errors).toEqual([]);
+  });
+});
+
 describe('sheet order', () => {
   it('moves a sheet by dragging its tab and by keyboard, each one undo step, and keeps the order after a reload', async () => {
     const page = await openWith(['甲']);

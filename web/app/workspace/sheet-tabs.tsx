@@ -136,7 +136,7 @@ export function SheetTabs({
             </button>
             {s.id === activeId && (
               <button type="button" class="workspace-tab-delete" aria-label={`复制图页 ${sheetName(s)}`} title="复制图页" onClick={() => duplicate(s)}>
-                ⧉
+                复制
               </button>
             )}
             {s.id === activeId && sheets.length > 1 && (

@@ -196,7 +196,8 @@ describe('library', () => {
     expect(new URL(page.url()).search).toBe('');
     await row(page, '收件箱').locator('.library-row-open').click();
     await page.waitForSelector(ROOT);
-    expect(await page.locator('[data-view="mindmap"] [data-node-id]').allTextContents()).toEqual(expect.arrayContaining(['回电话', '读完第三章']));
+    // Titles only: the captured address also puts a link mark on its topic.
+    expect(await page.locator('[data-view="mindmap"] [data-node-id] .map-topic-title').allTextContents()).toEqual(expect.arrayContaining(['回电话', '读完第三章']));
     expect(errors).toEqual([]);
   });
 

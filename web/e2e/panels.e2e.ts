@@ -315,14 +315,15 @@ describe('find in document', () => {
     await page.waitForFunction(() => document.querySelector('.find-bar-count')?.textContent === '1 / 3');
     expect(await page.locator(`${MAP} .map-topic--found`).count()).toBe(3);
     const current = () => page.locator(`${MAP} .map-topic--found-current`).textContent();
-    expect(await current()).toContain('春季计划');
+    // The mark moves with the next frame after the count.
+    await expect.poll(current).toContain('春季计划');
     await field.press('Enter');
     expect(await count.textContent()).toBe('2 / 3');
-    expect(await current()).toContain('预算');
+    await expect.poll(current).toContain('预算');
     await field.press('Enter');
-    expect(await current()).toContain('夏季计划');
+    await expect.poll(current).toContain('夏季计划');
     await field.press('Shift+Enter');
-    expect(await current()).toContain('预算');
+    await expect.poll(current).toContain('预算');
     await field.press('Escape');
     expect(await page.locator('.find-bar').count()).toBe(0);
     expect(await page.locator(`${MAP} .map-topic--found`).count()).toBe(0);

@@ -12,7 +12,7 @@ export async function dialogTitled(host: HostSession, title: string): Promise<st
     if (window) return window;
     await sleep(250);
   }
-  throw new Error(`no dialog "${title}"`);
+  throw new Error(`no dialog "${title}"; windows shown: ${host.windowTitles().join(', ')}`);
 }
 
 /** Types a path into the file dialog's name field (the window has no manager to give it focus) and presses a key. */

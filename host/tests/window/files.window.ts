@@ -62,10 +62,17 @@ describe('save_atomically', () => {
     await session().execute(START, ['choose_import_file', { purpose: 'restore' }]);
     const dialog = await dialogTitled(session(), '从备份恢复');
     typeIntoDialog(dialog, backup, 'Return');
-    // The open dialog's first Enter may only take the typed location's completion; a second one opens it.
-    await sleep(1000);
-    if (session().nativeWindows('^从备份恢复$').includes(dialog)) typeIntoDialog(dialog, null, 'Return');
-    const chosen = (await session().waitFor<{ ok: boolean; value: { fileName: string; size: number; handle: string } } | null>('return window.__answer ?? null', Boolean))!;
+    // The open dialog's Enter may only take the typed location's completion; a later one opens the file.
+    for (let press = 0; press < 5; press++) {
+      await sleep(1000);
+      if (!session().nativeWindows('^从备份恢复$').includes(dialog)) break;
+      typeIntoDialog(dialog, null, 'Return');
+    }
+    const chosen = (await session()
+      .waitFor<{ ok: boolean; value: { fileName: string; size: number; handle: string } } | null>('return window.__answer ?? null', Boolean)
+      .catch((error: Error) => {
+        throw new Error(`${error.message}; windows shown: ${session().windowTitles().join(', ')}`);
+      }))!;
     expect(chosen.value).toMatchObject({ fileName: 'backup.nodera.json', size: 7 });
     expect(await session().invoke('read_import_file', { handle: chosen.value.handle })).toEqual({ ok: true, value: Buffer.from('{"a":1}').toString('base64') });
 

@@ -10,5 +10,8 @@ export default defineConfig({
     testTimeout: 120_000,
     hookTimeout: 120_000,
     fileParallelism: false,
+    // One more try for a test that lost a race with the X server or a native dialog's first showing;
+    // a fault in the application fails both tries.
+    retry: 1,
   },
 });

@@ -204,7 +204,8 @@ describe('large maps', () => {
     await open('sample-generated-17');
     await expect(page.locator('.map-minimap').count()).resolves.toBe(0);
     await page.getByRole('button', { name: '导航地图' }).click();
-    await expect(page.locator('.map-minimap').count()).resolves.toBe(1);
+    // The minimap is drawn with the next frame after the click.
+    await expect.poll(() => page.locator('.map-minimap').count()).toBe(1);
   });
 
   it('pans the view to a point pressed on the minimap and closes it with Escape', async () => {

@@ -232,13 +232,15 @@ describe('sheets', () => {
     await page.keyboard.press('Enter');
     await page.getByRole('listbox', { name: '图页' }).waitFor();
     await page.keyboard.press('F2');
+    await page.waitForSelector('.sheet-list-rename:focus');
     await page.keyboard.press('Control+a');
     await page.keyboard.type('第三页');
     await page.keyboard.press('Enter');
     await page.keyboard.press('ArrowUp');
+    // Delete asks first (accepted above); the list closes only once the sheet is gone.
     await page.keyboard.press('Delete');
-    await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.querySelectorAll('.workspace-tab').length === 2);
+    await page.keyboard.press('Escape');
     expect(await tabs.allTextContents()).toEqual([first, '第三页']);
 
     await page.getByRole('button', { name: '删除图页 第三页' }).click();

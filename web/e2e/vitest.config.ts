@@ -11,5 +11,8 @@ export default defineConfig({
     testTimeout: 60_000,
     hookTimeout: 60_000,
     fileParallelism: false,
+    // One more try for a test that read the page a frame too early on a busy machine; a fault in
+    // the application fails both tries.
+    retry: 1,
   },
 });

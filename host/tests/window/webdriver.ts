@@ -266,6 +266,15 @@ export class HostSession {
       await fetch(`${this.base}/session/${this.id}`, { method: 'DELETE' });
     } finally {
       this.driver.kill();
+      // A host left with a native dialog open outlives its session; on the one shared display it
+      // would keep the dialog in front of every later test.
+      if (!(await waitForExit(this.pid, 5_000))) {
+        try {
+          process.kill(this.pid, 'SIGKILL');
+        } catch {
+          // Already gone.
+        }
+      }
       if (this.ownsProfile) await removeProfile(this.profile);
     }
   }

@@ -62,12 +62,12 @@ async function run(): Promise<PngFigures> {
     for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
   }).observe({ type: 'longtask' });
   // Warm: the first run loads glyphs and compiles the painter.
-  const warm = await exportPng(document, { font });
+  const warm = await exportPng(document, { loadFont: async () => font });
   if (!warm.ok) throw new Error(warm.message);
   longestTask = 0;
   let png = warm.bytes;
   const exportFigure = await median(async () => {
-    const result = await exportPng(document, { font });
+    const result = await exportPng(document, { loadFont: async () => font });
     if (!result.ok) throw new Error(result.message);
     png = result.bytes;
     return result.bytes.length;

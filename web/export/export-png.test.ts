@@ -35,7 +35,7 @@ function documentOf(...sheets: Sheet[]): Document {
 describe('exportPng', () => {
   it('draws a one-topic sheet at the topic size plus padding and margin, in IHDR, IDAT and IEND only', async () => {
     const document = documentOf(sheet('s', '季度计划'));
-    const result = await exportPng(document, { font });
+    const result = await exportPng(document, { loadFont: async () => font });
     if (!result.ok) throw new Error(result.message);
     const planned = planStackedScene(document, { maxEdge: 16384, measure: (title, bold) => measureLabel(font.font, title, bold) });
     if (!planned.ok) throw new Error(planned.message);
@@ -74,10 +74,10 @@ describe('exportPng', () => {
     ],
     ['a fractional edge', () => documentOf(sheet('s', '根')), { maxEdge: 10.5 }, 'invalid-budget', '导出尺寸、像素和页数预算必须为正整数，边距必须为非负有限数'],
     ['an emoji with no raster surface', () => documentOf(sheet('s', '根', ['好 😀'])), {}, 'font-unsupported', '导出字体不支持字符「😀」(U+1F600)，请使用原生包保留完整内容。'],
-    ['no export font', () => documentOf(sheet('s', '根')), { font: null }, 'font-unavailable', '导出字体加载失败'],
-    ['a font that fails to load', () => documentOf(sheet('s', '根')), { font: { then: (_: unknown, fail: (error: Error) => void) => fail(new Error('404')) } as unknown as Promise<LoadedExportFont> }, 'font-unavailable', '导出字体加载失败'],
+    ['no export font', () => documentOf(sheet('s', '根')), { loadFont: async () => null as unknown as LoadedExportFont }, 'font-unavailable', '导出字体加载失败'],
+    ['a font that fails to load', () => documentOf(sheet('s', '根')), { loadFont: () => Promise.reject(new Error('404')) }, 'font-unavailable', '导出字体加载失败'],
   ])('refuses %s', async (_name, make, options, code, message) => {
-    const result = await exportPng(make(), { font, ...options });
+    const result = await exportPng(make(), { loadFont: async () => font, ...options });
     expect(result.ok).toBe(false);
     if (result.ok) return;
     expect(result.code).toBe(code);
@@ -89,20 +89,20 @@ describe('exportPng', () => {
     const document = documentOf(sheet('s', '根', Array.from({ length: 40 }, (_, i) => `主题 ${i}`)));
     const before = new AbortController();
     before.abort();
-    expect(await exportPng(document, { font, signal: before.signal })).toEqual({ ok: false, code: 'cancelled', message: '导出已取消' });
+    expect(await exportPng(document, { loadFont: async () => font, signal: before.signal })).toEqual({ ok: false, code: 'cancelled', message: '导出已取消' });
     for (const stage of ['drawing', 'encoding'] as const) {
       const signal = { aborted: false };
-      const result = await exportPng(document, { font, signal, onProgress: (at) => (signal.aborted ||= at === stage) });
+      const result = await exportPng(document, { loadFont: async () => font, signal, onProgress: (at) => (signal.aborted ||= at === stage) });
       expect(result).toEqual({ ok: false, code: 'cancelled', message: '导出已取消' });
     }
     const seen = new Set<string>();
-    const done = await exportPng(document, { font, onProgress: (stage, at, total) => at === total && seen.add(stage) });
+    const done = await exportPng(document, { loadFont: async () => font, onProgress: (stage, at, total) => at === total && seen.add(stage) });
     expect(done.ok).toBe(true);
     expect([...seen]).toEqual(['drawing', 'encoding']);
   });
 
   it('stacks several sheets, each under its title as a heading above its map', async () => {
-    const result = await exportPng(documentOf(sheet('a', '甲'), sheet('b', '乙')), { font });
+    const result = await exportPng(documentOf(sheet('a', '甲'), sheet('b', '乙')), { loadFont: async () => font });
     if (!result.ok) throw new Error(result.message);
     const picture = pngPixels(result.bytes);
     expect(picture.height).toBe(2 * (104 + 36) + 24);

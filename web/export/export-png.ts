@@ -2,10 +2,11 @@
 // and encoded. The same document and font give the same pixels on every machine; only text the
 // export font lacks comes from the system fonts.
 
-import { canRasterText, loadedExportFont, measureLabel, unsupportedGlyph, type ExportScene, type LoadedExportFont } from '../layout';
+import { canRasterText, measureLabel, unsupportedGlyph, type ExportScene } from '../layout';
 import type { Document } from '../model';
 import { encodePng } from './encode-png';
 import { paintScene, PNG_FALLBACKS } from './paint-scene';
+import { FONT_UNAVAILABLE, loadPictureFont, type ExportFontLoader } from './picture-export-options';
 import { planStackedScene } from './plan-scenes';
 import { blankRaster, clearRows, parseColour } from './raster-pixels';
 import { EXPORT_CANCELLED } from './run-export';
@@ -23,8 +24,8 @@ export interface PngOptions {
   maxEdge?: number;
   maxPixels?: number;
   maxPages?: number;
-  /** The export font; by default the one handed to layout. */
-  font?: LoadedExportFont | Promise<LoadedExportFont | null> | null;
+  /** Where the export font comes from; by default the one handed to layout. */
+  loadFont?: ExportFontLoader;
   onProgress?: ExportProgress;
 }
 
@@ -35,14 +36,6 @@ const PNG_HINT = '。超大图请改用矢量格式 SVG / PDF，或将范围缩�
 // Bytes of raster cleared between two turns of the event loop.
 const CLEAR_BAND_BYTES = 4 << 20;
 const cancelled = (): ExportFailure => ({ ok: false, code: 'cancelled', message: EXPORT_CANCELLED });
-
-async function exportFont(given: PngOptions['font']): Promise<LoadedExportFont | null> {
-  try {
-    return (await (given ?? loadedExportFont())) ?? null;
-  } catch {
-    return null;
-  }
-}
 
 /** Every text the picture shows, in the order the glyph check reads them. */
 function* sceneTexts(scene: ExportScene): Generator<string> {
@@ -57,8 +50,8 @@ function* sceneTexts(scene: ExportScene): Generator<string> {
 export async function exportPng(document: Document, options: PngOptions = {}): Promise<PngResult> {
   const { signal, onProgress } = options;
   if (signal?.aborted) return cancelled();
-  const loaded = await exportFont(options.font);
-  if (!loaded) return { ok: false, code: 'font-unavailable', message: '导出字体加载失败' };
+  const loaded = await loadPictureFont(options.loadFont);
+  if (!loaded) return FONT_UNAVAILABLE;
   const { font } = loaded;
   const scope = options.scope ?? { kind: 'document' };
   if (!(await shapeTitles(document, scope, font, signal))) return cancelled();

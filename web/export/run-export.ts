@@ -6,7 +6,7 @@ import { packPackage, writeJson, type PackageAssets } from '../formats';
 import { exportFormat, type ExportFormatId } from './export-formats';
 import { exportPdf } from './export-pdf';
 import { exportSvg } from './export-svg';
-import { loadPictureFont, type ExportFontLoader, type PictureExportOptions } from './picture-export-options';
+import type { ExportFontLoader, PictureExportOptions } from './picture-export-options';
 import { fileNameBase } from './file-name-base';
 import { writeMarkdownOutline, type MarkdownOutlineOptions } from './markdown-outline';
 import { writeOpmlOutline } from './opml-outline';
@@ -41,7 +41,7 @@ export interface ExportRequest {
   allowMissingAssets?: boolean;
   markdown?: MarkdownOutlineOptions;
   /** Budget overrides of the picture formats. */
-  png?: Omit<PngOptions, 'scope' | 'signal' | 'onProgress' | 'font'>;
+  png?: Omit<PngOptions, 'scope' | 'signal' | 'onProgress' | 'loadFont'>;
   svg?: PictureBudgets;
   pdf?: PictureBudgets;
   /** Where the picture formats get the export font. */
@@ -77,10 +77,7 @@ async function generate(request: ExportRequest, format: ExportFormatId): Promise
     loadFont: request.loadFont,
     ...(progress ? { onProgress: (done: number, total: number) => progress('drawing', done, total) } : {}),
   });
-  if (format === 'png') {
-    const font = request.loadFont ? loadPictureFont(request.loadFont) : undefined;
-    return exportPng(request.snapshot, { ...request.png, scope: request.scope, signal: request.signal, onProgress: progress, ...(font ? { font } : {}) });
-  }
+  if (format === 'png') return exportPng(request.snapshot, { ...request.png, scope: request.scope, signal: request.signal, loadFont: request.loadFont, onProgress: progress });
   if (format === 'svg') return exportSvg(request.snapshot, picture(request.svg));
   if (format === 'pdf') return exportPdf(request.snapshot, picture(request.pdf));
   const scoped = scopeDocument(request.snapshot, request.scope);

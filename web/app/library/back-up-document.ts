@@ -21,20 +21,29 @@ export function unrestorableText(reason: string): string {
   return `备份超出恢复上限，未保存：${reason}。原文档未删除。`;
 }
 
-/** Backs up the stored document `documentId`; answers the line to show. */
-export async function backUpDocument(repository: DocumentRepository, documentId: string): Promise<string> {
+/** How a backup ended: the line to show, and whether it reports a failure. */
+export interface BackupOutcome {
+  failed: boolean;
+  line: string;
+}
+
+const fine = (line: string): BackupOutcome => ({ failed: false, line });
+const failure = (line: string): BackupOutcome => ({ failed: true, line });
+
+/** Backs up the stored document `documentId`. */
+export async function backUpDocument(repository: DocumentRepository, documentId: string): Promise<BackupOutcome> {
   try {
     const source = await repository.load(documentId);
-    if (!source) return BACKUP_MESSAGES.failed;
+    if (!source) return failure(BACKUP_MESSAGES.failed);
     const built = await packageCopy(source);
-    if (!built.ok) return BACKUP_MESSAGES.failed;
-    if (built.file.bytes.length > IMPORT_LIMITS.maxSourceBytes) return unrestorableText('文件超过 50 MiB');
+    if (!built.ok) return failure(BACKUP_MESSAGES.failed);
+    if (built.file.bytes.length > IMPORT_LIMITS.maxSourceBytes) return failure(unrestorableText('文件超过 50 MiB'));
     const readBack = await readPackage(built.file.bytes);
-    if (!readBack.ok) return unrestorableText(readBack.report.issues.find((issue) => issue.severity === 'blocking')?.message ?? '备份无法读回');
+    if (!readBack.ok) return failure(unrestorableText(readBack.report.issues.find((issue) => issue.severity === 'blocking')?.message ?? '备份无法读回'));
     const outcome = await deliverExport(built.file, exportDeliveryTarget());
-    if (outcome === 'cancelled') return BACKUP_MESSAGES.cancelled;
-    return outcome === 'failed' ? BACKUP_MESSAGES.failed : BACKUP_MESSAGES.saved;
+    if (outcome === 'cancelled') return fine(BACKUP_MESSAGES.cancelled);
+    return outcome === 'failed' ? failure(BACKUP_MESSAGES.failed) : fine(BACKUP_MESSAGES.saved);
   } catch {
-    return BACKUP_MESSAGES.failed;
+    return failure(BACKUP_MESSAGES.failed);
   }
 }

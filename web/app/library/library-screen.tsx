@@ -28,7 +28,7 @@ import { captureFromAddress } from './capture-address';
 import { useContentSearch } from './content-search';
 import { quickCapture, rememberTarget, rememberedTarget } from './quick-capture';
 import { LibraryActions } from './library-actions';
-import { BACKUP_MESSAGES, backUpDocument } from './back-up-document';
+import { backUpDocument, type BackupOutcome } from './back-up-document';
 import { LibraryDialog, type DialogRequest } from './library-dialog';
 import { LibraryList, type RowAction, type RowDecoration } from './library-list';
 import { PAGE_SIZE, buildRows, visibleRows, type LibraryRow, type LibrarySort, type LibraryTab } from './library-rows';
@@ -132,10 +132,9 @@ export function LibraryScreen({ onRestore }: { onRestore?: () => void }) {
     void run().then(setFailure, (error: unknown) => setFailure(error instanceof Error ? error.message : String(error)));
   };
   const backUp = (documentId: string) => backUpDocument(repository, documentId);
-  const showBackup = (line: string) => {
-    const fine = line === BACKUP_MESSAGES.saved || line === BACKUP_MESSAGES.cancelled;
-    setNotice(fine ? line : null);
-    setFailure(fine ? null : line);
+  const showBackup = ({ failed, line }: BackupOutcome) => {
+    setNotice(failed ? null : line);
+    setFailure(failed ? line : null);
   };
   const open = (row: LibraryRow) => {
     actions.noteOpened(row.id);
@@ -180,7 +179,7 @@ export function LibraryScreen({ onRestore }: { onRestore?: () => void }) {
             text: DELETE_TEXT,
             confirmLabel: '删除本机文档',
             danger: true,
-            aside: { label: '导出备份', run: () => backUp(row.id) },
+            aside: { label: '导出备份', run: async () => (await backUp(row.id)).line },
             confirm: async () => {
               const outcome = await actions.remove(row.id);
               setFailure(outcome);

@@ -15,15 +15,19 @@ export async function dialogTitled(host: HostSession, title: string): Promise<st
   throw new Error(`no dialog "${title}"; windows shown: ${host.windowTitles().join(', ')}`);
 }
 
-/** Types a path into the file dialog's name field (the window has no manager to give it focus) and presses a key. */
+/**
+ * Types a path into the file dialog's name field (the window has no manager to give it focus) and
+ * presses a key. The path goes in as events sent to the window; the closing key is pressed on the
+ * keyboard itself, at the focused dialog: an Escape only sent to a dialog leaves GTK closing the
+ * next file dialog the host shows as if it had been dismissed too.
+ */
 export function typeIntoDialog(window: string, path: string | null, key: string): void {
-  execFileSync('xdotool', ['windowfocus', window]);
+  execFileSync('xdotool', ['windowfocus', '--sync', window]);
   if (path !== null) {
     // Ctrl+L opens the location field in both the save and the open dialog.
     execFileSync('xdotool', ['key', '--window', window, 'ctrl+l']);
     execFileSync('xdotool', ['key', '--window', window, 'ctrl+a']);
     execFileSync('xdotool', ['type', '--window', window, path]);
   }
-  execFileSync('xdotool', ['key', '--window', window, key]);
+  execFileSync('xdotool', ['key', key]);
 }
-

@@ -56,9 +56,7 @@ describe('save_atomically', () => {
     expect(session().nativeWindows('.*').filter((id) => !before.includes(id))).toEqual([]);
   });
 
-  // Skipped for now: run alone it passes every time, but in the whole suite on a fresh clone the GTK
-  // open dialog twice did not answer after the typed path and Enter. Not yet understood.
-  it.skip('titles the open dialog for importing or restoring, hands out a chosen file by handle, and refuses another purpose', async () => {
+  it('titles the open dialog for importing or restoring, hands out a chosen file by handle, and refuses another purpose', async () => {
     const backup = join(folder, 'backup.nodera.json');
     writeFileSync(backup, '{"a":1}');
     await session().execute(START, ['choose_import_file', { purpose: 'restore' }]);

@@ -31,3 +31,17 @@ export function typeIntoDialog(window: string, path: string | null, key: string)
   }
   execFileSync('xdotool', ['key', key]);
 }
+
+/**
+ * Chooses `path` in the host's open dialog titled `title`. The open dialog's Enter may only take
+ * the typed location's completion, so Enter is pressed again until the dialog has gone.
+ */
+export async function chooseInOpenDialog(host: HostSession, title: string, path: string): Promise<void> {
+  const dialog = await dialogTitled(host, title);
+  typeIntoDialog(dialog, path, 'Return');
+  for (let press = 0; press < 5; press++) {
+    await sleep(1000);
+    if (!host.nativeWindows(`^${title}$`).includes(dialog)) return;
+    typeIntoDialog(dialog, null, 'Return');
+  }
+}

@@ -1,13 +1,14 @@
 // Files in the real host: `save_atomically` through the real GTK save dialog (driven with xdotool)
 // and refusing oversized or malformed content before any dialog; the import and restore dialog and
-// its handles, and none it never issued; files named on the command line previewed in order through the real bridge.
+// its handles, and none it never issued; a backup restored from the library and a package imported from
+// the document toolbar through that dialog; files named on the command line previewed in order through the real bridge.
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { packPackage } from '../../../web/formats/index';
 import { sampleDocument, samplePictureUrl } from '../../../web/samples/index';
-import { dialogTitled, typeIntoDialog } from './file-dialogs';
+import { chooseInOpenDialog, dialogTitled, typeIntoDialog } from './file-dialogs';
 import { HostSession, useHostSession } from './webdriver';
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -60,14 +61,7 @@ describe('save_atomically', () => {
     const backup = join(folder, 'backup.nodera.json');
     writeFileSync(backup, '{"a":1}');
     await session().execute(START, ['choose_import_file', { purpose: 'restore' }]);
-    const dialog = await dialogTitled(session(), '从备份恢复');
-    typeIntoDialog(dialog, backup, 'Return');
-    // The open dialog's Enter may only take the typed location's completion; a later one opens the file.
-    for (let press = 0; press < 5; press++) {
-      await sleep(1000);
-      if (!session().nativeWindows('^从备份恢复$').includes(dialog)) break;
-      typeIntoDialog(dialog, null, 'Return');
-    }
+    await chooseInOpenDialog(session(), '从备份恢复', backup);
     const chosen = (await session()
       .waitFor<{ ok: boolean; value: { fileName: string; size: number; handle: string } } | null>('return window.__answer ?? null', Boolean)
       .catch((error: Error) => {
@@ -90,31 +84,63 @@ describe('save_atomically', () => {
   });
 });
 
+/** Writes the notes sample, pictures and all, as a package at `path`. */
+async function writeSamplePackage(path: string): Promise<void> {
+  const notes = sampleDocument('sample-notes')!;
+  const assets = new Map(notes.assets.map((asset) => {
+    const url = samplePictureUrl(asset.id)!;
+    return [asset.path, new Uint8Array(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'))];
+  }));
+  const packed = await packPackage(notes, { assets });
+  if (!packed.ok) throw new Error(packed.message);
+  writeFileSync(path, packed.bytes);
+}
+
+const IMPORT_FILE = 'return document.querySelector(".import-dialog .import-file")?.textContent ?? null';
+const IMPORT_TITLE = 'return document.querySelector(".import-title")?.textContent ?? null';
+const DOCUMENT_ID = 'return new URL(location.href).searchParams.get("doc")';
+
+describe('the library and a document window choose files through the host dialog', () => {
+  const session = useHostSession();
+
+  it('restores a backup from the library and imports a package from the document toolbar', async () => {
+    const backup = join(folder, 'backup.nodera');
+    await writeSamplePackage(backup);
+    await session().waitFor<boolean>('return [...document.querySelectorAll("button")].some((b) => b.textContent.trim() === "从备份恢复…")', Boolean, 40_000);
+    await session().execute('[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "从备份恢复…").click(); return null;');
+    await chooseInOpenDialog(session(), '从备份恢复', backup);
+    await session().waitFor<string | null>(IMPORT_FILE, (name) => name === 'backup.nodera');
+    await session().waitFor<string | null>(IMPORT_TITLE, (title) => title === '检查后导入');
+    await session().click('.import-dialog .import-confirm');
+    const restored = (await session().waitFor<string | null>(DOCUMENT_ID, (id) => id !== null && id.startsWith('doc-')))!;
+    await session().waitFor<number>('return document.querySelectorAll("[data-view=outline] [data-node-id]").length', (rows) => rows > 1);
+
+    await session().execute('[...document.querySelectorAll(".workspace-files button")].find((b) => b.textContent.trim() === "导入").click(); return null;');
+    await chooseInOpenDialog(session(), '导入青藤思维图文档', backup);
+    await session().waitFor<string | null>(IMPORT_TITLE, (title) => title === '检查后导入');
+    await session().click('.import-dialog .import-confirm');
+    const imported = await session().waitFor<string | null>(DOCUMENT_ID, (id) => id !== null && id !== restored);
+    expect(imported).toMatch(/^doc-/);
+  });
+});
+
 describe('files named on the command line', () => {
   // Confirmed on the library, before any document loaded the engine the store writes with.
   it('are previewed in order, one after the other', async () => {
-    const notes = sampleDocument('sample-notes')!;
-    const assets = new Map(notes.assets.map((asset) => {
-      const url = samplePictureUrl(asset.id)!;
-      return [asset.path, new Uint8Array(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'))];
-    }));
-    const packed = await packPackage(notes, { assets });
-    if (!packed.ok) throw new Error(packed.message);
     const first = join(folder, 'first.nodera');
-    writeFileSync(first, packed.bytes);
+    await writeSamplePackage(first);
     const second = join(folder, 'second.opml');
     writeFileSync(second, '<opml version="2.0"><body/></opml>');
     const session = await HostSession.start(['--ignored', first, join(folder, 'missing.md'), second]);
     try {
-      const fileShown = () => session.execute<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null');
-      await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'first.nodera', 40_000);
-      await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '检查后导入');
+      await session.waitFor<string | null>(IMPORT_FILE, (name) => name === 'first.nodera', 40_000);
+      await session.waitFor<string | null>(IMPORT_TITLE, (title) => title === '检查后导入');
       await session.click('.import-dialog .import-confirm');
-      await session.waitFor<string | null>('return document.querySelector(".import-dialog .import-file")?.textContent ?? null', (name) => name === 'second.opml');
-      await session.waitFor<string | null>('return document.querySelector(".import-title")?.textContent ?? null', (title) => title === '无法导入');
-      expect(await session.execute<string>('return new URL(location.href).searchParams.get("doc")')).toMatch(/^doc-/);
+      await session.waitFor<string | null>(IMPORT_FILE, (name) => name === 'second.opml');
+      await session.waitFor<string | null>(IMPORT_TITLE, (title) => title === '无法导入');
+      expect(await session.execute<string>(DOCUMENT_ID)).toMatch(/^doc-/);
       expect(await session.invoke('take_pending_open_files')).toEqual({ ok: true, value: [] });
-      expect(await fileShown()).toBe('second.opml');
+      expect(await session.execute<string | null>(IMPORT_FILE)).toBe('second.opml');
     } finally {
       await session.stop();
     }

@@ -141,6 +141,50 @@ describe('pictures', () => {
     await picture.waitFor();
     await page.getByRole('button', { name: '移除 pick.png' }).waitFor();
   });
+
+  it('moves a picture by the offsets typed in the panel, one undo step each, and puts it back', async () => {
+    const page = await openWith(['配图']);
+    const picture = topic(page, '配图').locator('img.map-topic-image');
+    await topic(page, '配图').click();
+    await menu(page, '节点', '节点属性');
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+    await page.locator('.picture-add input[type="file"]').setInputFiles({ name: 'pick.png', mimeType: 'image/png', buffer: png });
+    await picture.waitFor();
+    // Where the picture is drawn inside its topic, in canvas units whatever the zoom.
+    const place = () =>
+      picture.evaluate((img) => {
+        const box = img.closest('.map-topic') as HTMLElement;
+        const scale = box.getBoundingClientRect().width / box.offsetWidth;
+        const a = img.getBoundingClientRect();
+        const b = box.getBoundingClientRect();
+        return [Math.round((a.left - b.left) / scale), Math.round((a.top - b.top) / scale)];
+      });
+    const [x0, y0] = await place();
+    for (const [field, value] of [
+      ['图片水平偏移', '60'],
+      ['图片垂直偏移', '-30'],
+    ] as const) {
+      const input = page.getByRole('spinbutton', { name: field });
+      await input.fill(value);
+      await input.press('Enter');
+    }
+    await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === 'translate(60px, -30px)');
+    expect(await place()).toEqual([x0! + 60, y0! - 30]);
+    // A value outside the rules is refused in the field and never written.
+    const across = page.getByRole('spinbutton', { name: '图片水平偏移' });
+    await across.fill('2001');
+    await across.press('Enter');
+    await page.getByRole('alert').filter({ hasText: '图片位置或大小无效' }).waitFor();
+    expect(await place()).toEqual([x0! + 60, y0! - 30]);
+
+    await menu(page, '文档', '撤销');
+    await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === 'translate(60px, 0px)');
+    expect(await place()).toEqual([x0! + 60, y0!]);
+    await menu(page, '文档', '重做');
+    await page.getByRole('button', { name: '图片回到原位' }).click();
+    await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === '');
+    expect(await place()).toEqual([x0, y0]);
+  });
 });
 
 describe('notes', () => {

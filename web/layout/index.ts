@@ -29,6 +29,8 @@ export {
   measureLabel,
   measureTopic,
   parseExportFont,
+  pictureOffset,
+  pictureOverhang,
   preloadExportFont,
   resetExportFont,
   textWidth,

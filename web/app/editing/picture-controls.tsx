@@ -1,13 +1,23 @@
 // A topic's pictures and attachments in the property panel: insert from a file (the attachment
-// flow with its size cap and type list), where the pictures sit and how large they are, and remove.
+// flow with its size cap and type list), where the pictures sit, how large they are, how far they
+// are moved from their place beside the title, and remove.
 
 import { useState } from 'preact/hooks';
-import { IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout, type Document, type ImagePosition, type Node } from '../../model/index';
+import { IMAGE_OFFSET_LIMIT, IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout, type Document, type ImagePosition, type Node } from '../../model/index';
 import { ATTACHMENT_PICKER_TYPES, attachFiles, type EditorSession, type PictureStorage } from '../../editing/index';
 import { pickedFile } from './picked-file';
 import { FieldError } from './field-error';
 
 const POSITION_LABELS: Record<ImagePosition, string> = { top: '标题上方', bottom: '标题下方', left: '标题左侧', right: '标题右侧' };
+
+/** The number fields of the layout: the key they write, their label, range and the hint shown when refused. */
+const NUMBER_FIELDS = [
+  { key: 'size', label: '图片大小', text: '大小', min: IMAGE_SIZE_MIN, max: IMAGE_SIZE_MAX, hint: `大小 ${IMAGE_SIZE_MIN}–${IMAGE_SIZE_MAX} 的整数` },
+  { key: 'x', label: '图片水平偏移', text: '水平偏移', min: -IMAGE_OFFSET_LIMIT, max: IMAGE_OFFSET_LIMIT, hint: `偏移 ±${IMAGE_OFFSET_LIMIT} 以内的整数` },
+  { key: 'y', label: '图片垂直偏移', text: '垂直偏移', min: -IMAGE_OFFSET_LIMIT, max: IMAGE_OFFSET_LIMIT, hint: `偏移 ±${IMAGE_OFFSET_LIMIT} 以内的整数` },
+] as const;
+
+type NumberField = (typeof NUMBER_FIELDS)[number];
 
 /** The pictures of one topic; each change is one undo step. */
 export function PictureControls({
@@ -24,22 +34,34 @@ export function PictureControls({
   say: (message: string | null) => void;
 }) {
   const layout = readImageLayout(node.extensions) ?? { position: 'bottom' as const, size: 80 };
-  const [size, setSize] = useState<string | null>(null);
+  // What is typed into a number field and not yet committed, by field.
+  const [typed, setTyped] = useState<Partial<Record<NumberField['key'], string>>>({});
   const [error, setError] = useState<string | null>(null);
   const assets = (node.assetIds ?? []).map((id) => {
     const asset = doc.assets.find((a) => a.id === id);
     return { id, name: asset?.originalName ?? asset?.path ?? id };
   });
-  const setLayout = (next: unknown) => {
+  const setLayout = (next: unknown, hint?: string) => {
     const checked = checkImageLayout(next);
     if (!checked.ok) {
-      setError(`${checked.message}（大小 ${IMAGE_SIZE_MIN}–${IMAGE_SIZE_MAX} 的整数）`);
+      setError(hint === undefined ? checked.message : `${checked.message}（${hint}）`);
       return;
     }
     setError(null);
-    setSize(null);
+    setTyped({});
     const result = session.setImageLayout(node.id, checked.layout);
     say(result.ok ? null : result.message);
+  };
+  const commit = (field: NumberField) => {
+    const text = typed[field.key];
+    if (text === undefined) return;
+    // An empty field is no number; Number('') would silently read as 0.
+    setLayout({ ...layout, [field.key]: text.trim() === '' ? Number.NaN : Number(text) }, field.hint);
+  };
+  const moved = layout.x !== undefined || layout.y !== undefined || layout.items !== undefined;
+  const resetPlace = () => {
+    const { x: _x, y: _y, items: _items, ...rest } = layout;
+    setLayout(rest);
   };
   const attach = (files: FileList | null) => {
     if (!storage || !files || files.length === 0) return;
@@ -83,20 +105,25 @@ export function PictureControls({
               ))}
             </select>
           </label>
-          <label>
-            大小
-            <input
-              type="number"
-              aria-label="图片大小"
-              min={IMAGE_SIZE_MIN}
-              max={IMAGE_SIZE_MAX}
-              step={1}
-              value={size ?? String(layout.size)}
-              onInput={(e) => setSize(e.currentTarget.value)}
-              onBlur={() => size !== null && setLayout({ ...layout, size: Number(size) })}
-              onKeyDown={(e) => e.key === 'Enter' && size !== null && setLayout({ ...layout, size: Number(size) })}
-            />
-          </label>
+          {NUMBER_FIELDS.map((field) => (
+            <label key={field.key}>
+              {field.text}
+              <input
+                type="number"
+                aria-label={field.label}
+                min={field.min}
+                max={field.max}
+                step={1}
+                value={typed[field.key] ?? String(layout[field.key] ?? 0)}
+                onInput={(e) => setTyped({ ...typed, [field.key]: e.currentTarget.value })}
+                onBlur={() => commit(field)}
+                onKeyDown={(e) => e.key === 'Enter' && commit(field)}
+              />
+            </label>
+          ))}
+          <button type="button" disabled={!moved} onClick={resetPlace}>
+            图片回到原位
+          </button>
         </>
       )}
       <FieldError message={error} />

@@ -1,7 +1,7 @@
 // The panels around the map in a real browser: topic style in the side panel (one step for a
 // multi-selection, a reset, refused values), notes with their full preview, links drawn and opened,
 // map styles, sheets, and find in document.
-import type { BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext, Locator, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { appUrl, collectPageErrors, useChromium } from './harness';
 
@@ -224,6 +224,26 @@ describe('notes', () => {
   });
 });
 
+/** The colour drawn just inside the left edge of the centre topic in a style card's picture. */
+async function previewRootColour(card: Locator): Promise<string> {
+  const picture = card.locator('img.map-style-preview');
+  await picture.waitFor();
+  return picture.evaluate(async (img: HTMLImageElement) => {
+    await img.decode();
+    const svg = new DOMParser().parseFromString(await (await fetch(img.src)).text(), 'image/svg+xml');
+    const title = [...svg.querySelectorAll('title')].find((t) => t.textContent === '中心主题')!;
+    const rect = title.nextElementSibling!;
+    const at = (name: string) => Number(rect.getAttribute(name));
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const g = canvas.getContext('2d')!;
+    g.drawImage(img, 0, 0);
+    const [r, gr, b] = g.getImageData(Math.round(at('x') + 8), Math.round(at('y') + at('height') / 2), 1, 1).data;
+    return `rgb(${r}, ${gr}, ${b})`;
+  });
+}
+
 describe('map style', () => {
   it.each([
     ['moss-paper', 'rgb(227, 236, 223)'],
@@ -233,6 +253,8 @@ describe('map style', () => {
     const page = await openWith([]);
     await menu(page, '视图', '图面样式');
     const card = page.locator(`.map-style-card[data-preset-id="${presetId}"]`);
+    // The card's picture is the sample map drawn in the style: its centre topic has the root's fill.
+    expect(await previewRootColour(card)).toBe(rootFill);
     await card.click();
     await page.waitForFunction(
       ([selector, colour]) => getComputedStyle(document.querySelector(selector!)!).backgroundColor === colour,

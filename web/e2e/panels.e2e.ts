@@ -142,7 +142,7 @@ describe('pictures', () => {
     await page.getByRole('button', { name: '移除 pick.png' }).waitFor();
   });
 
-  it('moves a picture by the offsets typed in the panel, one undo step each, and puts it back', async () => {
+  it('moves the pictures, or one of them, by the offsets typed in the panel, one undo step each, and puts them back', async () => {
     const page = await openWith(['配图']);
     const picture = topic(page, '配图').locator('img.map-topic-image');
     await topic(page, '配图').click();
@@ -184,6 +184,15 @@ describe('pictures', () => {
     await page.getByRole('button', { name: '图片回到原位' }).click();
     await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === '');
     expect(await place()).toEqual([x0, y0]);
+
+    // With two pictures, one of them can be moved on its own.
+    await page.locator('.picture-add input[type="file"]').setInputFiles({ name: 'second.png', mimeType: 'image/png', buffer: Buffer.from(png.toString('latin1') + '\n', 'latin1') });
+    await page.getByRole('button', { name: '移除 second.png' }).waitFor();
+    await page.getByRole('combobox', { name: '偏移作用于' }).selectOption({ label: 'second.png' });
+    const across2 = page.getByRole('spinbutton', { name: '图片水平偏移' });
+    await across2.fill('20');
+    await across2.press('Enter');
+    await page.waitForFunction(() => [...document.querySelectorAll<HTMLElement>('img.map-topic-image')].map((img) => img.style.transform).join('|') === '|translate(20px, 0px)');
   });
 });
 

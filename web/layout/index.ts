@@ -25,6 +25,7 @@ export {
   estimateTopicSize,
   fallbackTextRaster,
   fallbackTextWidth,
+  isPictureAsset,
   loadedExportFont,
   measureLabel,
   measureTopic,

@@ -31,7 +31,7 @@ export function topicImageLayout(extensions: Extensions | undefined): ImageLayou
 }
 
 /** How far a picture may be dragged past its topic before the canvas content grows to hold it. */
-export const PICTURE_SLACK = 48;
+const PICTURE_SLACK = 48;
 
 /** Where one picture is drawn from its place in the strip: the strip's offset plus its own. */
 export function pictureOffset(layout: ImageLayout, imageId: string): Point {

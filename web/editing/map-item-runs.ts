@@ -87,6 +87,12 @@ function relationsAt(sheet: Sheet, topicId: string): Relation[] {
   return (sheet.relations ?? []).filter((r) => r.from === topicId || r.to === topicId);
 }
 
+/** Selects a relation reached from a topic and brings its far end into view, where the line leads. */
+function selectRelationFrom(c: CommandRunContext, relation: Relation, via: string): void {
+  c.selectItem({ kind: 'relation', id: relation.id, via });
+  c.canvas?.revealTopic(relation.from === via ? relation.to : relation.from);
+}
+
 /** Selects the primary topic's first relation; Tab and Shift+Tab then step through that topic's relations. */
 export const selectFirstRelation: CommandRun = (c) => {
   const id = primaryTopic(c.state);
@@ -97,7 +103,7 @@ export const selectFirstRelation: CommandRun = (c) => {
     return true;
   }
   c.say(null);
-  c.selectItem({ kind: 'relation', id: first.id, via: id });
+  selectRelationFrom(c, first, id);
   return true;
 };
 
@@ -114,7 +120,7 @@ export function stepRelation(step: 1 | -1): CommandRun {
     const via = item.via !== undefined && (current.from === item.via || current.to === item.via) ? item.via : current.from;
     const ring = relationsAt(c.session.sheet, via);
     const at = ring.findIndex((r) => r.id === current.id);
-    c.selectItem({ kind: 'relation', id: ring[(at + step + ring.length) % ring.length]!.id, via });
+    selectRelationFrom(c, ring[(at + step + ring.length) % ring.length]!, via);
     return true;
   };
 }

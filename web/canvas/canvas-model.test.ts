@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Document, Node, Sheet } from '../model/index';
+import type { Document, JsonObject, Node, Sheet } from '../model/index';
 import { oneSheetDocument } from '../test-fixtures/one-sheet-document';
 import { branchSlot } from '../layout/index';
 import { buildCanvasModel } from './canvas-model';
@@ -106,5 +106,24 @@ describe('buildCanvasModel parents and branches', () => {
     expect(offsetOf(moved, 'a')).toEqual(offsetOf(still, 'a'));
     expect(moved.relations.map((r) => [r.from, r.to])).toEqual([['a11', 'b']]);
     expect(moved.relations[0]!.path).not.toBe(still.relations[0]!.path);
+  });
+});
+
+describe('buildCanvasModel pictures', () => {
+  it('grows the content by how far a moved picture reaches past its topic beyond 48', () => {
+    const asset = { id: 'sha256:' + 'a'.repeat(64), path: 'assets/a.png', mimeType: 'image/png', sha256: 'a'.repeat(64), sizeBytes: 4, originalName: 'a.png' };
+    const withPicture = (layout: JsonObject | undefined): Node[] => [
+      { id: 'r', title: '中心', children: [], assetIds: [asset.id], ...(layout ? { extensions: { 'org.nodera.image-layout': layout } } : {}) },
+    ];
+    const build = (layout: JsonObject | undefined) => {
+      const { doc, sheet } = documentOf(withPicture(layout));
+      return buildCanvasModel({ ...doc, assets: [asset] }, sheet, { collapsed: new Set() });
+    };
+    const still = build(undefined);
+    const moved = build({ position: 'bottom', size: 80, x: 148, y: -60 });
+    expect(moved.content.width).toBe(still.content.width + 100);
+    expect(moved.content.height).toBe(still.content.height + 12);
+    // The topic moves down so that what reaches above it stays on the stage.
+    expect(moved.byId.get('r')!.rect.y).toBe(still.byId.get('r')!.rect.y + 12);
   });
 });

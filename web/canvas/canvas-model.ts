@@ -30,6 +30,7 @@ import {
   layoutParents,
   layoutSheet,
   measureTopic,
+  pictureOverhang,
   placeRelations,
   relationCurveOf,
   resolveSceneColours,
@@ -373,6 +374,13 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
       minY = Math.min(minY, button.y);
       maxX = Math.max(maxX, button.x + button.width);
       maxY = Math.max(maxY, button.y + button.height);
+    }
+    const reach = measurement.images && measurement.imageLayout ? pictureOverhang(measurement.imageLayout, measurement.images) : null;
+    if (reach) {
+      minX = Math.min(minX, rect.x - reach.left);
+      minY = Math.min(minY, rect.y - reach.top);
+      maxX = Math.max(maxX, rect.x + rect.width + reach.right);
+      maxY = Math.max(maxY, rect.y + rect.height + reach.bottom);
     }
     const collapsed = options.collapsed.has(n.id);
     const topic: CanvasTopic = {

@@ -2,7 +2,7 @@
 // layout measured.
 
 import { jsonEqual, readImageLayout, type Node } from '../model/index';
-import { hasMarkup, type Rect } from '../layout/index';
+import { hasMarkup, pictureOffset, type Rect } from '../layout/index';
 import { renderTitle } from './render-rich-text';
 import type { CanvasTopic } from './canvas-model';
 
@@ -140,7 +140,9 @@ export function createTopicElement(doc: Document, topic: CanvasTopic, options: T
     strip.className = 'map-topic-images';
     for (const image of images) {
       const src = options.assetUrl?.(image.id);
-      strip.appendChild(pictureFrame(doc, image.id, image.name, layout.size, src));
+      const frame = pictureFrame(doc, image.id, image.name, layout.size, src);
+      movePicture(frame, pictureOffset(layout, image.id));
+      strip.appendChild(frame);
     }
     el.classList.add(`map-topic--images-${layout.position}`);
     if (layout.position === 'top' || layout.position === 'left') el.append(strip, body);
@@ -215,11 +217,21 @@ function pictureFrame(doc: Document, assetId: string, name: string, size: number
   return frame;
 }
 
+/**
+ * Shifts a picture by its offset without moving the title or the topic's box: the box keeps the
+ * size it was measured at, and the picture may reach outside it.
+ */
+function movePicture(frame: HTMLElement, offset: { x: number; y: number }): void {
+  frame.style.transform = offset.x === 0 && offset.y === 0 ? '' : `translate(${offset.x}px, ${offset.y}px)`;
+}
+
 /** Redraws the drawn frames of one picture from its new address. */
 export function showPicture(container: ParentNode, assetId: string, src: string): void {
   for (const frame of container.querySelectorAll<HTMLElement>('.map-topic-image')) {
     if (frame.dataset.assetId !== assetId) continue;
     const name = frame.tagName === 'IMG' ? (frame as HTMLImageElement).alt : frame.getAttribute('aria-label') ?? '';
-    frame.replaceWith(pictureFrame(frame.ownerDocument, assetId, name, parseFloat(frame.style.width), src));
+    const drawn = pictureFrame(frame.ownerDocument, assetId, name, parseFloat(frame.style.width), src);
+    drawn.style.transform = frame.style.transform;
+    frame.replaceWith(drawn);
   }
 }

@@ -295,6 +295,51 @@ describe('the map by mouse', () => {
     expect(errors).toEqual([]);
   });
 
+  it('selects the relations of a topic by keyboard and palette, steps through them with Tab and Shift+Tab, and goes back with Esc', async () => {
+    const page = await openBuilt();
+    for (const [from, to] of [
+      ['A', 'B'],
+      ['C', 'A'],
+    ]) {
+      await topic(page, from!).click();
+      await page.keyboard.press('Control+Shift+L');
+      await topic(page, to!).click();
+      await expect(page.locator('[role="status"]').textContent()).resolves.toBe('已建立关系');
+    }
+    const ids = await page.$$eval('.map-relation', (els) => els.map((el) => el.getAttribute('data-relation-id')));
+    expect(ids).toHaveLength(2);
+    const selectedRelation = () => page.getAttribute('.map-relation.map-item--selected', 'data-relation-id');
+
+    await topic(page, 'A').click();
+    await page.keyboard.press('Alt+r');
+    await expect.poll(selectedRelation).toBe(ids[0]);
+    expect(await selectedTitles(page)).toEqual([]);
+    // Round the ends both ways; no topic is made on the way.
+    for (const [key, expected] of [
+      ['Tab', ids[1]],
+      ['Tab', ids[0]],
+      ['Shift+Tab', ids[1]],
+    ] as const) {
+      await page.keyboard.press(key);
+      await expect.poll(selectedRelation).toBe(expected);
+    }
+    await page.keyboard.press('Escape');
+    await expect.poll(() => selectedTitles(page)).toEqual(['A']);
+    expect(await page.locator('.map-relation.map-item--selected').count()).toBe(0);
+
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('选择节点的关系线');
+    await page.keyboard.press('Enter');
+    await expect.poll(selectedRelation).toBe(ids[0]);
+    await page.keyboard.press('Escape');
+    // On the topic itself Tab still makes a child.
+    await page.keyboard.press('Tab');
+    await page.waitForSelector('.title-editor:focus');
+    await typeLine(page, 'A2');
+    expect(await tree(page)).toEqual(['R', '  A', '    A1', '    A2', '  B', '  C']);
+    expect(errors).toEqual([]);
+  });
+
   it('moves the selection with the "移动到…" picker, searched by title', async () => {
     const page = await openBuilt();
     await topic(page, 'C').click();

@@ -1,7 +1,7 @@
 // The panels around the map in a real browser: topic style in the side panel (one step for a
 // multi-selection, a reset, refused values), notes with their full preview, links drawn and opened,
 // map styles, sheets, and find in document.
-import type { BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext, Locator, Page } from 'playwright-core';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { appUrl, collectPageErrors, useChromium } from './harness';
 
@@ -141,6 +141,59 @@ describe('pictures', () => {
     await picture.waitFor();
     await page.getByRole('button', { name: '移除 pick.png' }).waitFor();
   });
+
+  it('moves the pictures, or one of them, by the offsets typed in the panel, one undo step each, and puts them back', async () => {
+    const page = await openWith(['配图']);
+    const picture = topic(page, '配图').locator('img.map-topic-image');
+    await topic(page, '配图').click();
+    await menu(page, '节点', '节点属性');
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+    await page.locator('.picture-add input[type="file"]').setInputFiles({ name: 'pick.png', mimeType: 'image/png', buffer: png });
+    await picture.waitFor();
+    // Where the picture is drawn inside its topic, in canvas units whatever the zoom.
+    const place = () =>
+      picture.evaluate((img) => {
+        const box = img.closest('.map-topic') as HTMLElement;
+        const scale = box.getBoundingClientRect().width / box.offsetWidth;
+        const a = img.getBoundingClientRect();
+        const b = box.getBoundingClientRect();
+        return [Math.round((a.left - b.left) / scale), Math.round((a.top - b.top) / scale)];
+      });
+    const [x0, y0] = await place();
+    for (const [field, value] of [
+      ['图片水平偏移', '60'],
+      ['图片垂直偏移', '-30'],
+    ] as const) {
+      const input = page.getByRole('spinbutton', { name: field });
+      await input.fill(value);
+      await input.press('Enter');
+    }
+    await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === 'translate(60px, -30px)');
+    expect(await place()).toEqual([x0! + 60, y0! - 30]);
+    // A value outside the rules is refused in the field and never written.
+    const across = page.getByRole('spinbutton', { name: '图片水平偏移' });
+    await across.fill('2001');
+    await across.press('Enter');
+    await page.getByRole('alert').filter({ hasText: '图片位置或大小无效' }).waitFor();
+    expect(await place()).toEqual([x0! + 60, y0! - 30]);
+
+    await menu(page, '文档', '撤销');
+    await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === 'translate(60px, 0px)');
+    expect(await place()).toEqual([x0! + 60, y0!]);
+    await menu(page, '文档', '重做');
+    await page.getByRole('button', { name: '图片回到原位' }).click();
+    await page.waitForFunction(() => document.querySelector<HTMLElement>('img.map-topic-image')?.style.transform === '');
+    expect(await place()).toEqual([x0, y0]);
+
+    // With two pictures, one of them can be moved on its own.
+    await page.locator('.picture-add input[type="file"]').setInputFiles({ name: 'second.png', mimeType: 'image/png', buffer: Buffer.from(png.toString('latin1') + '\n', 'latin1') });
+    await page.getByRole('button', { name: '移除 second.png' }).waitFor();
+    await page.getByRole('combobox', { name: '偏移作用于' }).selectOption({ label: 'second.png' });
+    const across2 = page.getByRole('spinbutton', { name: '图片水平偏移' });
+    await across2.fill('20');
+    await across2.press('Enter');
+    await page.waitForFunction(() => [...document.querySelectorAll<HTMLElement>('img.map-topic-image')].map((img) => img.style.transform).join('|') === '|translate(20px, 0px)');
+  });
 });
 
 describe('notes', () => {
@@ -180,6 +233,26 @@ describe('notes', () => {
   });
 });
 
+/** The colour drawn just inside the left edge of the centre topic in a style card's picture. */
+async function previewRootColour(card: Locator): Promise<string> {
+  const picture = card.locator('img.map-style-preview');
+  await picture.waitFor();
+  return picture.evaluate(async (img: HTMLImageElement) => {
+    await img.decode();
+    const svg = new DOMParser().parseFromString(await (await fetch(img.src)).text(), 'image/svg+xml');
+    const title = [...svg.querySelectorAll('title')].find((t) => t.textContent === '中心主题')!;
+    const rect = title.nextElementSibling!;
+    const at = (name: string) => Number(rect.getAttribute(name));
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const g = canvas.getContext('2d')!;
+    g.drawImage(img, 0, 0);
+    const [r, gr, b] = g.getImageData(Math.round(at('x') + 8), Math.round(at('y') + at('height') / 2), 1, 1).data;
+    return `rgb(${r}, ${gr}, ${b})`;
+  });
+}
+
 describe('map style', () => {
   it.each([
     ['moss-paper', 'rgb(227, 236, 223)'],
@@ -189,6 +262,8 @@ describe('map style', () => {
     const page = await openWith([]);
     await menu(page, '视图', '图面样式');
     const card = page.locator(`.map-style-card[data-preset-id="${presetId}"]`);
+    // The card's picture is the sample map drawn in the style: its centre topic has the root's fill.
+    expect(await previewRootColour(card)).toBe(rootFill);
     await card.click();
     await page.waitForFunction(
       ([selector, colour]) => getComputedStyle(document.querySelector(selector!)!).backgroundColor === colour,

@@ -1,7 +1,9 @@
-// The conflict report: two commands that answer the same keys in the same context and view.
+// The conflict report: two commands that answer the same keys in the same context and view. A
+// binding limited to a selected relation, boundary or summary comes before the same keys without
+// that limit, so only bindings with the same limit (or both without) can clash.
 
 import type { CommandContext, CommandSpec } from './command-catalogue';
-import type { BindingView } from './key-binding';
+import type { BindingItem, BindingView } from './key-binding';
 import { bindingSignature } from './key-binding';
 
 /** Two commands that answer the same keys in the same context, where their views can meet. */
@@ -17,6 +19,7 @@ interface Use {
   context: CommandContext;
   signature: string;
   view: BindingView | undefined;
+  item: BindingItem | undefined;
 }
 
 /** Every pair of commands, in list order, whose bindings clash in a context and view. */
@@ -25,7 +28,7 @@ export function findConflicts(commands: readonly Pick<CommandSpec, 'id' | 'conte
   for (const command of commands) {
     for (const context of command.contexts) {
       for (const b of command.bindings) {
-        uses.push({ commandId: command.id, context, signature: bindingSignature(b), view: b.view });
+        uses.push({ commandId: command.id, context, signature: bindingSignature(b), view: b.view, item: b.item });
       }
     }
   }
@@ -50,6 +53,7 @@ export function findConflicts(commands: readonly Pick<CommandSpec, 'id' | 'conte
     const second = uses[j]!;
     if (first.commandId === second.commandId) continue;
     if (first.view !== undefined && second.view !== undefined && first.view !== second.view) continue;
+    if (first.item !== second.item) continue;
     conflicts.push({
       signature: first.signature,
       context: first.context,

@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { findConflicts } from './binding-conflicts';
 import type { CommandSpec } from './command-catalogue';
 import { COMMAND_CATALOGUE, DEFAULT_PRESET, STANDARD_PRESET, catalogueForPreset } from './command-catalogue';
-import { binding, formatBinding, matchesEvent } from './key-binding';
-import type { BindingView, KeyBinding, KeyEventLike, Platform } from './key-binding';
+import { binding, formatBinding, matchesEvent, whileSelected } from './key-binding';
+import type { BindingItem, BindingView, KeyBinding, KeyEventLike, Platform } from './key-binding';
 import { buildMenus } from './menus';
 import { paletteGroups } from './palette-groups';
 import { resolveKeyCommand } from './resolve-key-command';
@@ -68,10 +68,14 @@ describe('default bindings', () => {
     const wrong: string[] = [];
     for (const { preset, command, context, b, view } of uses) {
       const event = press(b, platform);
+      // A binding limited to a selected item is pressed with that item selected, and only bindings
+      // with the same limit compete with it.
       const answering = catalogueForPreset(preset).filter(
-        (c) => c.contexts.includes(context) && c.bindings.some((x) => (x.view === undefined || x.view === view) && matchesEvent(event, x, platform)),
+        (c) =>
+          c.contexts.includes(context) &&
+          c.bindings.some((x) => (x.view === undefined || x.view === view) && x.item === b.item && matchesEvent(event, x, platform)),
       );
-      const resolved = resolveKeyCommand(event, context, view, preset, platform)?.id;
+      const resolved = resolveKeyCommand(event, context, view, preset, platform, b.item ?? null)?.id;
       if (resolved !== command.id || answering.length !== 1) {
         wrong.push(`${preset} ${context} ${view} ${formatBinding(b, platform)}: ${command.id} → ${answering.map((c) => c.id).join(', ') || 'nothing'}`);
       }
@@ -103,6 +107,16 @@ describe('findConflicts', () => {
       spec('b', ['node'], binding('Tab', 'mindmap')),
     ];
     expect(findConflicts(commands)).toEqual([]);
+  });
+
+  it('lets keys limited to a selected item stand before the same keys without the limit, but not beside the same limit', () => {
+    const commands = [
+      spec('a', ['node'], binding('Tab', 'mindmap')),
+      spec('b', ['node'], whileSelected(binding('Tab', 'mindmap'), 'relation')),
+      spec('c', ['node'], whileSelected(binding('Tab'), 'boundary')),
+      spec('d', ['node'], whileSelected(binding('Tab'), 'relation')),
+    ];
+    expect(findConflicts(commands)).toEqual([{ signature: 'Tab', context: 'node', view: 'mindmap', commandIds: ['b', 'd'] }]);
   });
 });
 
@@ -161,7 +175,7 @@ describe('menus', () => {
         '管理图页',
         '设置',
       ],
-      节点: ['新建同级', '新建子节点', '编辑标题', '备注', '节点属性', '建立关系', '删除'],
+      节点: ['新建同级', '新建子节点', '编辑标题', '备注', '节点属性', '建立关系', '选择关系线', '删除'],
       结构: ['升级', '降级', '上移', '下移', '折叠或展开', '添加外框', '添加概要', '移动到…'],
       视图: ['聚焦分支', '退出一级', '显示或隐藏边栏', '图面样式'],
       帮助: ['命令面板', '快捷键速查'],
@@ -170,6 +184,18 @@ describe('menus', () => {
 });
 
 describe('resolveKeyCommand', () => {
+  it.each<[string, KeyEventLike, BindingItem | null, 'mindmap' | 'outline', string, string | null]>([
+    ['Tab on a selected relation', key({ key: 'Tab' }), 'relation', 'mindmap', DEFAULT_PRESET, 'relation.next'],
+    ['Shift+Tab on a selected relation', key({ key: 'Tab', shiftKey: true }), 'relation', 'mindmap', DEFAULT_PRESET, 'relation.previous'],
+    ['Tab on a topic, with no item selected', key({ key: 'Tab' }), null, 'mindmap', DEFAULT_PRESET, 'node.createChild'],
+    ['Tab on a selected boundary', key({ key: 'Tab' }), 'boundary', 'mindmap', DEFAULT_PRESET, 'node.createChild'],
+    ['Tab on a selected relation under the standard preset', key({ key: 'Tab' }), 'relation', 'mindmap', STANDARD_PRESET, 'focus.moveOut'],
+    ['other keys on a selected relation', key({ key: 'Delete' }), 'relation', 'mindmap', DEFAULT_PRESET, 'node.delete'],
+    ['Alt+R on a topic', key({ key: 'r', altKey: true }), null, 'mindmap', DEFAULT_PRESET, 'relation.selectFirst'],
+  ])('with an item selected: %s', (_name, event, item, view, preset, expected) => {
+    expect(resolveKeyCommand(event, 'node', view, preset, 'windows', item)?.id ?? null).toBe(expected);
+  });
+
   it.each<[string, KeyEventLike, 'node' | 'text' | 'ui', 'mindmap' | 'outline', string, string | null]>([
     ['Enter on a topic', key({ key: 'Enter' }), 'node', 'mindmap', DEFAULT_PRESET, 'node.createSibling'],
     ['Enter while editing in the outline', key({ key: 'Enter' }), 'text', 'outline', DEFAULT_PRESET, 'outline.commitAndCreateSibling'],

@@ -35,8 +35,8 @@ import {
   unfocusBranch,
 } from './command-runs';
 import type { KeyBinding } from './key-binding';
-import { binding } from './key-binding';
-import { addGroup, removeGroup, resetRelationCurve, reverseRelation } from './map-item-runs';
+import { binding, whileSelected } from './key-binding';
+import { addGroup, removeGroup, resetRelationCurve, reverseRelation, selectFirstRelation, stepRelation } from './map-item-runs';
 import { createSheet, openPanel, toggleSidebar } from './panel-runs';
 
 /** `node`: a topic is selected and not edited; `text`: a title is edited; `ui`: elsewhere; `modal`: a dialog. */
@@ -152,6 +152,10 @@ export const COMMAND_CATALOGUE: readonly CommandSpec[] = [
   entry('group.removeSummary', '移除概要', NODE, [], removeGroup('summary')),
   entry('relation.reverse', '反转关系线', NODE, [], reverseRelation),
   entry('relation.resetCurve', '恢复自动曲线', NODE, [], resetRelationCurve),
+  entry('relation.selectFirst', '选择节点的关系线', NODE, [binding('Alt+R', 'mindmap')], selectFirstRelation),
+  // Tab on a selected relation: the keys that make a child on a topic step through the topic's relations.
+  entry('relation.next', '下一条关系线', NODE, [whileSelected(binding('Tab', 'mindmap'), 'relation')], stepRelation(1), ['palette']),
+  entry('relation.previous', '上一条关系线', NODE, [whileSelected(binding('Shift+Tab', 'mindmap'), 'relation')], stepRelation(-1), ['palette']),
   entry('panel.move', '移动到…', NODE, [], openDialog('move')),
   entry('panel.properties', '节点属性', NODE_TEXT_UI, [], openPanel('properties')),
   entry('view.toggleSidebar', '显示或隐藏边栏', NODE_TEXT_UI, [], toggleSidebar),

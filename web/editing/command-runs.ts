@@ -285,9 +285,12 @@ export const commitTitle: CommandRun = (c) => {
   return true;
 };
 
-/** Esc on a topic: drops an armed relation source, else leaves node navigation. */
+/** Esc on a topic or item: drops an armed relation source, else goes back to the topic a relation was reached from, else leaves node navigation. */
 export const exitNavigation: CommandRun = (c) => {
+  const via = c.state.item?.via;
   if (c.session.disarmLink()) c.say(null);
+  // A relation reached from a topic by keyboard goes back to that topic.
+  else if (via !== undefined && c.session.sheet.nodes.some((n) => n.id === via)) c.select([via]);
   else c.focusOut(false);
   return true;
 };

@@ -15,7 +15,7 @@ export interface ContextSection {
 
 const SECTIONS: Readonly<Record<ContextTarget, readonly { label: string; ids: readonly string[] }[]>> = {
   topic: [
-    { label: '节点', ids: ['node.createSibling', 'node.createChild', 'node.editTitle', 'relation.link', 'node.duplicate', 'node.delete'] },
+    { label: '节点', ids: ['node.createSibling', 'node.createChild', 'node.editTitle', 'relation.link', 'relation.selectFirst', 'node.duplicate', 'node.delete'] },
     { label: '编辑', ids: ['clipboard.copy', 'clipboard.cut', 'clipboard.paste'] },
     { label: '结构', ids: ['node.outdent', 'node.indent', 'node.moveUp', 'node.moveDown', 'node.toggleCollapse', 'group.addBoundary', 'group.addSummary', 'group.removeBoundary', 'group.removeSummary', 'panel.move'] },
     { label: '视图', ids: ['view.focusBranch'] },

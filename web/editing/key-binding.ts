@@ -1,8 +1,13 @@
 // Key bindings: the text grammar ("Mod+Shift+/"), their display, their signature, and how a
 // keyboard event is matched against one.
 
+import type { MapItem } from './sheet-view-state';
+
 /** The views a binding can be limited to. */
 export type BindingView = 'mindmap' | 'outline';
+
+/** The kinds of selected map item a binding can be limited to. */
+export type BindingItem = MapItem['kind'];
 
 /** One key combination of a command. */
 export interface KeyBinding {
@@ -14,6 +19,12 @@ export interface KeyBinding {
   alt: boolean;
   /** Absent: the binding applies in both views. */
   view?: BindingView;
+  /**
+   * Present: the binding applies only while such an item is selected, and then it comes before any
+   * binding of the same keys without it (Tab on a relation steps through relations; on a topic it
+   * still makes a child).
+   */
+  item?: BindingItem;
 }
 
 /** `mac` or anything else; only macOS changes the command modifier and the display. */
@@ -85,6 +96,11 @@ export function binding(text: string, view?: BindingView): KeyBinding {
   const parsed = parseBinding(text, view);
   if (!parsed.ok) throw new Error(parsed.message);
   return parsed.binding;
+}
+
+/** The binding limited to the time an item of this kind is selected. */
+export function whileSelected(value: KeyBinding, item: BindingItem): KeyBinding {
+  return { ...value, item };
 }
 
 /** A view-independent identity of the key combination: "Mod+Alt+Shift+key". */

@@ -6,7 +6,8 @@ import type { CommandRunContext } from './command-run-context';
 import { contextMenu } from './context-menu';
 import type { EditorSession } from './editor-session';
 import { NOT_SIBLINGS, ROOT_SUMMARY, groupRange } from './group-range';
-import { addGroup, removeGroup } from './map-item-runs';
+import { exitNavigation } from './command-runs';
+import { addGroup, removeGroup, selectFirstRelation, stepRelation } from './map-item-runs';
 import { moveTargets } from './move-targets';
 import { draggedRows, rowDropTarget } from './outline-drop';
 import { outlineRows } from './outline-rows';
@@ -145,6 +146,40 @@ describe('group commands', () => {
     addGroup('boundary')(c);
     expect(c.said).toEqual([NOT_SIBLINGS]);
     expect(readGroups(session.sheet.extensions).boundaries).toEqual([]);
+  });
+});
+
+describe('relations by keyboard', () => {
+  it('steps from a topic through its own relations round the ends, and Esc goes back to the topic', () => {
+    const session = sessionOf(TREE);
+    for (const [from, to] of [['a', 'b'], ['c', 'a'], ['b', 'c'], ['a', 'a1']] as const) expect(session.createRelation(from, to).ok).toBe(true);
+    const [ab, ca, bc, aa1] = session.sheet.relations!.map((r) => r.id);
+    const c = contextOf(session, withSelection(EMPTY_SHEET_VIEW, ['a']));
+    const selected = () => c.state.item?.id;
+    selectFirstRelation(c);
+    expect(selected()).toBe(ab);
+    const steps: [1 | -1, string | undefined][] = [[1, ca], [1, aa1], [1, ab], [-1, aa1], [-1, ca]];
+    for (const [step, expected] of steps) {
+      stepRelation(step)(c);
+      expect(selected()).toBe(expected);
+    }
+    exitNavigation(c);
+    expect(c.state.selection).toEqual(['a']);
+    expect(c.state.item).toBeNull();
+
+    // A relation picked by mouse steps through those of its start topic.
+    c.selectItem({ kind: 'relation', id: ca! });
+    stepRelation(1)(c);
+    expect(c.state.item).toEqual({ kind: 'relation', id: bc, via: 'c' });
+  });
+
+  it('says so for a topic without relations, and leaves Tab to topics when no relation is selected', () => {
+    const session = sessionOf(TREE);
+    const c = contextOf(session, withSelection(EMPTY_SHEET_VIEW, ['b1']));
+    expect(selectFirstRelation(c)).toBe(true);
+    expect(c.said).toEqual(['所选节点没有关系线']);
+    expect(c.state.selection).toEqual(['b1']);
+    expect(stepRelation(1)(c)).toBe(false);
   });
 });
 

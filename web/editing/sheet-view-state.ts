@@ -13,6 +13,8 @@ import { indexSheet } from './sheet-index';
 export interface MapItem {
   readonly kind: 'relation' | 'boundary' | 'summary';
   readonly id: string;
+  /** For a relation reached from a topic by keyboard: that topic, whose relations Tab steps through. */
+  readonly via?: string;
 }
 
 /** One sheet's view state. */

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { checkImageLayout, readImageLayout } from './image-layout';
+import { checkImageLayout, readImageLayout, withImageOffset, withoutImageOffsets } from './image-layout';
+import type { ImageLayout } from './types';
 import type { Extensions, JsonValue } from './types';
 
 const ext = (key: string, value: JsonValue): Extensions => JSON.parse(JSON.stringify({ [key]: value })) as Extensions;
@@ -33,5 +34,29 @@ describe('org.nodera.image-layout', () => {
     expect(Object.keys(layout)).toEqual(['position', 'size', 'items']);
     expect(Object.getPrototypeOf(layout.items)).toBe(Object.prototype);
     expect(Object.getOwnPropertyDescriptor(layout.items, '__proto__')?.value).toEqual({ x: 3, y: 4 });
+  });
+});
+
+describe('picture offsets of a layout', () => {
+  const placed: ImageLayout = { position: 'right', size: 64, items: { b: { x: 5, y: 6 } } };
+
+  it.each<[string, string | null, 'x' | 'y', number, ImageLayout]>([
+    ['the strip across', null, 'x', 30, { ...placed, x: 30 }],
+    ['a picture without an offset of its own', 'a', 'y', -12, { ...placed, items: { b: { x: 5, y: 6 }, a: { x: 0, y: -12 } } }],
+    ['a picture with one, keeping its other axis', 'b', 'x', 40, { ...placed, items: { b: { x: 40, y: 6 } } }],
+  ])('sets %s', (_, imageId, axis, value, expected) => {
+    expect(withImageOffset(placed, imageId, axis, value)).toEqual(expected);
+    expect(placed.items).toEqual({ b: { x: 5, y: 6 } });
+  });
+
+  it('keeps a picture keyed "__proto__" as its own entry, and a value out of range for the check to refuse', () => {
+    const moved = withImageOffset(placed, '__proto__', 'x', 1);
+    expect(Object.getOwnPropertyDescriptor(moved.items, '__proto__')?.value).toEqual({ x: 1, y: 0 });
+    expect(checkImageLayout(withImageOffset(placed, null, 'y', 2001))).toEqual({ ok: false, message: '图片位置或大小无效' });
+  });
+
+  it('puts every picture back in place and keeps size, position and insets', () => {
+    const insets = { top: 1, right: 2, bottom: 3, left: 4 };
+    expect(withoutImageOffsets({ ...placed, x: 3, y: 4, insets })).toEqual({ position: 'right', size: 64, insets });
   });
 });

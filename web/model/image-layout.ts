@@ -81,3 +81,21 @@ export function readImageLayout(extensions: Extensions | undefined): ImageLayout
   const checked = checkImageLayout(ownValue(extensions, IMAGE_LAYOUT_EXTENSION));
   return checked.ok ? checked.layout : undefined;
 }
+
+/**
+ * The layout with one offset set: the whole strip's (imageId null) or one picture's own, whose other
+ * axis stays as it was (0 when it had none). The result is checked like any other before it is sent.
+ */
+export function withImageOffset(layout: ImageLayout, imageId: string | null, axis: 'x' | 'y', value: number): ImageLayout {
+  if (imageId === null) return { ...layout, [axis]: value };
+  const items: Record<string, Point> = { ...layout.items };
+  const own = layout.items !== undefined && hasOwn(layout.items, imageId) ? layout.items[imageId]! : { x: 0, y: 0 };
+  setOwn(items, imageId, { ...own, [axis]: value });
+  return { ...layout, items };
+}
+
+/** The layout with every picture back in its place beside the title: no strip or picture offsets. */
+export function withoutImageOffsets(layout: ImageLayout): ImageLayout {
+  const { x: _x, y: _y, items: _items, ...placed } = layout;
+  return placed;
+}

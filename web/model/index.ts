@@ -72,7 +72,7 @@ export {
 export type { StructureDescription } from './layout-extension';
 export { BOUNDARY_SHAPES, GROUP_COLOR_PATTERN, readBoundary, readGroups, readSummary } from './groups';
 export { readCanvasOffset } from './canvas-offset';
-export { IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout } from './image-layout';
+export { IMAGE_OFFSET_LIMIT, IMAGE_POSITIONS, IMAGE_SIZE_MAX, IMAGE_SIZE_MIN, checkImageLayout, readImageLayout, withImageOffset, withoutImageOffsets } from './image-layout';
 export type { ImageLayoutCheck } from './image-layout';
 export { ATTACH_SIDES, checkRelationCurve, readRelationCurve, reverseRelationCurve } from './relation-curve';
 export type { RelationCurveCheck } from './relation-curve';

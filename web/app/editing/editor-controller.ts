@@ -626,7 +626,7 @@ export class EditorController implements CommandRunContext {
    */
   handleKey(event: KeyEventLike, inField = false): boolean {
     if (isComposingEvent(event) || this.composition.phase === 'composing') return false;
-    const command = resolveKeyCommand(event, inField ? 'ui' : this.context(), this.view.value, this.preset, this.deps.platform);
+    const command = resolveKeyCommand(event, inField ? 'ui' : this.context(), this.view.value, this.preset, this.deps.platform, this.state.item?.kind ?? null);
     if (!command || (inField && command.browserInterceptRequired !== true)) return false;
     if (!structureCommandAllowed(this.composition, event)) return false;
     return this.runCommand(command) || command.browserInterceptRequired === true;

@@ -1,8 +1,9 @@
-// The map style page of the side panel: the twelve built-in styles as cards (the picker's swatch of
-// each), the current one marked, the line shape and the map background. Choosing one sends the
+// The map style page of the side panel: the twelve built-in styles as cards (a sample map drawn in
+// each style, with the picker's swatch standing in until that picture is ready or when it cannot be
+// drawn), the current one marked, the line shape and the map background. Choosing one sends the
 // theme the style picker decides (nothing when it would change nothing): one undo step each.
 
-import { useState } from 'preact/hooks';
+import { useEffect, useState } from 'preact/hooks';
 import {
   ENUM_KEY_VALUES,
   THEME_PRESETS,
@@ -14,10 +15,12 @@ import {
   themeWithLineShape,
   type LineShape,
   type Theme,
+  type ThemePreset,
 } from '../../model/index';
 import type { EditorSession } from '../../editing/index';
 import { loadUiPrefs } from '../ui-prefs';
 import { FieldError } from './field-error';
+import { themePreviewUrl } from './theme-preview';
 
 const LINE_SHAPE_LABELS: Record<LineShape, string> = { curve: '曲线', straight: '直线', orthogonal: '折线' };
 
@@ -26,6 +29,34 @@ export function themeWithBackground(current: Theme | null | undefined, colour: s
   const refused = styleValueError('canvas.background', colour);
   if (refused !== null) return { ok: false, message: refused };
   return { ok: true, theme: { id: current?.id ?? 'custom', tokens: { ...current?.tokens, 'canvas.background': colour } } };
+}
+
+/** A card's picture: the sample map drawn in the preset once it is ready, the swatch until then. */
+function PresetPicture({ preset }: { preset: ThemePreset }) {
+  const [url, setUrl] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    void themePreviewUrl(preset.id).then((drawn) => live && setUrl(drawn));
+    return () => {
+      live = false;
+    };
+  }, [preset.id]);
+  const swatch = presetSwatch(preset.tokens);
+  // The picture keeps the map's proportions; the card round it takes the map's canvas colour.
+  if (url !== null) return <img class="map-style-preview" src={url} alt="" aria-hidden="true" draggable={false} style={{ background: swatch.canvas }} />;
+  return (
+    <span class="map-style-swatch" style={{ background: swatch.canvas }} aria-hidden="true">
+      <span class="map-style-line" style={{ borderTopColor: swatch.lineColour, borderTopStyle: swatch.lineStyle ?? 'solid' }} />
+      <span
+        class="map-style-topic"
+        style={{ background: swatch.surface, borderColor: swatch.border, borderStyle: swatch.borderStyle === 'none' ? 'none' : (swatch.borderStyle ?? 'solid') }}
+      />
+      <span
+        class="map-style-label"
+        style={{ background: swatch.labelSurface, borderColor: swatch.labelBorder, borderRadius: `${swatch.labelRadius}px`, borderWidth: swatch.labelBorderWidth }}
+      />
+    </span>
+  );
 }
 
 /** The map style page; see the file comment. */
@@ -56,9 +87,7 @@ export function MapStylePanel({ session, theme, say }: { session: EditorSession;
         <button type="button" role="radio" class="map-style-card" aria-checked={theme === null ? 'true' : 'false'} onClick={() => choose(null)}>
           <span class="map-style-name">{english ? 'No style' : '无预设'}</span>
         </button>
-        {THEME_PRESETS.map((preset) => {
-          const swatch = presetSwatch(preset.tokens);
-          return (
+        {THEME_PRESETS.map((preset) => (
             <button
               type="button"
               role="radio"
@@ -69,21 +98,10 @@ export function MapStylePanel({ session, theme, say }: { session: EditorSession;
               title={english ? preset.description.en : preset.description.zh}
               onClick={() => choose(preset.id)}
             >
-              <span class="map-style-swatch" style={{ background: swatch.canvas }} aria-hidden="true">
-                <span class="map-style-line" style={{ borderTopColor: swatch.lineColour, borderTopStyle: swatch.lineStyle ?? 'solid' }} />
-                <span
-                  class="map-style-topic"
-                  style={{ background: swatch.surface, borderColor: swatch.border, borderStyle: swatch.borderStyle === 'none' ? 'none' : (swatch.borderStyle ?? 'solid') }}
-                />
-                <span
-                  class="map-style-label"
-                  style={{ background: swatch.labelSurface, borderColor: swatch.labelBorder, borderRadius: `${swatch.labelRadius}px`, borderWidth: swatch.labelBorderWidth }}
-                />
-              </span>
+              <PresetPicture preset={preset} />
               <span class="map-style-name">{english ? preset.name.en : preset.name.zh}</span>
             </button>
-          );
-        })}
+        ))}
       </div>
       <label class="map-style-row">
         {english ? 'Line shape' : '连线形状'}

@@ -4,7 +4,7 @@ export { PLACEHOLDER_TITLE, estimateTopicSize, levelMetrics } from './canvas-est
 export type { EstimateOptions, LevelMetrics, Size } from './canvas-estimate';
 export { NOTE_PLAIN_TEXT_CACHE_ENTRIES, attachmentDisplayName, notePlainText, topicAnnotation } from './topic-annotation';
 export type { TopicAnnotation } from './topic-annotation';
-export { DEFAULT_IMAGE_LAYOUT, isPictureAsset, topicImageLayout } from './topic-images';
+export { DEFAULT_IMAGE_LAYOUT, isPictureAsset, pictureOffset, pictureOverhang, topicImageLayout } from './topic-images';
 export { mathExtraHeight, mathFactor } from './math-factor';
 export type { MathFactor } from './math-factor';
 export { measureTopic } from './measure-topic';

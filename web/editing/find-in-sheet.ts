@@ -8,54 +8,73 @@ import type { CommandRunContext } from './command-run-context';
 import { pathToNode } from './outline-rows';
 import { expandTopics } from './sheet-view-state';
 
-/** The topics of a sheet in pre-order, kept per sheet record: typing a query reads the same sheet again. */
-const preorders = new WeakMap<Sheet, readonly Node[]>();
-/** Lower-cased titles and note texts, kept per record: an edited topic is a new record. */
+/**
+ * What typing a query scans, kept per sheet record (typing reads the same sheet again): the topics
+ * in pre-order with their ids and lower-cased titles side by side, and their notes' lower-cased
+ * text filled in the first time a query reaches them.
+ */
+interface FindIndex {
+  nodes: readonly Node[];
+  ids: readonly string[];
+  titles: readonly string[];
+  notes: (string | undefined)[];
+}
+
+const indexes = new WeakMap<Sheet, FindIndex>();
+/** Lower-cased titles and note texts, kept per record: an edited topic is a new record, the others are lowered once. */
 const lowered = new WeakMap<Node | Note, string>();
 
-function preorder(sheet: Sheet): readonly Node[] {
-  let list = preorders.get(sheet);
-  if (list) return list;
+function lowerOnce(record: Node | Note, text: () => string): string {
+  let value = lowered.get(record);
+  if (value === undefined) {
+    value = text().toLocaleLowerCase();
+    lowered.set(record, value);
+  }
+  return value;
+}
+
+function findIndex(sheet: Sheet): FindIndex {
+  const kept = indexes.get(sheet);
+  if (kept) return kept;
   const byId = new Map<string, Node>();
   for (const node of sheet.nodes) byId.set(node.id, node);
-  const out: Node[] = [];
+  const nodes: Node[] = [];
+  const ids: string[] = [];
+  const titles: string[] = [];
   const seen = new Set<string>();
   const stack = [sheet.rootNodeId];
   for (let id = stack.pop(); id !== undefined; id = stack.pop()) {
     const node = byId.get(id);
     if (!node || seen.has(id)) continue;
     seen.add(id);
-    out.push(node);
+    nodes.push(node);
+    ids.push(node.id);
+    titles.push(lowerOnce(node, () => node.title));
     for (let i = node.children.length - 1; i >= 0; i--) stack.push(node.children[i]!);
   }
-  list = out;
-  preorders.set(sheet, list);
-  return list;
+  const index: FindIndex = { nodes, ids, titles, notes: new Array<string | undefined>(nodes.length) };
+  indexes.set(sheet, index);
+  return index;
 }
 
 /** The topics of `sheet` that match `query`, in pre-order; `noteText` gives a note's plain text. */
 export function findInSheet(sheet: Sheet, query: string, noteText: (note: Note) => string): string[] {
   const needle = query.trim().toLocaleLowerCase();
   if (needle === '') return [];
+  const { nodes, ids, titles, notes } = findIndex(sheet);
   const found: string[] = [];
-  for (const node of preorder(sheet)) {
-    let title = lowered.get(node);
-    if (title === undefined) {
-      title = node.title.toLocaleLowerCase();
-      lowered.set(node, title);
-    }
-    if (title.includes(needle)) {
-      found.push(node.id);
+  for (let i = 0; i < titles.length; i++) {
+    if (titles[i]!.includes(needle)) {
+      found.push(ids[i]!);
       continue;
     }
-    const note = node.note;
-    if (note === undefined) continue;
-    let text = lowered.get(note);
+    let text = notes[i];
     if (text === undefined) {
-      text = noteText(note).toLocaleLowerCase();
-      lowered.set(note, text);
+      const note = nodes[i]!.note;
+      text = note === undefined ? '' : lowerOnce(note, () => noteText(note));
+      notes[i] = text;
     }
-    if (text.includes(needle)) found.push(node.id);
+    if (text !== '' && text.includes(needle)) found.push(ids[i]!);
   }
   return found;
 }

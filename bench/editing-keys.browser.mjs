@@ -4,6 +4,7 @@
 // map. Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
 import { startStaticServer } from '../scripts/serve.mjs';
+import { createSibling, open, typeCharacters } from './editor-steps.mjs';
 import { mapTitleDrawn } from './map-title-drawn.mjs';
 
 const SIZES = (process.env.EDITING_BENCH_SIZES ?? '100,1000,10000').split(',').map(Number);
@@ -13,55 +14,6 @@ function stats(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return { median: at(0.5), p95: at(0.95), max: sorted[sorted.length - 1] };
-}
-
-async function open(page, base, n) {
-  await page.goto(new URL(`?doc=sample-generated-${n}`, base).href);
-  await page.waitForSelector('[data-view="mindmap"] [data-node-id="g-0"]', { timeout: 300_000 });
-  await page.locator('[data-view="mindmap"] [data-node-id="g-0"]').click();
-}
-
-/** Tab on the selected root, then wait for the frame that shows the new topic being edited. */
-async function createSibling(page) {
-  return page.evaluate(
-    () =>
-      new Promise((done) => {
-        const before = new Set([...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].map((e) => e.getAttribute('data-node-id')));
-        const start = performance.now();
-        document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', code: 'Tab', bubbles: true, cancelable: true }));
-        const check = () => {
-          const editor = document.querySelector('.title-editor');
-          const fresh = [...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].some((e) => !before.has(e.getAttribute('data-node-id')));
-          if (fresh && editor && document.activeElement === editor && editor.style.display !== 'none') done(performance.now() - start);
-          else requestAnimationFrame(check);
-        };
-        requestAnimationFrame(check);
-      }),
-  );
-}
-
-async function typeCharacters(page, count) {
-  return page.evaluate(
-    (count) =>
-      new Promise((done) => {
-        const editor = document.querySelector('.title-editor');
-        const times = [];
-        let i = 0;
-        const step = () => {
-          if (i === count) return done(times);
-          const start = performance.now();
-          editor.value += 'a';
-          editor.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
-          requestAnimationFrame(() => {
-            times.push(performance.now() - start);
-            i += 1;
-            setTimeout(step, 0);
-          });
-        };
-        step();
-      }),
-    count,
-  );
 }
 
 /** The clipboard form of one branch of `count` topics, five children per topic. */

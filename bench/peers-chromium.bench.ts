@@ -15,7 +15,8 @@ import { startStaticServer } from '../scripts/serve.mjs';
 import type { Page } from 'playwright-core';
 
 const SIZES = [1_000, 10_000];
-const LOADS = 3;
+/** Loads per size: a 10,000-topic load takes minutes in one of the peers. */
+const loadsFor = (n: number) => (n >= 10_000 ? 1 : 3);
 const STEPS = 10;
 const PEERS = ['mind-elixir', 'simple-mind-map'] as const;
 type Figures = { load: number; addChild: number; editTitle: number; pan: number };
@@ -35,7 +36,7 @@ async function ours(page: Page, base: string, n: number): Promise<Figures> {
   // A page behind another gets one frame a second: each side is measured in front.
   await page.bringToFront();
   const loads: number[] = [];
-  for (let i = 0; i < LOADS; i++) {
+  for (let i = 0; i < loadsFor(n); i++) {
     await page.goto(new URL(`?doc=sample-generated-${n}`, base).href);
     await page.waitForSelector('[data-view="mindmap"] [data-node-id="g-0"]', { timeout: 300_000 });
     loads.push(await page.evaluate(() => new Promise<number>((done) => requestAnimationFrame(() => done(performance.now())))));
@@ -68,7 +69,7 @@ async function peer(page: Page, name: string, n: number): Promise<Figures> {
     );
   await page.bringToFront();
   const loads: number[] = [];
-  for (let i = 0; i < LOADS; i++) {
+  for (let i = 0; i < loadsFor(n); i++) {
     await page.reload();
     await page.waitForFunction(() => 'peers' in window);
     loads.push(await call('load', n));

@@ -54,6 +54,7 @@ export {
   collapseButtonBox,
   collectNodeLayouts,
   computeLayout,
+  IncrementalLayout,
   connectorSegments,
   layoutSheet,
   layoutSpecLabel,

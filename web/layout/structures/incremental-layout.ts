@@ -1,0 +1,325 @@
+// A layouter kept between runs of one sheet. It gives the same result as `computeLayout` on every
+// input, and spends less on a run that follows a small change: it keeps the tree index while the
+// topics and their parents stay the same, lays out again only the nested boxes whose subtrees
+// changed, and hands out the earlier rect records of topics that did not move.
+
+import { emptyLayout, indexedOverrides, isStructuredInput, layoutIndexed, type RectRecords } from './compute-layout';
+import type { LayoutContext } from './context';
+import { layoutStructure } from './dispatch';
+import { buildTreeIndex, type TreeIndex } from './tree-index';
+import type { CubicSegment, LayoutDecoration, LayoutEdge, LayoutInput, LayoutNode, LayoutResult, LayoutSpec, NodeLayoutMeta, Rect, SubLayout } from './types';
+
+/**
+ * A nested box as its structure left it (normalised, before its parent moved it), with what it
+ * was laid out for. An entry is dropped as soon as any topic of its subtree changes, so one that
+ * is still kept describes its subtree as it is.
+ */
+interface BoxEntry {
+  /** The run whose node indices `nodes` holds; older entries are re-indexed through `ids`. */
+  generation: number;
+  nodes: Int32Array;
+  ids: string[];
+  x: Float64Array;
+  y: Float64Array;
+  w: Float64Array;
+  h: Float64Array;
+  meta: NodeLayoutMeta[];
+  /** In the box's own coordinates; copied on every use, as the parent moves them in place. */
+  edges: LayoutEdge[];
+  decorations: LayoutDecoration[];
+  width: number;
+  height: number;
+  hasOverrideBoundary: boolean;
+  structure: LayoutSpec['structure'];
+  direction: LayoutSpec['direction'];
+  depth: number;
+  branchRootId: string | null;
+  level: number;
+}
+
+function copySegments(segments: readonly CubicSegment[]): CubicSegment[] {
+  return segments.map((s) => ({ ...s }));
+}
+
+function copyEdge(edge: LayoutEdge): LayoutEdge {
+  return { ...edge, segments: copySegments(edge.segments) };
+}
+
+function copyDecoration(decoration: LayoutDecoration): LayoutDecoration {
+  const copy = { ...decoration, segments: copySegments(decoration.segments) };
+  if (decoration.rect) copy.rect = { ...decoration.rect };
+  return copy;
+}
+
+function sameSpec(a: LayoutSpec | undefined, b: LayoutSpec | undefined): boolean {
+  return a === b || (a !== undefined && b !== undefined && a.structure === b.structure && a.direction === b.direction);
+}
+
+/** Everything of an input besides its topics that a nested box depends on. */
+function settingsKey(input: LayoutInput, structured: boolean): string {
+  const gap = input.gap;
+  return JSON.stringify([structured, input.direction, gap?.x, gap?.y, input.lineShape, input.groups?.boundaries ?? []]);
+}
+
+/**
+ * Lays out successive versions of one sheet, reusing the work of the previous run where the
+ * topics did not change. Its results equal `computeLayout`'s exactly; it is owned by whatever
+ * lays the same sheet out again and again (the canvas of one sheet) and dropped with it.
+ */
+export class IncrementalLayout {
+  private index: TreeIndex | null = null;
+  private parentIds: (string | null)[] = [];
+  private overrides: ReadonlyArray<LayoutSpec | undefined> = [];
+  private rects: (Rect | undefined)[] = [];
+  private settings = '';
+  private generation = 0;
+  private readonly boxes = new Map<string, BoxEntry>();
+  private reused = 0;
+
+  /** How many nested boxes the last run put back from earlier runs instead of laying them out. */
+  get reusedBoxes(): number {
+    return this.reused;
+  }
+
+  /** Lays out `input` as `computeLayout` would. */
+  layout(input: LayoutInput): LayoutResult {
+    const nodes = input.nodes;
+    if (nodes.length === 0) {
+      this.forget();
+      return emptyLayout(input);
+    }
+    const structured = isStructuredInput(input);
+    const settings = settingsKey(input, structured);
+    if (settings !== this.settings) {
+      this.boxes.clear();
+      this.settings = settings;
+    }
+    const previous = this.index;
+    const sameTree = previous !== null && this.sameTopology(nodes);
+    const index = sameTree ? resized(previous, nodes) : buildTreeIndex(nodes);
+    const overrides = structured ? indexedOverrides(index, input.nodeLayouts) : [];
+    // Earlier index of each topic, −1 for a topic the previous run did not have.
+    const earlier = sameTree ? null : this.earlierIndices(index);
+    if (!sameTree) {
+      this.generation++;
+      this.parentIds = nodes.map((n) => n.parentId);
+    }
+    this.dropChanged(index, overrides, earlier);
+    if (!sameTree) this.dropMissing(index);
+
+    this.reused = 0;
+    const oldRects = this.rects;
+    const rects = new Array<Rect | undefined>(index.count);
+    const rectFor: RectRecords = (n, x, y, width, height) => {
+      const old = earlier === null ? n : earlier[n]!;
+      const kept = old >= 0 ? oldRects[old] : undefined;
+      const rect = kept !== undefined && kept.x === x && kept.y === y && kept.width === width && kept.height === height ? kept : { x, y, width, height };
+      rects[n] = rect;
+      return rect;
+    };
+    const result = layoutIndexed(input, index, structured ? overrides : null, this.nest, rectFor);
+    this.index = index;
+    this.overrides = overrides;
+    this.rects = rects;
+    return result;
+  }
+
+  /** Forgets every earlier run, as when the sheet is closed. */
+  forget(): void {
+    this.index = null;
+    this.parentIds = [];
+    this.overrides = [];
+    this.rects = [];
+    this.boxes.clear();
+  }
+
+  /** True when `nodes` lists the same ids with the same parents, in the same order, as the previous run. */
+  private sameTopology(nodes: readonly LayoutNode[]): boolean {
+    const { ids } = this.index!;
+    const parentIds = this.parentIds;
+    if (nodes.length !== ids.length) return false;
+    for (let i = 0; i < nodes.length; i++) {
+      const node = nodes[i]!;
+      if (node.id !== ids[i] || node.parentId !== parentIds[i]) return false;
+    }
+    return true;
+  }
+
+  private earlierIndices(index: TreeIndex): Int32Array {
+    const earlier = new Int32Array(index.count).fill(-1);
+    const previous = this.index;
+    if (previous === null) return earlier;
+    for (let i = 0; i < index.count; i++) {
+      if (index.depth[i]! < 0) continue;
+      const old = previous.indexById.get(index.ids[i]!);
+      if (old !== undefined && previous.depth[old]! >= 0) earlier[i] = old;
+    }
+    return earlier;
+  }
+
+  /**
+   * Drops the box of every topic above a changed one (new, moved, resized, restructured, or with
+   * other children than before), so that only boxes of unchanged subtrees remain.
+   */
+  private dropChanged(index: TreeIndex, overrides: ReadonlyArray<LayoutSpec | undefined>, earlier: Int32Array | null): void {
+    if (this.boxes.size === 0) return;
+    const previous = this.index;
+    const handled = new Uint8Array(index.count);
+    for (let i = 0; i < index.count; i++) {
+      if (index.depth[i]! < 0 || !this.changed(index, previous, overrides, earlier, i)) continue;
+      for (let n = i; n >= 0 && handled[n] === 0; n = index.parent[n]!) {
+        handled[n] = 1;
+        this.boxes.delete(index.ids[n]!);
+      }
+    }
+  }
+
+  private changed(
+    index: TreeIndex,
+    previous: TreeIndex | null,
+    overrides: ReadonlyArray<LayoutSpec | undefined>,
+    earlier: Int32Array | null,
+    i: number,
+  ): boolean {
+    const old = earlier === null ? i : earlier[i]!;
+    if (previous === null || old < 0) return true;
+    if (index.width[i] !== previous.width[old] || index.height[i] !== previous.height[old]) return true;
+    if (!sameSpec(overrides[i], this.overrides[old])) return true;
+    if (earlier === null) return false;
+    const parent = index.parent[i]!;
+    const oldParent = previous.parent[old]!;
+    if ((parent < 0) !== (oldParent < 0) || (parent >= 0 && index.ids[parent] !== previous.ids[oldParent])) return true;
+    const first = index.childStart[i]!;
+    const count = index.childStart[i + 1]! - first;
+    const oldFirst = previous.childStart[old]!;
+    if (count !== previous.childStart[old + 1]! - oldFirst) return true;
+    for (let k = 0; k < count; k++) {
+      if (index.ids[index.childList[first + k]!] !== previous.ids[previous.childList[oldFirst + k]!]) return true;
+    }
+    return false;
+  }
+
+  private dropMissing(index: TreeIndex): void {
+    for (const id of this.boxes.keys()) {
+      const i = index.indexById.get(id);
+      if (i === undefined || index.depth[i]! < 0) this.boxes.delete(id);
+    }
+  }
+
+  /** Lays out a nested box, or puts back the kept one when its subtree and its setting are unchanged. */
+  private readonly nest = (ctx: LayoutContext, root: number, spec: LayoutSpec, depth: number, branchRoot: number): SubLayout => {
+    const { ids, depth: levels } = ctx.index;
+    const rootId = ids[root]!;
+    const branchRootId = branchRoot >= 0 ? ids[branchRoot]! : null;
+    const entry = this.boxes.get(rootId);
+    if (
+      entry !== undefined &&
+      entry.structure === spec.structure &&
+      entry.direction === spec.direction &&
+      entry.depth === depth &&
+      entry.branchRootId === branchRootId &&
+      entry.level === levels[root] &&
+      this.reindex(ctx.index, entry)
+    ) {
+      this.reused++;
+      return restore(ctx, root, branchRoot, entry);
+    }
+    const sub = layoutStructure(ctx, root, spec, depth, branchRoot);
+    this.boxes.set(rootId, this.snapshot(ctx, sub, spec, depth, branchRootId));
+    return sub;
+  };
+
+  private reindex(index: TreeIndex, entry: BoxEntry): boolean {
+    if (entry.generation === this.generation) return true;
+    const nodes = new Int32Array(entry.ids.length);
+    for (let k = 0; k < nodes.length; k++) {
+      const n = index.indexById.get(entry.ids[k]!);
+      if (n === undefined) return false;
+      nodes[k] = n;
+    }
+    entry.nodes = nodes;
+    entry.generation = this.generation;
+    return true;
+  }
+
+  private snapshot(ctx: LayoutContext, sub: SubLayout, spec: LayoutSpec, depth: number, branchRootId: string | null): BoxEntry {
+    const count = sub.nodes.length;
+    const nodes = Int32Array.from(sub.nodes);
+    const ids = new Array<string>(count);
+    const x = new Float64Array(count);
+    const y = new Float64Array(count);
+    const w = new Float64Array(count);
+    const h = new Float64Array(count);
+    const meta = new Array<NodeLayoutMeta>(count);
+    for (let k = 0; k < count; k++) {
+      const n = nodes[k]!;
+      ids[k] = ctx.index.ids[n]!;
+      x[k] = ctx.x[n]!;
+      y[k] = ctx.y[n]!;
+      w[k] = ctx.w[n]!;
+      h[k] = ctx.h[n]!;
+      meta[k] = ctx.meta[n]!;
+    }
+    return {
+      generation: this.generation,
+      nodes,
+      ids,
+      x,
+      y,
+      w,
+      h,
+      meta,
+      edges: sub.edges.map(copyEdge),
+      decorations: sub.decorations.map(copyDecoration),
+      width: sub.width,
+      height: sub.height,
+      hasOverrideBoundary: sub.hasOverrideBoundary,
+      structure: spec.structure,
+      direction: spec.direction,
+      depth,
+      branchRootId,
+      level: ctx.index.depth[sub.root]!,
+    };
+  }
+}
+
+/** The previous run's index with the sizes of `nodes`, for a run over the same topics. */
+function resized(previous: TreeIndex, nodes: readonly LayoutNode[]): TreeIndex {
+  const width = new Float64Array(previous.count);
+  const height = new Float64Array(previous.count);
+  for (let i = 0; i < nodes.length; i++) {
+    // Repeated and unreachable topics are never placed; their sizes stay 0.
+    if (previous.depth[i]! < 0) continue;
+    width[i] = nodes[i]!.width;
+    height[i] = nodes[i]!.height;
+  }
+  return { ...previous, width, height };
+}
+
+/** Writes a kept box back into the run: every box topic's place and meta, and fresh copies of its parts. */
+function restore(ctx: LayoutContext, root: number, branchRoot: number, entry: BoxEntry): SubLayout {
+  const { x, y, w, h, meta, branch } = ctx;
+  const nodes = entry.nodes;
+  const list = new Array<number>(nodes.length);
+  for (let k = 0; k < nodes.length; k++) {
+    const n = nodes[k]!;
+    list[k] = n;
+    x[n] = entry.x[k]!;
+    y[n] = entry.y[k]!;
+    w[n] = entry.w[k]!;
+    h[n] = entry.h[k]!;
+    meta[n] = entry.meta[k];
+    // Inside a nested box every topic belongs to the branch of the box's root.
+    branch[n] = branchRoot;
+  }
+  return {
+    root,
+    rootId: ctx.index.ids[root]!,
+    width: entry.width,
+    height: entry.height,
+    nodes: list,
+    edges: entry.edges.map(copyEdge),
+    decorations: entry.decorations.map(copyDecoration),
+    hasOverrideBoundary: entry.hasOverrideBoundary,
+  };
+}

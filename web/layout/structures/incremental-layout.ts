@@ -149,10 +149,23 @@ export class IncrementalLayout {
     const earlier = new Int32Array(index.count).fill(-1);
     const previous = this.index;
     if (previous === null) return earlier;
+    const { ids } = index;
+    const oldIds = previous.ids;
+    // An edit inserts or removes a run of topics, so the rest keep their order: each topic is
+    // first looked for one place on from where the last one was found, and by id only when that fails.
+    // A repeated id found at its later, unplaced occurrence counts as new, which only costs reuse.
+    let shift = 0;
     for (let i = 0; i < index.count; i++) {
       if (index.depth[i]! < 0) continue;
-      const old = previous.indexById.get(index.ids[i]!);
-      if (old !== undefined && previous.depth[old]! >= 0) earlier[i] = old;
+      const id = ids[i]!;
+      let old = i + shift;
+      if (old >= oldIds.length || oldIds[old] !== id) {
+        const found = previous.indexById.get(id);
+        if (found === undefined) continue;
+        old = found;
+        shift = old - i;
+      }
+      if (previous.depth[old]! >= 0) earlier[i] = old;
     }
     return earlier;
   }

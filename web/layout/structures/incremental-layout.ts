@@ -38,11 +38,17 @@ interface BoxEntry {
 }
 
 function copySegments(segments: readonly CubicSegment[]): CubicSegment[] {
-  return segments.map((s) => ({ ...s }));
+  const copy = new Array<CubicSegment>(segments.length);
+  for (let i = 0; i < segments.length; i++) {
+    const s = segments[i]!;
+    copy[i] = { x1: s.x1, y1: s.y1, c1x: s.c1x, c1y: s.c1y, c2x: s.c2x, c2y: s.c2y, x2: s.x2, y2: s.y2 };
+  }
+  return copy;
 }
 
 function copyEdge(edge: LayoutEdge): LayoutEdge {
-  return { ...edge, segments: copySegments(edge.segments) };
+  const { id, parentId, childId, level, branchRootId, kind } = edge;
+  return { id, parentId, childId, level, branchRootId, kind, segments: copySegments(edge.segments) };
 }
 
 function copyDecoration(decoration: LayoutDecoration): LayoutDecoration {
@@ -124,8 +130,8 @@ export class IncrementalLayout {
     return result;
   }
 
-  /** Forgets every earlier run, as when the sheet is closed. */
-  forget(): void {
+  /** Forgets every earlier run. */
+  private forget(): void {
     this.index = null;
     this.parentIds = [];
     this.overrides = [];

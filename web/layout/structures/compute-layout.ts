@@ -1,6 +1,7 @@
 import { effectiveSheetLayout, isValidLayoutSpec } from '../../model/index';
 import { partsExtent } from './bounds';
 import { createContext, type NestLayout } from './context';
+import type { KeptPlacement } from './kept-placement';
 import { Extent } from './geometry';
 import { layoutStructure } from './dispatch';
 import { layoutLegacyTree } from './legacy-layout';
@@ -68,7 +69,8 @@ function versionsOf(input: LayoutInput): LayoutVersions & { sheetId: string } {
 
 /**
  * One run over an indexed, non-empty input: the basic layout when `overrides` is null, else the
- * structured one with nested boxes laid out by `nest`. `rectFor` makes the result's rect records.
+ * structured one with nested boxes laid out by `nest`. `rectFor` makes the result's rect records;
+ * `kept` tells what a kept layouter's previous run left.
  */
 export function layoutIndexed(
   input: LayoutInput,
@@ -76,6 +78,7 @@ export function layoutIndexed(
   overrides: ReadonlyArray<LayoutSpec | undefined> | null,
   nest: NestLayout,
   rectFor: RectRecords,
+  kept: KeptPlacement | null = null,
 ): LayoutResult {
   const gap = input.gap ?? DEFAULT_LAYOUT_GAP;
   const versions = versionsOf(input);
@@ -94,7 +97,7 @@ export function layoutIndexed(
   // A focused or exported branch is drawn with its own structure when it has one.
   const spec =
     overrides[index.root] ?? (isValidLayoutSpec(input.spec) ? input.spec : effectiveSheetLayout({ layout: { type: 'mindmap', direction: input.direction } }));
-  const ctx = createContext(index, gap, input.lineShape ?? 'curve', overrides, input.groups?.boundaries ?? [], nest);
+  const ctx = createContext(index, gap, input.lineShape ?? 'curve', overrides, input.groups?.boundaries ?? [], nest, kept);
   const sub = layoutStructure(ctx, index.root, spec, 0, -1);
 
   const dense = new Array<Rect | undefined>(index.count);

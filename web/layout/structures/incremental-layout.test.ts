@@ -126,6 +126,7 @@ describe('IncrementalLayout', () => {
       const layouter = new IncrementalLayout();
       const steps: string[] = ['start'];
       let reused = 0;
+      let copied = 0;
       for (let step = 0; step < 60; step++) {
         const input: LayoutInput = layoutInput(sheet.visible(), spec, {
           // The line shape changes now and then; every change starts the layouter afresh.
@@ -136,10 +137,14 @@ describe('IncrementalLayout', () => {
         const expected = parts(computeLayout(input));
         expect(parts(layouter.layout(input)), steps.join(', ')).toEqual(expected);
         reused += layouter.reusedBoxes;
+        copied += layouter.copiedTopics;
         steps.push(sheet.edit());
       }
       // Every structure nests boxes here (per-topic structures at least), and some are put back.
       expect(reused).toBeGreaterThan(0);
+      // A horizontal tree at the top copies the subtrees that stand where they stood.
+      const horizontal = spec.structure === 'logic' || spec.structure === 'brace' || (spec.structure === 'mindmap' && spec.direction !== 'both');
+      if (horizontal && spec.direction === 'right') expect(copied).toBeGreaterThan(0);
     });
   });
 
@@ -171,6 +176,34 @@ describe('IncrementalLayout', () => {
     const moved = layoutInput(after, spec, { nodeLayouts });
     expect(parts(layouter.layout(moved))).toEqual(parts(computeLayout(moved)));
     expect(layouter.reusedBoxes).toBe(0);
+  });
+
+  // Pairs of versions after which a subtree of a logic chart stands where it stood, unchanged,
+  // yet may not be handed out as it was.
+  it.each<{ name: string; before: LayoutNode[]; after: LayoutNode[]; nodeLayouts: Record<string, LayoutSpec> }>([
+    {
+      name: 'its edges name another first-level branch',
+      before: topics('R - 80x40', 'A R 60x30', 'P A 60x30', 'X P 60x30', 'X1 X 40x20', 'X2 X 40x20'),
+      after: topics('R - 80x40', 'A2 R 60x30', 'P A2 60x30', 'X P 60x30', 'X1 X 40x20', 'X2 X 40x20'),
+      nodeLayouts: {},
+    },
+    {
+      // A's box is as tall as its tree was, so B stays; the line into the box climbs above it.
+      name: 'the whole map moves down when a connector climbs above the first box',
+      before: topics('R - 80x40', 'A R 60x30', 'A1 A 60x62', 'A2 A 60x62', 'B R 60x30', 'B1 B 40x20', 'B2 B 40x20'),
+      after: topics('R - 80x40', 'A R 60x30', 'A1 A 60x62', 'A2 A 60x62', 'B R 60x30', 'B1 B 40x20', 'B2 B 40x20'),
+      nodeLayouts: { A: { structure: 'orgchart', direction: 'down' } },
+    },
+  ])('does not copy a subtree when $name', ({ before, after, nodeLayouts }) => {
+    const spec: LayoutSpec = { structure: 'logic', direction: 'right' };
+    const layouter = new IncrementalLayout();
+    const first = layouter.layout(layoutInput(before, spec));
+    const kept = parts(first);
+    const next = layoutInput(after, spec, { nodeLayouts });
+    expect(parts(layouter.layout(next))).toEqual(parts(computeLayout(next)));
+    // The earlier result is left as it was.
+    expect(parts(first)).toEqual(kept);
+    expect(JSON.parse(JSON.stringify(parts(first)))).toEqual(JSON.parse(JSON.stringify(parts(computeLayout(layoutInput(before, spec))))));
   });
 
   it('follows changes of gaps, line shape, frames and the basic layout, and an empty sheet', () => {

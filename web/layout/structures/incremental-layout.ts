@@ -1,13 +1,16 @@
 // A layouter kept between runs of one sheet. It gives the same result as `computeLayout` on every
 // input, and spends less on a run that follows a small change: it keeps the tree index while the
 // topics and their parents stay the same, lays out again only the nested boxes whose subtrees
-// changed, and hands out the earlier rect records of topics that did not move.
+// changed, copies the unchanged subtrees of a top-level horizontal tree that stand where they
+// stood, and hands out the earlier rect records of topics that did not move.
 
 import { emptyLayout, indexedOverrides, isStructuredInput, layoutIndexed, type RectRecords } from './compute-layout';
 import type { LayoutContext } from './context';
 import { layoutStructure } from './dispatch';
+import type { KeptPlacement, PlacementMemo } from './kept-placement';
 import { buildTreeIndex, type TreeIndex } from './tree-index';
-import type { CubicSegment, LayoutDecoration, LayoutEdge, LayoutInput, LayoutNode, LayoutResult, LayoutSpec, NodeLayoutMeta, Rect, SubLayout } from './types';
+import { copyDecoration, copyEdge } from './sub-layout';
+import type { LayoutDecoration, LayoutEdge, LayoutInput, LayoutNode, LayoutResult, LayoutSpec, NodeLayoutMeta, Rect, SubLayout } from './types';
 
 /**
  * A nested box as its structure left it (normalised, before its parent moved it), with what it
@@ -37,26 +40,6 @@ interface BoxEntry {
   level: number;
 }
 
-function copySegments(segments: readonly CubicSegment[]): CubicSegment[] {
-  const copy = new Array<CubicSegment>(segments.length);
-  for (let i = 0; i < segments.length; i++) {
-    const s = segments[i]!;
-    copy[i] = { x1: s.x1, y1: s.y1, c1x: s.c1x, c1y: s.c1y, c2x: s.c2x, c2y: s.c2y, x2: s.x2, y2: s.y2 };
-  }
-  return copy;
-}
-
-function copyEdge(edge: LayoutEdge): LayoutEdge {
-  const { id, parentId, childId, level, branchRootId, kind } = edge;
-  return { id, parentId, childId, level, branchRootId, kind, segments: copySegments(edge.segments) };
-}
-
-function copyDecoration(decoration: LayoutDecoration): LayoutDecoration {
-  const copy = { ...decoration, segments: copySegments(decoration.segments) };
-  if (decoration.rect) copy.rect = { ...decoration.rect };
-  return copy;
-}
-
 function sameSpec(a: LayoutSpec | undefined, b: LayoutSpec | undefined): boolean {
   return a === b || (a !== undefined && b !== undefined && a.structure === b.structure && a.direction === b.direction);
 }
@@ -80,11 +63,18 @@ export class IncrementalLayout {
   private settings = '';
   private generation = 0;
   private readonly boxes = new Map<string, BoxEntry>();
+  private placement: PlacementMemo | null = null;
   private reused = 0;
+  private copied = 0;
 
   /** How many nested boxes the last run put back from earlier runs instead of laying them out. */
   get reusedBoxes(): number {
     return this.reused;
+  }
+
+  /** How many topics the last run copied from the previous run's placement instead of placing them. */
+  get copiedTopics(): number {
+    return this.copied;
   }
 
   /** Lays out `input` as `computeLayout` would. */
@@ -98,6 +88,7 @@ export class IncrementalLayout {
     const settings = settingsKey(input, structured);
     if (settings !== this.settings) {
       this.boxes.clear();
+      this.placement = null;
       this.settings = settings;
     }
     const previous = this.index;
@@ -110,8 +101,18 @@ export class IncrementalLayout {
       this.generation++;
       this.parentIds = nodes.map((n) => n.parentId);
     }
-    this.dropChanged(index, overrides, earlier);
+    const changedBelow = this.markChanged(index, overrides, earlier);
     if (!sameTree) this.dropMissing(index);
+    let placement: PlacementMemo | null = null;
+    const kept: KeptPlacement = {
+      earlier,
+      changedBelow,
+      previous: this.placement,
+      keep: (memo) => {
+        placement = memo;
+      },
+      copied: 0,
+    };
 
     this.reused = 0;
     const oldRects = this.rects;
@@ -123,7 +124,9 @@ export class IncrementalLayout {
       rects[n] = rect;
       return rect;
     };
-    const result = layoutIndexed(input, index, structured ? overrides : null, this.nest, rectFor);
+    const result = layoutIndexed(input, index, structured ? overrides : null, this.nest, rectFor, kept);
+    this.placement = placement;
+    this.copied = kept.copied;
     this.index = index;
     this.overrides = overrides;
     this.rects = rects;
@@ -137,6 +140,7 @@ export class IncrementalLayout {
     this.overrides = [];
     this.rects = [];
     this.boxes.clear();
+    this.placement = null;
   }
 
   /** True when `nodes` lists the same ids with the same parents, in the same order, as the previous run. */
@@ -177,20 +181,22 @@ export class IncrementalLayout {
   }
 
   /**
-   * Drops the box of every topic above a changed one (new, moved, resized, restructured, or with
-   * other children than before), so that only boxes of unchanged subtrees remain.
+   * Marks every topic above a changed one (new, moved, resized, restructured, or with other
+   * children than before) and drops its box, so that only boxes of unchanged subtrees remain.
    */
-  private dropChanged(index: TreeIndex, overrides: ReadonlyArray<LayoutSpec | undefined>, earlier: Int32Array | null): void {
-    if (this.boxes.size === 0) return;
+  private markChanged(index: TreeIndex, overrides: ReadonlyArray<LayoutSpec | undefined>, earlier: Int32Array | null): Uint8Array {
+    const changedBelow = new Uint8Array(index.count);
+    // With nothing kept there is nothing to tell apart.
+    if (this.boxes.size === 0 && this.placement === null) return changedBelow;
     const previous = this.index;
-    const handled = new Uint8Array(index.count);
     for (let i = 0; i < index.count; i++) {
       if (index.depth[i]! < 0 || !this.changed(index, previous, overrides, earlier, i)) continue;
-      for (let n = i; n >= 0 && handled[n] === 0; n = index.parent[n]!) {
-        handled[n] = 1;
+      for (let n = i; n >= 0 && changedBelow[n] === 0; n = index.parent[n]!) {
+        changedBelow[n] = 1;
         this.boxes.delete(index.ids[n]!);
       }
     }
+    return changedBelow;
   }
 
   private changed(

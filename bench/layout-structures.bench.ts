@@ -141,7 +141,7 @@ test('a 100,000-deep chain in every structure', () => {
 test('relayout after one edit: the kept layouter against a full layout', () => {
   // Each contender lays out two versions in turn, so that every run follows a one-topic change:
   // a title edit (one topic wider) and a new leaf (one topic more).
-  const lines = [`${'after one edit, median ms'.padEnd(40)}      full  layouter  ×full   boxes kept`];
+  const lines = [`${'after one edit, median ms'.padEnd(40)}      full  layouter  ×full   boxes kept  topics copied`];
   for (const count of [10_000, 100_000]) {
     const nodes = estimatedTree(20261214, count);
     // A topic deep in the list: well inside one first-level branch.
@@ -155,18 +155,20 @@ test('relayout after one edit: the kept layouter against a full layout', () => {
         let fullTurn = 0;
         let keptTurn = 0;
         let kept = 0;
+        let copied = 0;
         const [full, incremental] = measureRounds(
           [
             () => void computeLayout(versions[fullTurn++ % 2]!),
             () => {
               layouter.layout(versions[keptTurn++ % 2]!);
               kept = layouter.reusedBoxes;
+              copied = layouter.copiedTopics;
             },
           ],
           count >= 100_000 ? 8 : 20,
         );
         lines.push(
-          `${`${spec.structure}/${spec.direction} ${count} ${edit}`.padEnd(40)}${cell(full!.median)} ${cell(incremental!.median)} ${ratio(incremental!.median, full!.median)}   ${kept}`,
+          `${`${spec.structure}/${spec.direction} ${count} ${edit}`.padEnd(40)}${cell(full!.median)} ${cell(incremental!.median)} ${ratio(incremental!.median, full!.median)}   ${String(kept).padStart(10)}  ${String(copied).padStart(13)}`,
         );
       }
     }

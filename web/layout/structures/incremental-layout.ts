@@ -9,8 +9,8 @@ import type { LayoutContext } from './context';
 import { layoutStructure } from './dispatch';
 import type { KeptPlacement, PlacementMemo } from './kept-placement';
 import { buildTreeIndex, type TreeIndex } from './tree-index';
-import { copyDecoration, copyEdge } from './sub-layout';
-import type { LayoutDecoration, LayoutEdge, LayoutInput, LayoutNode, LayoutResult, LayoutSpec, NodeLayoutMeta, Rect, SubLayout } from './types';
+import { copyDecoration } from './sub-layout';
+import type { CubicSegment, LayoutDecoration, LayoutEdge, LayoutInput, LayoutNode, LayoutResult, LayoutSpec, NodeLayoutMeta, Rect, SubLayout } from './types';
 
 /**
  * A nested box as its structure left it (normalised, before its parent moved it), with what it
@@ -27,8 +27,16 @@ interface BoxEntry {
   w: Float64Array;
   h: Float64Array;
   meta: NodeLayoutMeta[];
-  /** In the box's own coordinates; copied on every use, as the parent moves them in place. */
+  /**
+   * The box's edges as first made, read for their names only: their pieces are moved in place
+   * once the box is merged, so the pieces in the box's own coordinates are kept in `pieces`.
+   */
   edges: LayoutEdge[];
+  /** Number of pieces of each edge. */
+  pieceCounts: Int32Array;
+  /** Every edge piece's eight numbers, in order. */
+  pieces: Float64Array;
+  /** Copies in the box's own coordinates; copied again on every use. */
   decorations: LayoutDecoration[];
   width: number;
   height: number;
@@ -294,7 +302,7 @@ export class IncrementalLayout {
       w,
       h,
       meta,
-      edges: sub.edges.map(copyEdge),
+      ...edgePieces(sub.edges),
       decorations: sub.decorations.map(copyDecoration),
       width: sub.width,
       height: sub.height,
@@ -306,6 +314,54 @@ export class IncrementalLayout {
       level: ctx.index.depth[sub.root]!,
     };
   }
+}
+
+/** A box's edges with their pieces as numbers: far cheaper to keep than copies of the records. */
+function edgePieces(edges: LayoutEdge[]): Pick<BoxEntry, 'edges' | 'pieceCounts' | 'pieces'> {
+  const pieceCounts = new Int32Array(edges.length);
+  let total = 0;
+  for (let e = 0; e < edges.length; e++) total += pieceCounts[e] = edges[e]!.segments.length;
+  const pieces = new Float64Array(total * 8);
+  let at = 0;
+  for (const edge of edges) {
+    for (const s of edge.segments) {
+      pieces[at] = s.x1;
+      pieces[at + 1] = s.y1;
+      pieces[at + 2] = s.c1x;
+      pieces[at + 3] = s.c1y;
+      pieces[at + 4] = s.c2x;
+      pieces[at + 5] = s.c2y;
+      pieces[at + 6] = s.x2;
+      pieces[at + 7] = s.y2;
+      at += 8;
+    }
+  }
+  return { edges, pieceCounts, pieces };
+}
+
+/** Fresh edge records of a kept box, in the box's own coordinates. */
+function edgesFromPieces(entry: BoxEntry): LayoutEdge[] {
+  const { edges, pieceCounts, pieces } = entry;
+  const out = new Array<LayoutEdge>(edges.length);
+  let at = 0;
+  for (let e = 0; e < edges.length; e++) {
+    const { id, parentId, childId, level, branchRootId, kind } = edges[e]!;
+    const segments = new Array<CubicSegment>(pieceCounts[e]!);
+    for (let k = 0; k < segments.length; k++, at += 8) {
+      segments[k] = {
+        x1: pieces[at]!,
+        y1: pieces[at + 1]!,
+        c1x: pieces[at + 2]!,
+        c1y: pieces[at + 3]!,
+        c2x: pieces[at + 4]!,
+        c2y: pieces[at + 5]!,
+        x2: pieces[at + 6]!,
+        y2: pieces[at + 7]!,
+      };
+    }
+    out[e] = { id, parentId, childId, level, branchRootId, kind, segments };
+  }
+  return out;
 }
 
 /** The previous run's index with the sizes of `nodes`, for a run over the same topics. */
@@ -343,7 +399,7 @@ function restore(ctx: LayoutContext, root: number, branchRoot: number, entry: Bo
     width: entry.width,
     height: entry.height,
     nodes: list,
-    edges: entry.edges.map(copyEdge),
+    edges: edgesFromPieces(entry),
     decorations: entry.decorations.map(copyDecoration),
     hasOverrideBoundary: entry.hasOverrideBoundary,
   };

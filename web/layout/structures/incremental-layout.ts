@@ -72,6 +72,8 @@ export class IncrementalLayout {
   private generation = 0;
   private readonly boxes = new Map<string, BoxEntry>();
   private placement: PlacementMemo | null = null;
+  /** This run's index of each topic of the run before, −1 for one that is gone. */
+  private later: Int32Array | null = null;
   private reused = 0;
   private copied = 0;
 
@@ -106,6 +108,7 @@ export class IncrementalLayout {
     // Earlier index of each topic, −1 for a topic the previous run did not have.
     const earlier = sameTree ? null : this.earlierIndices(index);
     if (!sameTree) {
+      this.later = laterIndices(earlier!, previous?.count ?? 0);
       this.generation++;
       this.parentIds = nodes.map((n) => n.parentId);
     }
@@ -149,6 +152,7 @@ export class IncrementalLayout {
     this.rects = [];
     this.boxes.clear();
     this.placement = null;
+    this.later = null;
   }
 
   /** True when `nodes` lists the same ids with the same parents, in the same order, as the previous run. */
@@ -265,9 +269,11 @@ export class IncrementalLayout {
   private reindex(index: TreeIndex, entry: BoxEntry): boolean {
     if (entry.generation === this.generation) return true;
     const nodes = new Int32Array(entry.ids.length);
+    // A box from the run just before moves by the indices' map; an older one is found by its ids.
+    const later = entry.generation === this.generation - 1 ? this.later : null;
     for (let k = 0; k < nodes.length; k++) {
-      const n = index.indexById.get(entry.ids[k]!);
-      if (n === undefined) return false;
+      const n = later !== null ? later[entry.nodes[k]!]! : (index.indexById.get(entry.ids[k]!) ?? -1);
+      if (n < 0) return false;
       nodes[k] = n;
     }
     entry.nodes = nodes;
@@ -314,6 +320,13 @@ export class IncrementalLayout {
       level: ctx.index.depth[sub.root]!,
     };
   }
+}
+
+/** The inverse of `earlier`: for each topic of the previous run, its index now (−1 when gone). */
+function laterIndices(earlier: Int32Array, previousCount: number): Int32Array {
+  const later = new Int32Array(previousCount).fill(-1);
+  for (let i = 0; i < earlier.length; i++) if (earlier[i]! >= 0) later[earlier[i]!] = i;
+  return later;
 }
 
 /** A box's edges with their pieces as numbers: far cheaper to keep than copies of the records. */

@@ -130,8 +130,8 @@ export class IncrementalLayout {
     const rects = new Array<Rect | undefined>(index.count);
     const rectFor: RectRecords = (n, x, y, width, height) => {
       const old = earlier === null ? n : earlier[n]!;
-      const kept = old >= 0 ? oldRects[old] : undefined;
-      const rect = kept !== undefined && kept.x === x && kept.y === y && kept.width === width && kept.height === height ? kept : { x, y, width, height };
+      const was = old >= 0 ? oldRects[old] : undefined;
+      const rect = was !== undefined && was.x === x && was.y === y && was.width === width && was.height === height ? was : { x, y, width, height };
       rects[n] = rect;
       return rect;
     };

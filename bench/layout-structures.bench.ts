@@ -1,5 +1,6 @@
 // Layout engine throughput: every structure and direction at 1,000, 10,000 and 100,000 topics,
-// against d3-flextree (a linear tidy-tree layout) on the same trees, plus a 100,000-deep chain.
+// against d3-flextree (a linear tidy-tree layout) on the same trees, plus a 100,000-deep chain,
+// and the kept layouter's relayout after one edit against a full layout.
 // Topic sizes come from the canvas estimate of random titles (with a note now and then).
 import { flextree } from 'd3-flextree';
 import { test } from 'vitest';

@@ -1,9 +1,11 @@
 // buildCanvasModel on a generated 10,000-topic map after one new topic, as the canvas rebuilds it
-// on Tab: with the view's remembered topic sizes against measuring every topic afresh. Each round
-// adds a topic under the root the way the document projection does (new objects for the new topic
-// and its parent only). Prints figures; never fails on a time.
+// on Tab: with the view's remembered topic sizes (and its kept layouter) against measuring every
+// topic afresh. Each round adds a topic under the root the way the document projection does (new
+// objects for the new topic and its parent only), or retitles one topic as typing does.
+// Prints figures; never fails on a time.
 import { test } from 'vitest';
-import { TopicMeasureCache, buildCanvasModel } from '../web/canvas/index';
+import { TopicMeasureCache, buildCanvasModel, type CanvasModelOptions } from '../web/canvas/index';
+import { IncrementalLayout } from '../web/layout/index';
 import { generatedSample } from '../web/samples/index';
 import type { Document } from '../web/model/index';
 
@@ -22,32 +24,46 @@ function withNewTopic(doc: Document, k: number): Document {
   return { ...doc, sheets: [{ ...sheet, nodes }] };
 }
 
-test('canvas model after one new topic on 10,000 topics', () => {
-  const docs = [generatedSample(10_000)];
-  for (let k = 1; k <= 2 * ROUNDS + 10; k++) docs.push(withNewTopic(docs[k - 1]!, k));
-  const cache = new TopicMeasureCache();
-  const collapsed = new Set<string>();
-  const fresh: number[] = [];
-  const cached: number[] = [];
+function withTitle(doc: Document, k: number): Document {
+  const sheet = doc.sheets[0]!;
+  // One topic of a first-level branch in the middle of the map gets one more character.
+  const id = sheet.nodes[Math.floor(sheet.nodes.length / 2)]!.id;
+  const nodes = sheet.nodes.map((n) => (n.id === id ? { ...n, title: `${n.title}${k % 10}` } : n));
+  return { ...doc, sheets: [{ ...sheet, nodes }] };
+}
+
+/** Builds the documents in turn with each set of options, interleaved; medians per set. */
+function interleaved(docs: Document[], contenders: CanvasModelOptions[]): number[] {
+  const times = contenders.map(() => [] as number[]);
   let k = 0;
-  for (let warm = 0; warm < 10; warm++) {
-    buildCanvasModel(docs[k]!, docs[k]!.sheets[0]!, { collapsed });
-    buildCanvasModel(docs[k]!, docs[k]!.sheets[0]!, { collapsed, measureCache: cache });
-    k++;
-  }
+  for (let warm = 0; warm < 10; warm++) for (const options of contenders) buildCanvasModel(docs[k]!, docs[k++]!.sheets[0]!, options);
   for (let r = 0; r < ROUNDS; r++) {
-    for (const [times, options] of [
-      [fresh, { collapsed }],
-      [cached, { collapsed, measureCache: cache }],
-    ] as const) {
+    contenders.forEach((options, i) => {
       const doc = docs[k++]!;
       const t0 = performance.now();
       buildCanvasModel(doc, doc.sheets[0]!, options);
-      times.push(performance.now() - t0);
-    }
+      times[i]!.push(performance.now() - t0);
+    });
   }
-  console.log(
-    `canvas model after a new topic, 10,000 topics: every topic measured ${median(fresh).toFixed(1)} ms, ` +
-      `remembered sizes ${median(cached).toFixed(1)} ms (medians of ${ROUNDS})`,
-  );
-});
+  return times.map(median);
+}
+
+for (const [edit, change] of [
+  ['one new topic', withNewTopic],
+  ['one typed character', withTitle],
+] as const) {
+  test(`canvas model after ${edit} on 10,000 topics`, () => {
+    const contenders: CanvasModelOptions[] = [
+      { collapsed: new Set() },
+      { collapsed: new Set(), measureCache: new TopicMeasureCache() },
+      { collapsed: new Set(), measureCache: new TopicMeasureCache(), layouter: new IncrementalLayout() },
+    ];
+    const docs = [generatedSample(10_000)];
+    for (let k = 1; k <= contenders.length * (ROUNDS + 10); k++) docs.push(change(docs[k - 1]!, k));
+    const [fresh, cached, kept] = interleaved(docs, contenders);
+    console.log(
+      `canvas model after ${edit}, 10,000 topics: every topic measured ${fresh!.toFixed(1)} ms, ` +
+        `remembered sizes ${cached!.toFixed(1)} ms, remembered sizes and layouts ${kept!.toFixed(1)} ms (medians of ${ROUNDS})`,
+    );
+  });
+}

@@ -1,11 +1,13 @@
 // Layout engine throughput: every structure and direction at 1,000, 10,000 and 100,000 topics,
-// against d3-flextree (a linear tidy-tree layout) on the same trees, plus a 100,000-deep chain.
+// against d3-flextree (a linear tidy-tree layout) on the same trees, plus a 100,000-deep chain,
+// and the kept layouter's relayout after one edit against a full layout.
 // Topic sizes come from the canvas estimate of random titles (with a note now and then).
 import { flextree } from 'd3-flextree';
 import { test } from 'vitest';
 import {
   computeLayout,
   estimateTopicSize,
+  IncrementalLayout,
   type LayoutInput,
   type LayoutNode,
   type LayoutSpec,
@@ -133,6 +135,44 @@ test('a 100,000-deep chain in every structure', () => {
       outcome = error instanceof RangeError ? 'stack overflow' : String(error);
     }
     lines.push(`d3-flextree on a ${chain.length}-deep chain: ${outcome}`);
+  }
+  console.log(lines.join('\n'));
+});
+
+test('relayout after one edit: the kept layouter against a full layout', () => {
+  // Each contender lays out two versions in turn, so that every run follows a one-topic change:
+  // a title edit (one topic wider) and a new leaf (one topic more).
+  const lines = [`${'after one edit, median ms'.padEnd(40)}      full  layouter  ×full   boxes kept  topics copied`];
+  for (const count of [10_000, 100_000]) {
+    const nodes = estimatedTree(20261214, count);
+    // A topic deep in the list: well inside one first-level branch.
+    const edited = Math.floor(count * 0.7);
+    const wider = nodes.map((n, i) => (i === edited ? { ...n, width: n.width + 24 } : n));
+    const withLeaf = [...nodes.slice(0, edited + 1), { id: 'leaf', parentId: nodes[edited]!.id, width: 80, height: 30 }, ...nodes.slice(edited + 1)];
+    for (const spec of [{ structure: 'mindmap', direction: 'both' }, { structure: 'logic', direction: 'right' }] as LayoutSpec[]) {
+      for (const [edit, other] of [['title edit', wider], ['new leaf', withLeaf]] as const) {
+        const versions = [input(nodes, spec), input(other, spec)];
+        const layouter = new IncrementalLayout();
+        let fullTurn = 0;
+        let keptTurn = 0;
+        let kept = 0;
+        let copied = 0;
+        const [full, incremental] = measureRounds(
+          [
+            () => void computeLayout(versions[fullTurn++ % 2]!),
+            () => {
+              layouter.layout(versions[keptTurn++ % 2]!);
+              kept = layouter.reusedBoxes;
+              copied = layouter.copiedTopics;
+            },
+          ],
+          count >= 100_000 ? 8 : 20,
+        );
+        lines.push(
+          `${`${spec.structure}/${spec.direction} ${count} ${edit}`.padEnd(40)}${cell(full!.median)} ${cell(incremental!.median)} ${ratio(incremental!.median, full!.median)}   ${String(kept).padStart(10)}  ${String(copied).padStart(13)}`,
+        );
+      }
+    }
   }
   console.log(lines.join('\n'));
 });

@@ -40,7 +40,9 @@ import {
   visibleLayoutNodes,
   type CollapseFlow,
   type CubicSegment,
+  type IncrementalLayout,
   type LayoutDecorationKind,
+  type LayoutInput,
   type NodeLayoutMeta,
   type PlacedRelation,
   type Rect,
@@ -187,6 +189,8 @@ export interface CanvasModelOptions {
   documentVersion?: number;
   /** The view's sizes from earlier builds; without it every topic is measured afresh. */
   measureCache?: TopicMeasureCache;
+  /** The view's layouter, which reuses its earlier runs; without it the sheet is laid out afresh. */
+  layouter?: IncrementalLayout;
 }
 
 /** Topics under `id`, each counted once however the tree is shared. */
@@ -305,7 +309,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     visibleSetVersion: options.collapsed.size + (rootId !== sheet.rootNodeId ? 1 : 0),
     measurementVersion: CANVAS_MEASUREMENT_VERSION,
   };
-  const laidOut = layoutSheet({
+  const layoutInput: LayoutInput = {
     sheetId: sheet.id,
     direction: sheet.layout.direction,
     spec: structured ? spec : undefined,
@@ -314,7 +318,9 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     groups: hasGroups ? groups : undefined,
     nodes: layoutNodes,
     ...versions,
-  });
+  };
+  // Without gaps both take the default ones.
+  const laidOut = options.layouter ? options.layouter.layout(layoutInput) : layoutSheet(layoutInput);
 
   const buttonNodeIds = new Set<string>();
   for (let i = 0; i < layoutNodes.length; i++) if (visible[i]!.childCount > 0) buttonNodeIds.add(layoutNodes[i]!.id);

@@ -4,6 +4,7 @@ import { seededRandom } from '../test-fixtures/random-tree';
 import { oneSheetDocument } from '../test-fixtures/one-sheet-document';
 import { buildCanvasModel, type CanvasModel } from './canvas-model';
 import { TopicMeasureCache } from './topic-measure-cache';
+import { IncrementalLayout } from '../layout/index';
 
 const LAYOUT_KEY = 'org.nodera.layout';
 
@@ -93,12 +94,22 @@ function toggle(s: State, id: string): State {
   return { ...s, collapsed };
 }
 
-function build(s: State, cache?: TopicMeasureCache): CanvasModel {
-  return buildCanvasModel(s.doc, s.sheet, { collapsed: s.collapsed, ...(cache ? { measureCache: cache } : {}) });
+/** What a canvas keeps between builds: topic sizes and its layouter. */
+interface Remembered {
+  measureCache: TopicMeasureCache;
+  layouter: IncrementalLayout;
 }
 
-/** The cached build after the edit must equal a build from nothing, connector paths included. */
-function expectSameAsFresh(cache: TopicMeasureCache, s: State): void {
+function remembered(): Remembered {
+  return { measureCache: new TopicMeasureCache(), layouter: new IncrementalLayout() };
+}
+
+function build(s: State, kept?: Remembered): CanvasModel {
+  return buildCanvasModel(s.doc, s.sheet, { collapsed: s.collapsed, ...kept });
+}
+
+/** The build from remembered sizes and layouts after the edit must equal a build from nothing, connector paths included. */
+function expectSameAsFresh(cache: Remembered, s: State): void {
   const cached = build(s, cache);
   const full = build(s);
   expect(cached.connectors.map((c) => c.path)).toEqual(full.connectors.map((c) => c.path));
@@ -144,10 +155,10 @@ const maps: [string, Node[], LayoutSpec][] = [
   ['mind map with an override box', withOverride, { structure: 'mindmap', direction: 'right' }],
 ];
 
-describe('canvas builds with remembered topic sizes', () => {
+describe('canvas builds with remembered topic sizes and layouts', () => {
   describe.each(maps)('%s', (_name, nodes, spec) => {
     it.each(edits)('match a full build after an edit that %s', (_edit, edit) => {
-      const cache = new TopicMeasureCache();
+      const cache = remembered();
       const before = stateOf(nodes, spec);
       build(before, cache);
       expectSameAsFresh(cache, edit(before));
@@ -157,7 +168,7 @@ describe('canvas builds with remembered topic sizes', () => {
   it('measure a topic again when the document gets a new asset list', () => {
     const picture: Asset = { id: 'p', path: 'assets/p.png', sha256: '0'.repeat(64), sizeBytes: 10, mimeType: 'image/png' };
     const nodes = tree.map((n) => (n.id === 'a2' ? { ...n, assetIds: ['p'] } : n));
-    const cache = new TopicMeasureCache();
+    const cache = remembered();
     const without = stateOf(nodes, { structure: 'logic', direction: 'right' });
     build(without, cache);
     const withPicture = { ...without, doc: { ...without.doc, assets: [picture] } };
@@ -174,7 +185,7 @@ describe('canvas builds with remembered topic sizes', () => {
       nodes.push({ id: `t${i}`, title: `主题 ${i}`.repeat(1 + Math.floor(random() * 3)), children: [] });
     }
     let s = stateOf(nodes, { structure: 'mindmap', direction: 'both' });
-    const cache = new TopicMeasureCache();
+    const cache = remembered();
     build(s, cache);
     const pick = (): string => s.sheet.nodes[Math.floor(random() * s.sheet.nodes.length)]!.id;
     for (let step = 0; step < 60; step++) {

@@ -57,6 +57,7 @@ export {
   collapseButtonBox,
   collectNodeLayouts,
   computeLayout,
+  IncrementalLayout,
   connectorSegments,
   layoutSheet,
   layoutSpecLabel,

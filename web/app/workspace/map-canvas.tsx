@@ -12,6 +12,7 @@ import {
   type CanvasView as CanvasViewType,
 } from '../../canvas/index';
 import type { SheetViewState } from '../../editing/index';
+import { IncrementalLayout } from '../../layout/index';
 import type { Document, Sheet } from '../../model/index';
 import { linkRefusal, openTopicLink } from '../editing/open-link';
 import { samplePictureUrl } from '../../samples/index';
@@ -53,6 +54,7 @@ export function MapCanvas(props: MapCanvasProps) {
   const lastSheet = useRef<string | null>(null);
   // Lives as long as the view: an edit re-measures only the topics it replaced.
   const [measureCache] = useState(() => new TopicMeasureCache());
+  const [layouter] = useState(() => new IncrementalLayout());
   const propsRef = useRef(props);
   propsRef.current = props;
   const picturesRef = useRef<PictureUrls | null>(null);
@@ -114,7 +116,7 @@ export function MapCanvas(props: MapCanvasProps) {
     if (!view) return;
     // Benchmarks measure the canvas's share of opening a document from here.
     if (lastSheet.current === null) performance.mark('nodera:canvas-start');
-    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed, focusRootId: state.focusRootId, measureCache });
+    const model = buildCanvasModel(doc, sheet, { collapsed: state.collapsed, focusRootId: state.focusRootId, measureCache, layouter });
     // A new sheet or a new focused branch is shown whole.
     const shown = `${sheet.id}\u0000${state.focusRootId ?? ''}`;
     const fresh = lastSheet.current !== shown;

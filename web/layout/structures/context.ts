@@ -1,5 +1,6 @@
 import { boundaryGap, boundarySpans, type StackAxis, type StackSpacing } from './boundary-spacing';
 import type { Boundary } from '../../model/index';
+import type { KeptPlacement } from './kept-placement';
 import type { TreeIndex } from './tree-index';
 import type {
   CollapseFlow,
@@ -46,6 +47,8 @@ export interface LayoutContext {
   readonly scratch2: Float64Array;
   readonly metaCache: Map<string, NodeLayoutMeta>;
   readonly nest: NestLayout;
+  /** What the previous run of a kept layouter left, or null for a run on its own. */
+  readonly kept: KeptPlacement | null;
 }
 
 /** Fresh state for one layout run over an indexed tree. */
@@ -56,6 +59,7 @@ export function createContext(
   overrides: ReadonlyArray<LayoutSpec | undefined>,
   boundaries: readonly Boundary[],
   nest: NestLayout,
+  kept: KeptPlacement | null = null,
 ): LayoutContext {
   const count = index.count;
   const boundariesByParent = new Map<string, Boundary[]>();
@@ -81,6 +85,7 @@ export function createContext(
     scratch2: new Float64Array(count),
     metaCache: new Map(),
     nest,
+    kept,
   };
 }
 

@@ -2,6 +2,7 @@ import { braceApplies, braceSegments } from './brace-connector';
 import { ChildStack } from './child-stack';
 import { connectorBetween, overrideConnector } from './connectors';
 import { type LayoutContext, makeEdge, metaFor, placeNode, rectOf } from './context';
+import { KeptSubtrees } from './kept-subtrees';
 import { rootRectOf } from './sub-layout';
 import type { CubicSegment, LayoutSpec, Rect, SubLayout } from './types';
 
@@ -39,8 +40,17 @@ export function layoutHorizontalTree(
   const shape = ctx.lineShape;
   const nearEdges: number[] = [];
   const centres: number[] = [];
+  // A kept layouter's top-level tree copies every unchanged subtree that stands where it stood.
+  const keeping = depth === 0 && ctx.kept !== null ? new KeptSubtrees(ctx, ctx.kept, stack, `${metaSpec.structure}|${metaSpec.direction}|${side}`) : null;
   for (let o = 0; o < stack.placedCount; o++) {
     const parent = order[o]!;
+    if (keeping) {
+      const kept = keeping.copy(o, meta);
+      if (kept > 0) {
+        o += kept - 1;
+        continue;
+      }
+    }
     const first = childStart[parent]!;
     const count = childStart[parent + 1]! - first;
     if (count === 0) continue;
@@ -85,5 +95,9 @@ export function layoutHorizontalTree(
       builder.edges.push(makeEdge(ctx, parent, child, segments));
     }
   }
-  return builder.finish(root);
+  if (!keeping) return builder.finish(root);
+  keeping.end();
+  const sub = builder.finish(root);
+  keeping.keep(builder.moved);
+  return sub;
 }

@@ -24,6 +24,7 @@ export type {
 export { STRUCTURE_CATALOGUE, layoutSpecLabel, structureEntry } from './catalogue';
 export type { StructureCatalogueEntry, StructureDirectionEntry } from './catalogue';
 export { DEFAULT_LAYOUT_GAP, computeLayout, isLayoutCurrent, layoutSheet } from './compute-layout';
+export { IncrementalLayout } from './incremental-layout';
 export { collectNodeLayouts, topicsById, visibleLayoutNodes } from './visible-nodes';
 export type { TopicMeasure } from './visible-nodes';
 export { connectorPath, connectorSegments, overrideConnector } from './connectors';

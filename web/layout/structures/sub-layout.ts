@@ -1,7 +1,7 @@
 import { partsExtent } from './bounds';
 import { translateSegments } from './geometry';
 import type { LayoutContext } from './context';
-import type { LayoutDecoration, LayoutEdge, Rect, SubLayout } from './types';
+import type { CubicSegment, LayoutDecoration, LayoutEdge, Rect, SubLayout } from './types';
 
 /** The rect of a box's root topic where the box currently stands. */
 export function rootRectOf(ctx: LayoutContext, sub: SubLayout): Rect {
@@ -34,10 +34,36 @@ function translateParts(
   }
 }
 
+function copySegments(segments: readonly CubicSegment[]): CubicSegment[] {
+  const copy = new Array<CubicSegment>(segments.length);
+  for (let i = 0; i < segments.length; i++) {
+    const s = segments[i]!;
+    copy[i] = { x1: s.x1, y1: s.y1, c1x: s.c1x, c1y: s.c1y, c2x: s.c2x, c2y: s.c2y, x2: s.x2, y2: s.y2 };
+  }
+  return copy;
+}
+
+/** A copy of an edge that can be moved without moving the original. */
+export function copyEdge(edge: LayoutEdge): LayoutEdge {
+  const { id, parentId, childId, level, branchRootId, kind } = edge;
+  return { id, parentId, childId, level, branchRootId, kind, segments: copySegments(edge.segments) };
+}
+
+/** A copy of an ornament that can be moved without moving the original. */
+export function copyDecoration(decoration: LayoutDecoration): LayoutDecoration {
+  const copy = { ...decoration, segments: copySegments(decoration.segments) };
+  if (decoration.rect) copy.rect = { ...decoration.rect };
+  return copy;
+}
+
 /** Collects the parts of one structure's box while it is built. */
 export class SubLayoutBuilder {
   readonly edges: LayoutEdge[] = [];
   readonly decorations: LayoutDecoration[] = [];
+  /** True once `finish` has moved the parts. */
+  moved = false;
+  /** Ranges of `edges` (start, end, …) shared with an earlier result, copied before anything moves them. */
+  private readonly shared: number[] = [];
 
   constructor(
     private readonly ctx: LayoutContext,
@@ -61,9 +87,21 @@ export class SubLayoutBuilder {
     for (const decoration of collected) this.decorations.push(decoration);
   }
 
+  /** Adds edges of an earlier result unchanged; they stay shared unless the box moves. */
+  adoptShared(edges: readonly LayoutEdge[], from: number, to: number): void {
+    if (to <= from) return;
+    this.shared.push(this.edges.length, this.edges.length + to - from);
+    for (let i = from; i < to; i++) this.edges.push(edges[i]!);
+  }
+
   /** Translates everything so that the smallest x and y are 0 and measures the extents. */
   finish(root: number): SubLayout {
     const extent = partsExtent(this.ctx, this.nodes, this.edges, this.decorations).toRect();
+    this.moved = extent.x !== 0 || extent.y !== 0;
+    if (this.moved) {
+      const { edges, shared } = this;
+      for (let r = 0; r < shared.length; r += 2) for (let i = shared[r]!; i < shared[r + 1]!; i++) edges[i] = copyEdge(edges[i]!);
+    }
     translateParts(this.ctx, this.nodes, this.edges, this.decorations, -extent.x, -extent.y);
     return this.finishUnnormalised(root, extent.width, extent.height);
   }

@@ -2,7 +2,7 @@
 // digest of every number a routing produces, so that a faster router can be shown to route
 // exactly as before.
 
-import type { Rect, RelationRouteInput, RoutedRelation } from '../layout/index';
+import type { Rect, RelationRouteInput, routeRelations } from '../layout/index';
 import { randomTreeShape, seededRandom } from './random-tree';
 
 /** One routing case: topic boxes, each topic's parent and the relations to route. */
@@ -70,7 +70,7 @@ export function crowdedRelations(seed: number, topics: number, relationCount: nu
 }
 
 /** An FNV-1a digest (hex) of every routed relation's id, sides, slots and curve numbers, in order. */
-export function routesDigest(routed: ReadonlyMap<string, RoutedRelation>): string {
+export function routesDigest(routed: ReturnType<typeof routeRelations>): string {
   let hash = 0x811c9dc5;
   const add = (text: string): void => {
     for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);

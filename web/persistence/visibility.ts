@@ -157,7 +157,16 @@ export function recordHiddenSubtrees(doc: LoroDoc, before: Projection, after: Pr
       wrote = true;
     }
   }
-  // Content visible again (a redo) needs no protection any more.
+  return dropVisibleRecords(doc, after) || wrote;
+}
+
+/**
+ * Drops the records of content that is visible again in `after` (a redo): it needs no protection
+ * any more. Returns whether anything was written (the caller commits it).
+ */
+export function dropVisibleRecords(doc: LoroDoc, after: Projection): boolean {
+  const map = doc.getMap(ROOT.visibility);
+  let wrote = false;
   const liveBySheet = new Map<string, Set<string>>();
   const liveIn = (sheetId: string): Set<string> => {
     let live = liveBySheet.get(sheetId);

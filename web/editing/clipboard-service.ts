@@ -10,10 +10,11 @@ import type { AttachOutcome, PickedFile } from './attachments';
 import { planBranchPaste, planTextPaste } from './paste-plan';
 
 /**
- * From this many topics on, a paste holds the window for a noticeable moment (about 200 ms on a
- * slow machine), so the window says it is pasting before the write starts.
+ * From this many topics on, a paste holds the window for a noticeable moment (200 ms or more: a
+ * paste written with Loro's undo manager costs about 0.6 ms a topic on a slow machine), so the
+ * window says it is pasting before the write starts.
  */
-export const LONG_PASTE_TOPICS = 500;
+export const LONG_PASTE_TOPICS = 300;
 
 /** The storage key of the copy that survives restarts. */
 export const CLIPBOARD_RECOVERY_KEY = 'nodera.clipboard-recovery.v1';

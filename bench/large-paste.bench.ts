@@ -1,7 +1,8 @@
 // Paste of one 10,000-topic branch through the clipboard on the CRDT kernel, then its undo and redo:
 // the large-paste path (written unobserved, undone by the kernel) against the general writer with
 // Loro's undo manager, which a paste inside an open undo group still takes. Rounds alternate the
-// two paths. Prints figures; never fails on a time.
+// two paths. Then 10,000 lines of plain text in 2,500 branches under one topic on the large-paste
+// path, and the import of such a paste on another device. Prints figures; never fails on a time.
 import { beforeAll, it } from 'vitest';
 import { ClipboardService, EditorSession, serialiseBranches } from '../web/editing';
 import { LoroKernel, loadLoro } from '../web/persistence';
@@ -54,4 +55,22 @@ it('paste, undo and redo of a 10,000-topic branch', async () => {
       `ratio general/large: paste ${(median(times.general.paste) / median(times.large.paste)).toFixed(1)}×, undo ${(median(times.general.undo) / median(times.large.undo)).toFixed(1)}×`,
     ].join('\n'),
   );
+});
+
+it('paste of 10,000 lines in 2,500 branches under one topic, and its import on another device', async () => {
+  const kernel = LoroKernel.fromPortable(documentWithTopics(100, 5, 'doc-target'));
+  const other = kernel.fork();
+  const base = kernel.exportVersionVector();
+  const session = new EditorSession(kernel);
+  const text = Array.from({ length: 10_000 }, (_, i) => `${'\t'.repeat(i % 4)}t${i}`).join('\n');
+  const [result, paste] = await timed(() => new ClipboardService().pasteText(session, 'n1', text));
+  if (!result.ok) throw new Error(result.message);
+  const [imported, importMs] = await timed(() => other.importUpdates(kernel.exportUpdates(base), { lineage: kernel.getLineage() }));
+  if (!imported.ok) throw new Error(imported.message);
+  const [undone, undo] = await timed(() => kernel.undo());
+  const [redone, redo] = await timed(() => kernel.redo());
+  if (!undone.ok || !redone.ok) throw new Error('undo or redo refused');
+  console.log(`2,500 branches, ms: paste ${paste.toFixed(0)}, undo ${undo.toFixed(0)}, redo ${redo.toFixed(0)}; import on another device ${importMs.toFixed(0)}`);
+  kernel.dispose();
+  other.dispose();
 });

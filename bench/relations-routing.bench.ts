@@ -2,10 +2,12 @@
 // the same routing of 50 relations over 500 topics measured in the same run, plus label placement.
 // Two mixes: "mixed" joins topics up to 30 apart in creation order (often in other branches) and
 // a tenth across the map, so that most curves cannot avoid crossing topics; "near" joins each
-// topic to a relative within its grandparent's branch, as people mostly draw them.
+// topic to a relative within its grandparent's branch, as people mostly draw them. Each mix also
+// prints a digest of all its routes: a faster router must print the same one.
 import { test } from 'vitest';
 import { measure, showTiming } from './measure';
 import { computeLayout, placeRelationLabel, type RelationRouteInput, type Rect, routeRelations, TopicBoxes } from '../web/layout/index';
+import { routesDigest } from '../web/test-fixtures/crowded-relations';
 import { randomLayoutNodes, seededRandom } from '../web/test-fixtures/random-tree';
 
 
@@ -63,6 +65,7 @@ test('relation routing', () => {
     });
     console.log(`[${mix}] routeRelations  50 relations /   500 topics: ${showTiming(tSmall)}`);
     console.log(`[${mix}] routeRelations 500 relations / 5,000 topics: ${showTiming(tLarge)} (target < 150 ms), ${(tLarge.cpu / tSmall.cpu).toFixed(1)}× the small case's processor time for 10× the relations and topics`);
+    console.log(`[${mix}] digest of the 500 routes: ${routesDigest(routed)} (must not change with the router's speed)`);
     console.log(`[${mix}] placeRelationLabel for the 500 relations:     ${showTiming(tLabels)}`);
   }
 });

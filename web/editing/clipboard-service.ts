@@ -1,13 +1,20 @@
 // Copy, cut and paste of branches through the system clipboard, with two fall-backs: a copy in
 // memory for this page and one under a local key that survives restarts.
 
-import type { Document } from '../model';
+import type { Command, Document } from '../model';
 import type { ParsedClipboard } from './clipboard-format';
 import { CLIPBOARD_EMPTY, CLIPBOARD_PREFIX, parseClipboardText, serialiseBranches, topBranches } from './clipboard-format';
 import type { EditorSession, EditResult } from './editor-session';
 import type { KeyValueStore } from './keymap-preference';
 import type { AttachOutcome, PickedFile } from './attachments';
 import { planBranchPaste, planTextPaste } from './paste-plan';
+
+/**
+ * From this many topics on, a paste holds the window for a noticeable moment (200 ms or more: a
+ * paste written with Loro's undo manager costs about 0.6 ms a topic on a slow machine), so the
+ * window says it is pasting before the write starts.
+ */
+export const LONG_PASTE_TOPICS = 300;
 
 /** The storage key of the copy that survives restarts. */
 export const CLIPBOARD_RECOVERY_KEY = 'nodera.clipboard-recovery.v1';
@@ -36,6 +43,8 @@ export interface ClipboardServiceOptions {
   store?: KeyValueStore;
   /** Asked before a paste that leaves relations behind; answers whether to go on. */
   confirmOmittedRelations?: (count: number) => Promise<boolean>;
+  /** Shows that a long paste is under way; resolves once that is on screen, before the write. */
+  showPasting?: (message: string) => Promise<void>;
   /** Adds pasted images to a topic; without it a paste reads only text. */
   pastePictures?: (session: EditorSession, nodeId: string, files: readonly PickedFile[]) => Promise<AttachOutcome>;
 }
@@ -176,6 +185,12 @@ export class ClipboardService {
       if (!go) return { ok: false, message: '未粘贴任何内容' };
       if (session.kernel.version !== version) return this.pasteText(session, targetId, text);
     }
+    const topics = pastedTopics(plan.commands);
+    if (topics >= LONG_PASTE_TOPICS && this.options.showPasting) {
+      const version = session.kernel.version;
+      await this.options.showPasting(`正在粘贴 ${topics} 个主题…`);
+      if (session.kernel.version !== version) return this.pasteText(session, targetId, text);
+    }
     const result: EditResult = session.applyBatch(plan.commands);
     if (!result.ok) return { ok: false, message: `未粘贴任何内容：${result.message}` };
     const message =
@@ -184,6 +199,13 @@ export class ClipboardService {
         : '已粘贴完整分支，可一次撤销';
     return { ok: true, message, selectIds: plan.topIds };
   }
+}
+
+/** How many topics a paste batch inserts. */
+function pastedTopics(commands: readonly Command[]): number {
+  let topics = 0;
+  for (const command of commands) if (command.type === 'node.restoreSubtree') topics += command.nodes.length;
+  return topics;
 }
 
 function sessionIds(session: EditorSession) {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Asset } from '../model';
 import { CLIPBOARD_PREFIX, parseClipboardText, serialiseBranches } from './clipboard-format';
 import type { SystemClipboard } from './clipboard-service';
-import { CLIPBOARD_RECOVERY_KEY, ClipboardService } from './clipboard-service';
+import { CLIPBOARD_RECOVERY_KEY, ClipboardService, LONG_PASTE_TOPICS } from './clipboard-service';
 import { ImagePaste, type PickedFile } from './attachments';
 import type { KeyValueStore } from './keymap-preference';
 import { sessionOf } from '../test-fixtures/editing-documents';
@@ -196,6 +196,33 @@ describe('ClipboardService', () => {
     expect(session.sheet.nodes.length).toBe(10001);
     session.undo();
     expect(session.sheet.nodes.length).toBe(1);
+  });
+
+  it('says it is pasting before a long paste is written, and pastes again when the map changed meanwhile', async () => {
+    const session = sessionOf('r: a');
+    const shown: [string, number][] = [];
+    let changeOnce = true;
+    const clipboard = new ClipboardService({
+      showPasting: async (message) => {
+        shown.push([message, session.sheet.nodes.length]);
+        if (changeOnce) {
+          changeOnce = false;
+          session.applyBatch([{ type: 'node.setTitle', sheetId: session.sheetId, nodeId: 'a', title: 'Edited meanwhile' }]);
+        }
+      },
+    });
+    const lines = (count: number) => Array.from({ length: count }, (_, i) => `t${i}`).join('\n');
+    expect(await clipboard.pasteText(session, 'r', lines(LONG_PASTE_TOPICS - 1))).toMatchObject({ ok: true });
+    expect(shown).toEqual([]);
+    expect(await clipboard.pasteText(session, 'a', lines(LONG_PASTE_TOPICS))).toMatchObject({ ok: true });
+    // Nothing is written before the notice; the change made meanwhile leads to a second plan.
+    const before = 2 + LONG_PASTE_TOPICS - 1;
+    expect(shown).toEqual([
+      [`正在粘贴 ${LONG_PASTE_TOPICS} 个主题…`, before],
+      [`正在粘贴 ${LONG_PASTE_TOPICS} 个主题…`, before],
+    ]);
+    expect(session.kernel.getNode(session.sheetId, 'a')).toMatchObject({ title: 'Edited meanwhile' });
+    expect(titles(session, 'a')).toHaveLength(LONG_PASTE_TOPICS);
   });
 
   it('pastes clipboard images onto the topic, and text when the image read is refused or finds none', async () => {

@@ -36,6 +36,43 @@ describe('editor session on the CRDT kernel', () => {
     expect(JSON.stringify(s.sheet.nodes)).toBe(end);
   });
 
+  it('a 10,000-topic paste undoes and redoes in one step and merges with a concurrent edit from another device', async () => {
+    const TOPICS = 10_000;
+    const kernel = LoroKernel.fromPortable(documentOf('r: a'));
+    const other = kernel.fork();
+    const lineage = kernel.getLineage();
+    const exchange = (from: LoroKernel, to: LoroKernel, since: Uint8Array) => expect(to.importUpdates(from.exportUpdates(since), { lineage })).toMatchObject({ ok: true });
+    const s = new EditorSession(kernel, { ids: counterIds() });
+    const base = kernel.exportVersionVector();
+    const text = Array.from({ length: TOPICS }, (_, i) => `${'\t'.repeat(i === 0 ? 0 : 1 + (i % 3))}t${i}`).join('\n');
+    expect(await new ClipboardService().pasteText(s, 'a', text)).toMatchObject({ ok: true });
+    expect(other.apply({ type: 'node.setTitle', sheetId: s.sheetId, nodeId: 'r', title: 'Renamed elsewhere' }).ok).toBe(true);
+    exchange(kernel, other, base);
+    exchange(other, kernel, base);
+    const pasted = kernel.toPortable();
+    expect(other.toPortable()).toEqual(pasted);
+    expect(pasted.sheets[0]!.nodes).toHaveLength(TOPICS + 2);
+    expect(kernel.getNode(s.sheetId, 'r')?.title).toBe('Renamed elsewhere');
+
+    const merged = other.exportVersionVector();
+    expect(s.undo().ok).toBe(true);
+    expect(s.sheet.nodes.map((node) => node.id)).toEqual(['r', 'a']);
+    expect(s.canUndo()).toBe(false);
+    exchange(kernel, other, merged);
+    expect(other.toPortable()).toEqual(kernel.toPortable());
+    expect(other.getNode(s.sheetId, 'r')?.title).toBe('Renamed elsewhere');
+
+    const undone = other.exportVersionVector();
+    expect(s.redo().ok).toBe(true);
+    expect(s.sheet.nodes).toHaveLength(TOPICS + 2);
+    exchange(kernel, other, undone);
+    expect(other.toPortable().sheets[0]!.nodes).toEqual(kernel.toPortable().sheets[0]!.nodes);
+    expect(kernel.toPortable().sheets[0]!.nodes).toEqual(pasted.sheets[0]!.nodes);
+    kernel.dispose();
+    other.dispose();
+    // Two kernels each writing and reading 10,000 topics take a while on a busy machine.
+  }, 180_000);
+
   it('a change that alters nothing records no step', () => {
     const s = session('r: a');
     expect(s.setTitle('a', 'a').ok).toBe(true);

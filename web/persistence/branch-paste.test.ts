@@ -88,7 +88,7 @@ describe('large pastes', () => {
     kernel.dispose();
   });
 
-  it('merge with another device that edited concurrently, and the paste still undoes on both', () => {
+  it('merge with another device that edited concurrently, and the paste still undoes and redoes on both', () => {
     const a = LoroKernel.fromPortable(documentWithTopics(20), { now: clock });
     const b = a.fork();
     const lineage = a.getLineage();
@@ -107,6 +107,13 @@ describe('large pastes', () => {
     expect(b.getNode(SHEET, 'p0')).toBeUndefined();
     expect(b.getNode(SHEET, 'n5')?.title).toBe('From B');
     expect(b.toPortable()).toEqual(a.toPortable());
+
+    // The redo reaches the other device as the paste again, not as a late edit of undone topics.
+    const undone = b.exportVersionVector();
+    expect(a.redo().ok).toBe(true);
+    expect(b.importUpdates(a.exportUpdates(undone), { lineage })).toMatchObject({ ok: true });
+    expect(b.toPortable()).toEqual(a.toPortable());
+    expect(b.getNode(SHEET, `p${size - 1}`)).toBeDefined();
     a.dispose();
     b.dispose();
   });

@@ -89,12 +89,17 @@ export function writePastedBranches(target: CrdtTarget, sheetId: string, branche
   const tops: [LoroTreeNode, string, number][] = [];
   // Each top goes straight to its final place: under one parent, the lower places are filled first.
   const order = branches.map((_, i) => i).sort((i, j) => branches[i]!.index - branches[j]!.index);
+  // Children per parent, read from the tree once: reading them again for each of thousands of
+  // branches under one parent would make a wrapper for every child each time.
+  const childCounts = new Map<string, number>();
   for (const i of order) {
     const branch = branches[i]!;
     const parentTree = index.byBusiness.get(branch.parentId);
     const parentHandle = parentTree === undefined ? undefined : tree.getNodeByID(parentTree);
     if (!parentHandle) throw new KernelFailure('UPDATE_INVALID', COMMAND_NOT_COMMITTED);
-    const at = Math.min(branch.index, parentHandle.children()?.length ?? 0);
+    const count = childCounts.get(branch.parentId) ?? parentHandle.children()?.length ?? 0;
+    childCounts.set(branch.parentId, count + 1);
+    const at = Math.min(branch.index, count);
     const handles = new Map<string, LoroTreeNode>();
     const top = parentHandle.createNode(at);
     tops.push([top, parentTree!, at]);

@@ -19,7 +19,7 @@ import type { ReplayLog, WriteMark, WriteRunner } from './replay-log';
 import type { TargetWriter } from './target-writer';
 import type { UndoHistory } from './undo-history';
 import { pastedEntry, placePasted, type UndoEntry } from './undo-entry';
-import { rebaselineRecords, recordHiddenSubtrees } from './visibility';
+import { dropVisibleRecords, rebaselineRecords, recordHiddenSubtrees } from './visibility';
 
 const UNDO_NOT_DONE = '撤销或重做未完成，请重试。';
 
@@ -238,6 +238,9 @@ export class LocalWrites implements WriteRunner {
     else {
       const created = target.unobserved(() => writePastedBranches(target, step.sheetId, step.branches, step.updatedAfter, ORIGIN.command));
       placePasted(entry, this.treeOf(step.sheetId), created);
+      // The undo's protection of the pasted topics goes with them being back: left in place,
+      // another device would take this redo for a late contribution inside undone content.
+      if (dropVisibleRecords(target.doc, target.projection)) target.commit(ORIGIN.visibility);
     }
     target.dropPlain();
   }

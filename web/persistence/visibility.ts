@@ -37,13 +37,15 @@ function hexOf(bytes: Uint8Array): string {
   return out;
 }
 
-function moveOf(tree: LoroTree, id: TreeID): string | null {
-  const move = tree.getNodeByID(id)?.getLastMoveId();
-  return move ? `${move.counter}@${move.peer}` : null;
-}
-
 function dataHash(tree: LoroTree, id: TreeID): string {
   return canonicalHash(tree.getNodeByID(id)?.data.toJSON() ?? null);
+}
+
+/** A tree node's baseline as it stands: its data hash and last move, its handle looked up once. */
+function hiddenNode(tree: LoroTree, id: TreeID): HiddenNode {
+  const handle = tree.getNodeByID(id);
+  const move = handle?.getLastMoveId();
+  return { id, hash: canonicalHash(handle?.data.toJSON() ?? null), move: move ? `${move.counter}@${move.peer}` : null };
 }
 
 /** Checks a stored record's shape; a malformed one fails with the matching message. */
@@ -99,7 +101,7 @@ function protectBranch(doc: LoroDoc, since: string, sheet: Sheet, index: SheetIn
   for (const id of ids) {
     const treeId = index.byBusiness.get(id);
     if (treeId === undefined) continue;
-    nodes.push({ id: treeId, hash: dataHash(tree, treeId), move: moveOf(tree, treeId) });
+    nodes.push(hiddenNode(tree, treeId));
   }
   const relations = (sheet.relations ?? [])
     .filter((relation) => inside.has(relation.from) || inside.has(relation.to))
@@ -155,7 +157,16 @@ export function recordHiddenSubtrees(doc: LoroDoc, before: Projection, after: Pr
       wrote = true;
     }
   }
-  // Content visible again (a redo) needs no protection any more.
+  return dropVisibleRecords(doc, after) || wrote;
+}
+
+/**
+ * Drops the records of content that is visible again in `after` (a redo): it needs no protection
+ * any more. Returns whether anything was written (the caller commits it).
+ */
+export function dropVisibleRecords(doc: LoroDoc, after: Projection): boolean {
+  const map = doc.getMap(ROOT.visibility);
+  let wrote = false;
   const liveBySheet = new Map<string, Set<string>>();
   const liveIn = (sheetId: string): Set<string> => {
     let live = liveBySheet.get(sheetId);
@@ -213,7 +224,7 @@ function refreshed(doc: LoroDoc, record: VisibilityRecord, since: string): Visib
   return {
     ...record,
     since,
-    nodes: record.nodes.map((node) => ({ id: node.id, hash: dataHash(tree, node.id), move: moveOf(tree, node.id) })),
+    nodes: record.nodes.map((node) => hiddenNode(tree, node.id)),
     relations: record.relations.map((relation) => ({
       id: relation.id,
       hash: canonicalHash(doc.getMap(entityContainer('relation', relation.id)).toJSON()),

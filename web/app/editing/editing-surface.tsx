@@ -40,6 +40,7 @@ import { SidePanel } from './side-panel';
 import { pickedFile } from './picked-file';
 import { FindBar } from './find-bar';
 import { SheetList } from './sheet-list';
+import { afterNextFrame } from '../workspace/after-next-frame';
 import './editing.css';
 
 /** What the workspace hands the editing surface. */
@@ -130,6 +131,10 @@ export function EditingSurface(props: EditingSurfaceProps) {
         system: browserClipboard(),
         store: localStorageOrUndefined(),
         confirmOmittedRelations: async (count) => window.confirm(`有 ${count} 条关系指向复制范围之外，粘贴后不会保留。继续粘贴吗？`),
+        showPasting: async (message) => {
+          made.say(message);
+          await afterNextFrame();
+        },
         pastePictures: props.pictures ? pastePictures : undefined,
       }),
       platform: platformName(),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { computeLayout } from '../structures/index';
 import type { LayoutSpec, Rect } from '../structures/index';
+import { crowdedRelations, routesDigest } from '../../test-fixtures/crowded-relations';
 import { randomLayoutNodes, seededRandom } from '../../test-fixtures/random-tree';
 import { anchorPoint } from './anchors';
 import { cubicPoint } from './cubic';
@@ -156,5 +157,18 @@ describe('routed relations start and end only in their own boxes', () => {
         expect(anchorPoint(to, r!.toSide, r!.toSlot)).toEqual(end);
       }
     }
+  });
+});
+
+describe('routes on crowded maps', () => {
+  // Digests of every route as first written; work on the router's speed must leave them unchanged.
+  it.each([
+    ['mixed, both sides', 11, 1500, 150, 'mixed', 'both', '3fbe8f07'],
+    ['near, right', 12, 1500, 150, 'near', 'right', 'e59e646f'],
+    ['mixed, left', 13, 400, 120, 'mixed', 'left', 'f5186412'],
+    ['small, no direction', 14, 60, 40, 'mixed', undefined, '8d407c99'],
+  ] as const)('are unchanged: %s', (_name, seed, topics, relations, mix, direction, digest) => {
+    const crowd = crowdedRelations(seed, topics, relations, mix);
+    expect(routesDigest(routeRelations(crowd.relations, crowd.rects, crowd.parents, direction))).toBe(digest);
   });
 });

@@ -332,6 +332,7 @@ describe('the map by mouse', () => {
     await page.keyboard.press('Enter');
     await expect.poll(selectedRelation).toBe(ids[0]);
     await page.keyboard.press('Escape');
+    await expect.poll(() => selectedTitles(page)).toEqual(['A']);
     // On the topic itself Tab still makes a child.
     await page.keyboard.press('Tab');
     await page.waitForSelector('.title-editor:focus');

@@ -37,6 +37,7 @@ export type {
   AttachmentStoreOptions,
   AttachmentWriteTracker,
   CheckpointRecord,
+  DocumentState,
   DocumentStore,
   DocumentStoreBackend,
   DocumentStoreOptions,
@@ -49,6 +50,10 @@ export type {
   UpdateToAppend,
   Watermarks,
 } from './store/index';
+/** A stored document's topic titles and tree, read straight from its CRDT state. */
+export { loadDocumentOutline } from './document-outline';
+/** A stored document's outline, its sheets and topics. */
+export type { DocumentOutline, OutlineNode, OutlineSheet } from './document-outline';
 /** How a document is opened: from which repository. */
 export type { OpenDocumentOptions } from './open-document';
 /** The document repository: catalog, loading, saving (the editing kernel too), restoring and removing. */

@@ -117,6 +117,18 @@ export function storeOverBackend(backend: StoreBackend): DocumentStore {
 
     isDocumentDeleted: (documentId) => backend.run('readonly', ['deletions'], (tx) => tx.isDeleted(documentId)),
 
+    readDocumentStates: (documentIds) =>
+      backend.run('readonly', ['deletions', 'updates'], async (tx) => {
+        // Every request is issued at once: one transaction answers them without a round trip each.
+        const states = await Promise.all(
+          documentIds.map(async (documentId) => {
+            const [deleted, localCommitted] = await Promise.all([tx.isDeleted(documentId), tx.largestSequence(documentId)]);
+            return [documentId, { deleted, localCommitted }] as const;
+          }),
+        );
+        return new Map(states);
+      }),
+
     restoreDocument: (documentId) => backend.run('readwrite', ['deletions'], (tx) => tx.unmarkDeleted(documentId)),
 
     close: () => backend.close(),

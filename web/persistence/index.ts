@@ -54,6 +54,7 @@ export type {
 export { loadDocumentOutline } from './document-outline';
 /** A stored document's outline, its sheets and topics. */
 export type { DocumentOutline, OutlineNode, OutlineSheet } from './document-outline';
+export { readAhead } from './read-ahead';
 /** How a document is opened: from which repository. */
 export type { OpenDocumentOptions } from './open-document';
 /** The document repository: catalog, loading, saving (the editing kernel too), restoring and removing. */

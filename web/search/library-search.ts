@@ -7,7 +7,7 @@
 // order exactly as if each document were searched alone. Runs in the search worker.
 
 import type { DocumentState, DocumentStore } from '../persistence/index';
-import { loadDocumentOutline } from '../persistence/index';
+import { loadDocumentOutline, readAhead } from '../persistence/index';
 import { cutText } from './cut-text';
 import type { DocumentSearchResult, SearchHit } from './search-document';
 import { HITS_PER_DOCUMENT, normaliseSearchQuery, searchDocument } from './search-document';
@@ -106,21 +106,15 @@ async function matchRound(
   cache: TitleCache | undefined,
 ): Promise<Outcome[]> {
   const outcomes: Outcome[] = [];
-  const reads = new Map<number, Promise<SearchableDocument>>();
   const live = (index: number) => {
     const state = states?.get(round[index]!);
     return state && !state.deleted ? state : undefined;
   };
-  const readAhead = (from: number) => {
-    for (let index = from; index < Math.min(round.length, from + READ_AHEAD); index += 1) {
-      const state = live(index);
-      if (reads.has(index) || !state || cache?.text(round[index]!, state.localCommitted) !== undefined) continue;
-      const reading = loadSearchable(store, round[index]!);
-      // Settled when its turn comes; a document never reached leaves no unhandled failure.
-      reading.catch(() => undefined);
-      reads.set(index, reading);
-    }
-  };
+  const reads = readAhead(round.length, READ_AHEAD, (index) => {
+    const state = live(index);
+    if (!state || cache?.text(round[index]!, state.localCommitted) !== undefined) return undefined;
+    return loadSearchable(store, round[index]!);
+  });
   let speculative = 0;
   for (let index = 0; index < round.length && speculative < budget; index += 1) {
     const documentId = round[index]!;
@@ -131,15 +125,14 @@ async function matchRound(
       cache?.forget(documentId);
       outcomes.push({ kind: 'deleted' });
     } else {
-      readAhead(index);
+      const reading = reads(index);
       try {
-        const found = await matchDocument(documentId, state.localCommitted, query, cache, () => reads.get(index) ?? loadSearchable(store, documentId));
+        const found = await matchDocument(documentId, state.localCommitted, query, cache, () => reading ?? loadSearchable(store, documentId));
         outcomes.push({ kind: 'matched', found });
         speculative += found.hits.length;
       } catch {
         outcomes.push({ kind: 'unreadable' });
       }
-      reads.delete(index);
     }
   }
   await cache?.flush();

@@ -7,7 +7,7 @@
 // order exactly as if each document were searched alone. Runs in the search worker.
 
 import type { DocumentState, DocumentStore } from '../persistence/index';
-import { loadDocumentOutline, readAhead } from '../persistence/index';
+import { loadDocumentOutline, loadLoro, readAhead } from '../persistence/index';
 import { cutText } from './cut-text';
 import type { DocumentSearchResult, SearchHit } from './search-document';
 import { HITS_PER_DOCUMENT, normaliseSearchQuery, searchDocument } from './search-document';
@@ -56,6 +56,7 @@ const NOTHING_FOUND: DocumentSearchResult = { hits: [], truncated: false };
 
 /** The stored document's outline; throws when nothing is stored or it cannot be loaded. */
 async function loadSearchable(store: DocumentStore, documentId: string): Promise<SearchableDocument> {
+  await loadLoro();
   const outline = await loadDocumentOutline(store, documentId);
   if (!outline) throw new Error('empty');
   return outline;

@@ -6,7 +6,7 @@
 // of an open document and the persistence-health registry.
 // It may import the model; it must never import the app, the canvas, editing or any DOM view.
 
-export { loadLoro } from './loro-runtime';
+export { compiledLoroModule, loadLoro, useCompiledLoro } from './loro-runtime';
 export { LoroKernel } from './loro-kernel';
 export { NO_LOCAL_CONTRIBUTION_TO_UNDO } from './undo-history';
 export { NEW_DOCUMENT_ID, openDocument } from './open-document';

@@ -2,7 +2,7 @@
 // so it never creates, migrates or overwrites a document; a status request converts old records.
 // Loaded by the worker after it has said "ready".
 
-import { createDocumentStore, loadLoro } from '../persistence/index';
+import { createDocumentStore, loadLoro, useCompiledLoro } from '../persistence/index';
 import { searchLibrary } from './library-search';
 import { openTitleCache } from './title-cache';
 import { convertStatusRecords } from './library-status';
@@ -10,7 +10,8 @@ import type { SearchRequest, StatusRequest, WorkerMessage } from './search-proto
 import { SEARCH_UNREADABLE } from './search-protocol';
 
 async function search(request: SearchRequest, post: (message: WorkerMessage) => void): Promise<void> {
-  // The engine compiles while the store and cache open; a search answered from the cache never waits for it.
+  if (request.engine) useCompiledLoro(request.engine);
+  // The engine loads while the store and cache open; a search answered from the cache never waits for it.
   loadLoro().catch(() => undefined);
   let store;
   try {

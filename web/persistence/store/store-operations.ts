@@ -120,13 +120,9 @@ export function storeOverBackend(backend: StoreBackend): DocumentStore {
     readDocumentStates: (documentIds) =>
       backend.run('readonly', ['deletions', 'updates'], async (tx) => {
         // Every request is issued at once: one transaction answers them without a round trip each.
-        const states = await Promise.all(
-          documentIds.map(async (documentId) => {
-            const [deleted, localCommitted] = await Promise.all([tx.isDeleted(documentId), tx.largestSequence(documentId)]);
-            return [documentId, { deleted, localCommitted }] as const;
-          }),
-        );
-        return new Map(states);
+        const [deleted, sequences] = await Promise.all([tx.deletedIds(), Promise.all(documentIds.map((documentId) => tx.largestSequence(documentId)))]);
+        const tombstones = new Set(deleted);
+        return new Map(documentIds.map((documentId, index) => [documentId, { deleted: tombstones.has(documentId), localCommitted: sequences[index]! }]));
       }),
 
     restoreDocument: (documentId) => backend.run('readwrite', ['deletions'], (tx) => tx.unmarkDeleted(documentId)),

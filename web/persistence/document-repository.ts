@@ -4,7 +4,7 @@
 // restores documents. Cloud sync adds its own operations on top of these.
 
 import type { Document } from '../model/index';
-import { NoderaError, cloneJson } from '../model/index';
+import { NoderaError, cloneJson, yieldToEventLoop } from '../model/index';
 import { removeDocument } from './document-removal';
 import type { DocumentSummary } from './document-summary';
 import { loadDocumentSummary } from './document-summary';
@@ -43,10 +43,6 @@ const SUMMARIES_AHEAD = 8;
 /** While the catalog loads, listeners hear of the entries after the first and then every this many. */
 const ENTRIES_PER_NOTICE = 50;
 
-/** Resolves in a later task of the event loop. */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
 const RESTORE_CHANGED = '恢复准备后本机文档已变化，请重新核对';
 const RESTORE_PENDING_SYNC = '本机仍有待同步改动，请先同步或另存副本后再恢复备份';
 const RESTORE_UNLOCKED = '当前环境无法锁定其他窗口的本机改动，请先另存副本再恢复备份';
@@ -350,7 +346,7 @@ export class DocumentRepository {
       for (const [index, item] of items.entries()) {
         catalog.keepItem(item);
         // One document at a time, each in a task of its own, so that the page stays responsive.
-        await nextTask();
+        await yieldToEventLoop();
         const summary = await summaries(index);
         if (!summary) continue;
         catalog.setEntry(summary);

@@ -35,6 +35,8 @@ export async function openBenchPage(folder: URL): Promise<BenchPage> {
     base: './',
     logLevel: 'error',
     build: { outDir, emptyOutDir: true, target: 'es2022', assetsInlineLimit: 0, chunkSizeWarningLimit: 100_000 },
+    // Module workers are built as the application builds them, with their lazily loaded parts split off.
+    worker: { format: 'es' },
   });
   const { server, url } = (await startStaticServer({ root: outDir })) as { server: Server; url: string };
   const context = await chromium.launchPersistentContext(profile, BENCH_CHROMIUM);

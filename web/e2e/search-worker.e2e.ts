@@ -56,4 +56,15 @@ describe('search worker', () => {
     // Again, now from the title cache: the same answer.
     expect((await run('Topic 1', ['deleted', 'missing', 'd5'])).result).toEqual(result);
   });
+
+  it('finds an edit made after an earlier search, which had cached the old titles', async () => {
+    const before = await run('Topic 7', ['d4']);
+    expect(before.result!.matches).toEqual([['d4', 1]]);
+    await page.evaluate(() =>
+      (window as unknown as { searchWorker: { retitle(id: string, from: string, to: string): Promise<void> } }).searchWorker.retitle('d4', 'Topic 7', '季度计划的中段文字'),
+    );
+    expect((await run('计划的中段', ['d4'])).result!.matches).toEqual([['d4', 1]]);
+    expect((await run('Topic 7', ['d4'])).result!.matches).toEqual([]);
+    expect(errors).toEqual([]);
+  });
 });

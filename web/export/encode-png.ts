@@ -6,7 +6,7 @@
 import { Crc32 } from '../formats';
 import { EXPORT_CANCELLED } from './run-export';
 import type { ExportFailure } from './scope-document';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 import { openZlibWriter } from './zlib-stream';
 
 /** How the encoder reports and stops: a cancellation signal and a progress callback (rows done, all rows). */

@@ -12,7 +12,7 @@ import { blankRaster, clearRows, parseColour } from './raster-pixels';
 import { EXPORT_CANCELLED } from './run-export';
 import type { ExportFailure, ExportScope } from './scope-document';
 import { shapeTitles } from './shape-titles';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 
 /** What a picture export reports while it runs: the stage, and how far it is of how much. */
 export type ExportProgress = (stage: 'drawing' | 'encoding', done: number, total: number) => void;

@@ -14,7 +14,7 @@ import { shortestNumber as n } from './shortest-number';
 import { SvgGlyphText } from './svg-glyph-text';
 import { svgAttribute as attr, svgPaint as paint } from './svg-paint';
 import { escapeXml } from './xml-escape';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 
 /** A written SVG document: its text, its UTF-8 bytes and its size in user units. */
 export type SvgExportResult = { ok: true; text: string; bytes: Uint8Array; width: number; height: number } | ExportFailure;

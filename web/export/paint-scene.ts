@@ -16,7 +16,7 @@ import { drawFontLabel } from './draw-font-label';
 import { paintLine, paintCurve, dashPair } from './raster-lines';
 import { blendPixel, colourText, parseColour, type Raster, type Rgba } from './raster-pixels';
 import { paintBox, paintPlate } from './raster-shapes';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 
 type Rgb = readonly [number, number, number];
 

@@ -7,7 +7,7 @@ import { buildSheetScene, sceneTooLargeMessage, type ExportScene, type SceneMeas
 import type { ExportFailure, ExportScope } from './scope-document';
 import { EXPORT_CANCELLED } from './run-export';
 import { moveScene } from './move-scene';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 
 /** The budgets and inputs of scene planning. */
 export interface PlanOptions {

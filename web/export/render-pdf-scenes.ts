@@ -11,7 +11,7 @@ import { SCENE_FALLBACKS as FALLBACK, parseHexColour, parseRgbFunction, type Rgb
 import { bracketPath, cubicPath, roundedRectPath } from './scene-paths';
 import { sceneTexts } from './scene-texts';
 import type { ExportFailure } from './scope-document';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 
 /** A written PDF: its bytes and the largest page width and height, rounded up. */
 export type PdfExportResult = { ok: true; bytes: Uint8Array; width: number; height: number } | ExportFailure;

@@ -5,7 +5,7 @@
 import { textWidth, type ExportFont } from '../layout';
 import type { Document } from '../model';
 import type { ExportScope } from './scope-document';
-import { yieldToEventLoop } from './yield-to-event-loop';
+import { yieldToEventLoop } from '../model/index';
 
 // Titles shaped between two turns of the event loop: a cold title costs about half a millisecond.
 const TITLES_PER_BATCH = 64;

@@ -169,3 +169,4 @@ export { THEME_PRESETS, findThemePreset } from './theme-presets';
 export type { ThemePreset } from './theme-presets';
 export { chooseThemePreset, presetSwatch, themeWithLineShape } from './style-picker';
 export type { PresetSwatch, ThemeChoice } from './style-picker';
+export { yieldToEventLoop } from './yield-to-event-loop';

@@ -4,7 +4,7 @@
 // restores documents. Cloud sync adds its own operations on top of these.
 
 import type { Document } from '../model/index';
-import { NoderaError, cloneJson } from '../model/index';
+import { NoderaError, cloneJson, yieldToEventLoop } from '../model/index';
 import { removeDocument } from './document-removal';
 import type { DocumentSummary } from './document-summary';
 import { loadDocumentSummary } from './document-summary';
@@ -35,15 +35,14 @@ import { memoryOf, withDocumentWrite } from './repository-context';
 import type { DocumentStore, LoadedDocument } from './store/index';
 import { loadStoredDocument } from './store/index';
 import { importStoredUpdates } from './stored-update-import';
+import { readAhead } from './read-ahead';
 
 const ID_CHANGED = '更新不能改变文档 ID';
+/** Documents whose summaries are read ahead of the one being listed. */
+const SUMMARIES_AHEAD = 8;
 /** While the catalog loads, listeners hear of the entries after the first and then every this many. */
 const ENTRIES_PER_NOTICE = 50;
 
-/** Resolves in a later task of the event loop. */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
 const RESTORE_CHANGED = '恢复准备后本机文档已变化，请重新核对';
 const RESTORE_PENDING_SYNC = '本机仍有待同步改动，请先同步或另存副本后再恢复备份';
 const RESTORE_UNLOCKED = '当前环境无法锁定其他窗口的本机改动，请先另存副本再恢复备份';
@@ -329,33 +328,43 @@ export class DocumentRepository {
 
   private async loadCatalog(): Promise<HydrateResult> {
     const { store, catalog } = this.context;
+    // The store is listed while the engine loads and the catalog's own items are read first.
+    const storedIds = store.listDocumentIds();
+    storedIds.catch(() => undefined);
     // Documents are read through the engine: without it loaded every one would be skipped as unreadable.
     await loadLoro();
-    const considered: Array<{ item: CatalogItem; fromStore: boolean }> = [];
     const listed = new Set<string>();
+    const fromCatalog: CatalogItem[] = [];
     for (const item of catalog.storedItems()) {
       if (listed.has(item.documentId) || catalog.isDeleted(item.documentId)) continue;
       listed.add(item.documentId);
-      considered.push({ item, fromStore: false });
-    }
-    for (const documentId of await store.listDocumentIds()) {
-      if (listed.has(documentId) || catalog.isDeleted(documentId)) continue;
-      considered.push({ item: { documentId, isBuiltinExample: false, isCloud: false, cloudStateInferred: true }, fromStore: true });
+      fromCatalog.push(item);
     }
     let recoveredCount = 0;
-    for (const { item, fromStore } of considered) {
-      catalog.keepItem(item);
-      // One document at a time, each in a task of its own, so that the page stays responsive.
-      await nextTask();
-      const summary = await this.summary(item.documentId).catch(() => null);
-      if (!summary) continue;
-      catalog.setEntry(summary);
-      recoveredCount += 1;
-      if (fromStore) await catalog.persist(item.documentId);
-      // The library draws its first rows as soon as some are known, and follows as more arrive.
-      if (recoveredCount % ENTRIES_PER_NOTICE === 1) catalog.notify();
+    const take = async (items: readonly CatalogItem[], fromStore: boolean) => {
+      const summaries = readAhead(items.length, SUMMARIES_AHEAD, (index) => this.summary(items[index]!.documentId).catch(() => null));
+      for (const [index, item] of items.entries()) {
+        catalog.keepItem(item);
+        // One document at a time, each in a task of its own, so that the page stays responsive.
+        await yieldToEventLoop();
+        const summary = await summaries(index);
+        if (!summary) continue;
+        catalog.setEntry(summary);
+        recoveredCount += 1;
+        if (fromStore) await catalog.persist(item.documentId);
+        // The library draws its first rows as soon as some are known, and follows as more arrive.
+        if (recoveredCount % ENTRIES_PER_NOTICE === 1) catalog.notify();
+      }
+    };
+    await take(fromCatalog, false);
+    const fromStore: CatalogItem[] = [];
+    for (const documentId of await storedIds) {
+      if (listed.has(documentId) || catalog.isDeleted(documentId)) continue;
+      fromStore.push({ documentId, isBuiltinExample: false, isCloud: false, cloudStateInferred: true });
     }
-    if (considered.length > 0) catalog.notify();
-    return { catalogCount: considered.length, recoveredCount };
+    await take(fromStore, true);
+    const considered = fromCatalog.length + fromStore.length;
+    if (considered > 0) catalog.notify();
+    return { catalogCount: considered, recoveredCount };
   }
 }

@@ -6,7 +6,7 @@
 // of an open document and the persistence-health registry.
 // It may import the model; it must never import the app, the canvas, editing or any DOM view.
 
-export { loadLoro } from './loro-runtime';
+export { compiledLoroModule, loadLoro, useCompiledLoro } from './loro-runtime';
 export { LoroKernel } from './loro-kernel';
 export { NO_LOCAL_CONTRIBUTION_TO_UNDO } from './undo-history';
 export { NEW_DOCUMENT_ID, openDocument } from './open-document';
@@ -37,6 +37,7 @@ export type {
   AttachmentStoreOptions,
   AttachmentWriteTracker,
   CheckpointRecord,
+  DocumentState,
   DocumentStore,
   DocumentStoreBackend,
   DocumentStoreOptions,
@@ -49,6 +50,11 @@ export type {
   UpdateToAppend,
   Watermarks,
 } from './store/index';
+/** A stored document's topic titles and tree, read straight from its CRDT state. */
+export { loadDocumentOutline } from './document-outline';
+/** A stored document's outline, its sheets and topics. */
+export type { DocumentOutline, OutlineNode, OutlineSheet } from './document-outline';
+export { readAhead } from './read-ahead';
 /** How a document is opened: from which repository. */
 export type { OpenDocumentOptions } from './open-document';
 /** The document repository: catalog, loading, saving (the editing kernel too), restoring and removing. */

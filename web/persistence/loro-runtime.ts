@@ -25,13 +25,34 @@ async function loadForNode(): Promise<LoroModule> {
   return (await import(/* @vite-ignore */ specifier)) as LoroModule;
 }
 
+let compiled: Promise<WebAssembly.Module> | undefined;
+let given: WebAssembly.Module | undefined;
+
+async function compile(): Promise<WebAssembly.Module> {
+  const { default: wasmUrl } = await import('loro-crdt/web/loro_wasm_bg.wasm?url');
+  try {
+    return await WebAssembly.compileStreaming(fetch(wasmUrl));
+  } catch {
+    // A server that does not label the bytes as WebAssembly: compiled from the whole body instead.
+    return WebAssembly.compile(await (await fetch(wasmUrl)).arrayBuffer());
+  }
+}
+
+/** The engine's WebAssembly module, compiled once per page or worker; a worker given it need not compile it again. */
+export function compiledLoroModule(): Promise<WebAssembly.Module> {
+  compiled ??= given ? Promise.resolve(given) : compile();
+  compiled.catch(() => (compiled = undefined));
+  return compiled;
+}
+
+/** Makes the engine's later load instantiate `module`, compiled elsewhere, instead of compiling it. */
+export function useCompiledLoro(module: WebAssembly.Module): void {
+  given = module;
+}
+
 async function loadForPage(): Promise<LoroModule> {
-  const [{ default: init }, { default: wasmUrl }, web] = await Promise.all([
-    import('loro-crdt/web/loro_wasm.js'),
-    import('loro-crdt/web/loro_wasm_bg.wasm?url'),
-    import('loro-crdt/web'),
-  ]);
-  await init({ module_or_path: wasmUrl });
+  const [{ default: init }, web, module] = await Promise.all([import('loro-crdt/web/loro_wasm.js'), import('loro-crdt/web'), compiledLoroModule()]);
+  await init({ module_or_path: module });
   return web as unknown as LoroModule;
 }
 

@@ -51,7 +51,7 @@ export function matchesLineage(lineage: Lineage, candidate: unknown): boolean {
 }
 
 /** Active ids in list order: the order list filtered by the live flags, checked both ways. */
-function activeOrder(order: unknown, flags: Record<string, unknown>): string[] {
+export function activeOrder(order: unknown, flags: Record<string, unknown>): string[] {
   if (!Array.isArray(order) || order.some((id) => typeof id !== 'string')) broken('Loro 顺序表损坏');
   const active: string[] = [];
   const seen = new Set<string>();

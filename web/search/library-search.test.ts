@@ -3,7 +3,7 @@ import { loadLoro } from '../persistence/index';
 import { connectionTo, newMachine, openWindow } from '../test-fixtures/repository-windows';
 import { documentWithTopics } from '../test-fixtures/topic-documents';
 import { searchLibrary } from './library-search';
-import { isCachedTitles, type SearchableDocument, type TitleCache } from './title-cache';
+import { isCachedOutline, titlesText, type SearchableDocument, type TitleCache } from './title-cache';
 
 beforeAll(async () => {
   await loadLoro();
@@ -33,10 +33,14 @@ describe('searchLibrary', () => {
 
   it('drops a document deleted while it is searched and lists unreadable ones, cut and at most 50', async () => {
     const machine = await machineWith(2, 3);
-    let checks = 0;
-    // The second deletion check of d0 (after matching) finds it deleted.
+    let reads = 0;
+    // The second read of the states (after matching) finds d0 deleted.
     const store = connectionTo(machine.store, {
-      isDocumentDeleted: async (id) => id === 'd0' && ++checks === 2,
+      readDocumentStates: async (ids) => {
+        const states = await machine.store.readDocumentStates(ids);
+        if (++reads === 2) states.set('d0', { ...states.get('d0')!, deleted: true });
+        return states;
+      },
     });
     const missing = Array.from({ length: 55 }, (_, i) => `gone-${i}`);
     const long = `x${'𠀀'.repeat(150)}`;
@@ -58,9 +62,16 @@ describe('searchLibrary', () => {
   it('reads titles from the cache while the stored version holds, reloads after a write, and never for a deleted document', async () => {
     const machine = await machineWith(2, 3);
     const kept = new Map<string, { version: number; document: SearchableDocument }>();
+    let outlinesRead = 0;
     const cache: TitleCache = {
-      get: async (id, version) => (kept.get(id)?.version === version ? kept.get(id)!.document : undefined),
-      put: async (id, version, document) => void kept.set(id, { version, document }),
+      text: (id, version) => (kept.get(id)?.version === version ? titlesText(kept.get(id)!.document) : undefined),
+      outline: async (id, version) => {
+        outlinesRead += 1;
+        return kept.get(id)?.version === version ? kept.get(id)!.document : undefined;
+      },
+      put: (id, version, document) => void kept.set(id, { version, document }),
+      forget: (id) => void kept.delete(id),
+      flush: async () => undefined,
       close: () => undefined,
     };
     let loads = 0;
@@ -70,25 +81,42 @@ describe('searchLibrary', () => {
         loads += 1;
         return machine.store.listUpdatesAfter(id, sequence);
       },
-      isDocumentDeleted: async (id) => deleted && id === 'd1',
+      readDocumentStates: async (ids) => {
+        const states = await machine.store.readDocumentStates(ids);
+        if (deleted) states.set('d1', { ...states.get('d1')!, deleted: true });
+        return states;
+      },
     });
     const search = async (query: string) => [...(await searchLibrary(store, query, ['d0', 'd1'], undefined, undefined, cache)).matches.keys()];
     expect(await search('Topic 2')).toEqual(['d0', 'd1']);
     const coldLoads = loads;
     expect(await search('Topic 1')).toEqual(['d0', 'd1']);
     expect(loads).toBe(coldLoads);
+    // A text without the query needs no outline.
+    const outlinesBefore = outlinesRead;
+    expect(await search('不在任何标题里')).toEqual([]);
+    expect(outlinesRead).toBe(outlinesBefore);
     await openWindow(machine).update('d0', (document) => ({ ...document, sheets: [{ ...document.sheets[0]!, nodes: document.sheets[0]!.nodes.map((n) => ({ ...n, title: n.title === 'Topic 1' ? '改名' : n.title })) }] }));
     expect(await search('Topic 1')).toEqual(['d1']);
+    expect(await search('改名')).toEqual(['d0']);
     expect(loads).toBeGreaterThan(coldLoads);
     deleted = true;
     expect(await search('Topic')).toEqual(['d0']);
+    expect(kept.has('d1')).toBe(false);
+  });
+
+  it('matches a cached text exactly as titles one by one, whatever the letter case around the line breaks', () => {
+    // A final capital sigma lower-cases by what follows it: the line break must end the word as the title's end does.
+    const document: SearchableDocument = { sheets: [{ id: 's', title: 'S', nodes: ['ΟΔΟΣ', 'ΑΒ', 'İstanbul'].map((title, i) => ({ id: `n${i}`, title, children: [] })) }] };
+    const text = titlesText(document).toLocaleLowerCase();
+    for (const node of document.sheets[0]!.nodes) expect(text).toContain(node.title.toLocaleLowerCase());
   });
 
   it('takes only well-formed cache records', () => {
     const good = { documentId: 'd', version: 3, sheets: [{ id: 's', title: 'S', nodes: [{ id: 'n', title: 'N', children: [] }] }] };
-    expect(isCachedTitles(good)).toBe(true);
+    expect(isCachedOutline(good)).toBe(true);
     for (const bad of [null, { ...good, version: '3' }, { ...good, sheets: [{ id: 's', title: 'S', nodes: [{ id: 'n', title: 7, children: [] }] }] }]) {
-      expect(isCachedTitles(bad)).toBe(false);
+      expect(isCachedOutline(bad)).toBe(false);
     }
   });
 });

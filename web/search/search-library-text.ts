@@ -1,7 +1,9 @@
 // The library's content search: one background worker per search, refused before it starts for a
 // query over 256 characters.
 
+import { compiledLoroModule } from '../persistence/index';
 import type { LibrarySearchResult } from './library-search';
+import type { SearchRequest } from './search-protocol';
 import { CALLER_MESSAGES, SearchFailure, exchangeWithWorker, type SearchWorker } from './worker-exchange';
 
 /** The longest query searched. */
@@ -17,7 +19,9 @@ export async function searchLibraryText(
   start?: () => SearchWorker,
 ): Promise<LibrarySearchResult> {
   if (query.length > MAX_QUERY_LENGTH) throw new SearchFailure(CALLER_MESSAGES.queryTooLong);
-  const request = { kind: 'search' as const, databaseName, query, documentIds: [...new Set(documentIds)] };
+  // The page's compiled engine goes with the request; without one the worker compiles its own.
+  const engine = await compiledLoroModule().catch(() => undefined);
+  const request: SearchRequest = { kind: 'search', databaseName, query, documentIds: [...new Set(documentIds)], ...(engine ? { engine } : {}) };
   const answer = await exchangeWithWorker(request, { signal, onProgress, start });
   if (answer.kind !== 'result') throw new SearchFailure(CALLER_MESSAGES.protocol);
   return answer.result;

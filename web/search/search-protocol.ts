@@ -11,6 +11,8 @@ export interface SearchRequest {
   databaseName: string;
   query: string;
   documentIds: string[];
+  /** The engine compiled by the caller, so that the worker does not compile it again. */
+  engine?: WebAssembly.Module;
 }
 
 /** A conversion of older status records (storage key → stored text) for `documentIds`. */

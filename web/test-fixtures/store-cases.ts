@@ -287,6 +287,15 @@ export const storeCases: StoreCase[] = [
       await store.deleteDocument('doc');
       check(await store.isDocumentDeleted('doc'), 'tombstone');
       check(!(await store.isDocumentDeleted('kept')), 'no tombstone on the other document');
+      checkEqual(
+        [...(await store.readDocumentStates(['kept', 'doc', 'never']))],
+        [
+          ['kept', { deleted: false, localCommitted: 1 }],
+          ['doc', { deleted: true, localCommitted: 0 }],
+          ['never', { deleted: false, localCommitted: 0 }],
+        ],
+        'states read together',
+      );
       checkEqual(await store.listDocumentIds(), ['kept'], 'ids after deletion');
       const writes: Array<[string, () => Promise<unknown>]> = [
         ['append', () => store.appendUpdate(update('doc', bytesOf(4)))],

@@ -12,6 +12,7 @@ import type {
   UpdateRecord,
   UpdateToAppend,
   Watermarks,
+  DocumentState,
 } from './store-records';
 
 /** The durable, append-only store of local documents. */
@@ -48,6 +49,8 @@ export interface DocumentStore {
   deleteDocument(documentId: string): Promise<void>;
   /** Whether the document carries a tombstone. */
   isDocumentDeleted(documentId: string): Promise<boolean>;
+  /** Each document's tombstone and largest sequence, read together in one transaction. */
+  readDocumentStates(documentIds: readonly string[]): Promise<Map<string, DocumentState>>;
   /** Removes the tombstone, so that the document can be written again. */
   restoreDocument(documentId: string): Promise<void>;
   /** Closes the backend's connection; a later call opens it again. */

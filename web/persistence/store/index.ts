@@ -8,6 +8,7 @@ export type {
   AIApplicationRecord,
   AIApplicationResult,
   CheckpointRecord,
+  DocumentState,
   OutboxEntry,
   OutboxPromotion,
   UpdateRecord,

@@ -117,6 +117,14 @@ export function storeOverBackend(backend: StoreBackend): DocumentStore {
 
     isDocumentDeleted: (documentId) => backend.run('readonly', ['deletions'], (tx) => tx.isDeleted(documentId)),
 
+    readDocumentStates: (documentIds) =>
+      backend.run('readonly', ['deletions', 'updates'], async (tx) => {
+        // Every request is issued at once: one transaction answers them without a round trip each.
+        const [deleted, sequences] = await Promise.all([tx.deletedIds(), Promise.all(documentIds.map((documentId) => tx.largestSequence(documentId)))]);
+        const tombstones = new Set(deleted);
+        return new Map(documentIds.map((documentId, index) => [documentId, { deleted: tombstones.has(documentId), localCommitted: sequences[index]! }]));
+      }),
+
     restoreDocument: (documentId) => backend.run('readwrite', ['deletions'], (tx) => tx.unmarkDeleted(documentId)),
 
     close: () => backend.close(),

@@ -34,6 +34,12 @@ export interface CheckpointRecord {
 }
 
 /** How far a document is committed here and confirmed by the cloud. */
+/** What a batch read tells of one document: whether it carries a tombstone and its largest stored sequence. */
+export interface DocumentState {
+  deleted: boolean;
+  localCommitted: number;
+}
+
 export interface Watermarks {
   /** The largest stored sequence; 0 when nothing is committed. */
   localCommitted: number;

@@ -90,6 +90,40 @@ describe('archive reader', () => {
     expect(extractArchive(buildZip(entries), IMPORT_LIMITS)).toMatchObject({ ok: false, code: 'archive-corrupt' });
   });
 
+  describe('a DEFLATE stream of stored blocks, as written for incompressible data', () => {
+    /** Stored blocks holding `pieces` in turn; the last is final unless `final` is false. */
+    const storedBlocks = (pieces: Uint8Array[], { final = true } = {}) => {
+      const out: number[] = [];
+      pieces.forEach((piece, i) => {
+        const length = piece.length;
+        const check = ~length & 0xffff;
+        out.push(final && i === pieces.length - 1 ? 1 : 0, length & 0xff, length >>> 8, check & 0xff, check >>> 8, ...piece);
+      });
+      return new Uint8Array(out);
+    };
+    const [first, second] = [varied(70_000).subarray(0, 65_535), varied(300)];
+    const whole = new Uint8Array([...first, ...second]);
+
+    it('reads stored blocks, and a stored block followed by compressed ones', () => {
+      expect(extractArchive(buildZip([{ name: 'a', data: whole, body: storedBlocks([first, second]) }]), IMPORT_LIMITS)).toMatchObject({
+        ok: true,
+        entries: [{ path: 'a', data: whole }],
+      });
+      const mixed = new Uint8Array([...storedBlocks([first], { final: false }), ...deflateSync(second)]);
+      expect(extractArchive(buildZip([{ name: 'a', data: whole, body: mixed }]), IMPORT_LIMITS)).toMatchObject({ ok: true, entries: [{ path: 'a', data: whole }] });
+    });
+
+    it.each([
+      ['more than it declares', { body: storedBlocks([first, second]), size: first.length }],
+      ['less than it declares', { body: storedBlocks([first]), size: whole.length }],
+      ['a wrong CRC', { body: storedBlocks([first, second]), crc: 1 }],
+      ['no final block', { body: storedBlocks([first, second], { final: false }) }],
+      ['a block cut short', { body: storedBlocks([first, second]).subarray(0, 65_700) }],
+    ] as [string, Partial<RawEntry>][])('refuses one holding %s as corrupt', (_, change) => {
+      expect(extractArchive(buildZip([{ name: 'a', data: whole, ...change }]), IMPORT_LIMITS)).toMatchObject({ ok: false, code: 'archive-corrupt' });
+    });
+  });
+
   it('refuses ZIP64 markers, trailing junk, short files, and split archives', () => {
     const one: RawEntry[] = [{ name: 'a', data: text('x') }];
     expect(listArchive(buildZip(one, { totalEntries: 0xffff }), IMPORT_LIMITS)).toEqual({

@@ -211,7 +211,49 @@ class InflateStop {
   constructor(readonly failure: ArchiveFailure) {}
 }
 
+/**
+ * A DEFLATE stream made only of stored blocks (what a compressor writes for photographs and other
+ * incompressible data), copied straight out under the same checks as inflating it: the inflater,
+ * fed in small pieces, copies a stored block's pending input again on every piece. Answers null
+ * when any block is compressed or the stream is not well formed, and the inflater reads it instead.
+ */
+function copyStoredBlocks(
+  bytes: Uint8Array,
+  entry: DirectoryEntry,
+  start: number,
+  limits: ArchiveLimits,
+  inflatedBefore: number,
+): { data: Uint8Array; inflated: number } | ArchiveFailure | null {
+  const end = start + entry.compressedSize;
+  const blocks: number[] = [];
+  let total = 0;
+  for (let at = start; ; ) {
+    if (at + 5 > end) return null;
+    const header = bytes[at]!;
+    const length = u16(bytes, at + 1);
+    if (((header >>> 1) & 3) !== 0 || (length ^ u16(bytes, at + 3)) !== 0xffff || at + 5 + length > end) return null;
+    blocks.push(at + 5, length);
+    total += length;
+    at += 5 + length;
+    if ((header & 1) !== 0) break;
+  }
+  if (total !== entry.size) return corrupt();
+  if (inflatedBefore + total > limits.maxUncompressedBytes) return fail('archive-too-large', `解压总量超过上限 ${limits.maxUncompressedBytes} 字节`);
+  const data = new Uint8Array(entry.size);
+  const crc = new Crc32();
+  let produced = 0;
+  for (let i = 0; i < blocks.length; i += 2) {
+    const block = bytes.subarray(blocks[i]!, blocks[i]! + blocks[i + 1]!);
+    data.set(block, produced);
+    crc.update(block);
+    produced += block.length;
+  }
+  return crc.digest() === entry.crc ? { data, inflated: produced } : corrupt();
+}
+
 function inflateEntry(bytes: Uint8Array, entry: DirectoryEntry, start: number, limits: ArchiveLimits, inflatedBefore: number): { data: Uint8Array; inflated: number } | ArchiveFailure {
+  const stored = copyStoredBlocks(bytes, entry, start, limits, inflatedBefore);
+  if (stored !== null) return stored;
   const data = new Uint8Array(entry.size);
   const crc = new Crc32();
   let produced = 0;

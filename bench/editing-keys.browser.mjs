@@ -4,7 +4,7 @@
 // map. Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
 import { startStaticServer } from '../scripts/serve.mjs';
-import { createSibling, open, typeCharacters } from './editor-steps.mjs';
+import { createChild, open, typeCharacters } from './editor-steps.mjs';
 import { mapTitleDrawn } from './map-title-drawn.mjs';
 
 const SIZES = (process.env.EDITING_BENCH_SIZES ?? '100,1000,10000').split(',').map(Number);
@@ -60,7 +60,7 @@ try {
     await open(page, url, n);
     const creates = [];
     for (let r = 0; r < ROUNDS; r++) {
-      creates.push(await createSibling(page));
+      creates.push(await createChild(page));
       // Esc takes the untouched topic back and returns to the selected topic.
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => document.querySelector('.title-editor').style.display === 'none');

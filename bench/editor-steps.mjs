@@ -9,7 +9,7 @@ export async function open(page, base, n) {
 }
 
 /** Tab on the selected root, then wait for the frame that shows the new topic being edited. */
-export async function createSibling(page) {
+export async function createChild(page) {
   return page.evaluate(
     () =>
       new Promise((done) => {

@@ -5,6 +5,8 @@
 // topic is drawn with its title editor. Needs `npm run build` first. Prints figures; never fails
 // on a time.
 import type { Server } from 'node:http';
+// @ts-expect-error -- a plain ES module without type declarations
+import { createChild } from './editor-steps.mjs';
 import { BENCH_CHROMIUM } from './chromium-page';
 import { chromium, type Page } from 'playwright-core';
 import { it } from 'vitest';
@@ -131,21 +133,7 @@ async function dropTime(page: Page): Promise<number> {
 /** Tab on the selected root until the new topic is drawn with its title editor focused. */
 async function tabTime(page: Page): Promise<number> {
   await page.locator(`${MAP} [data-node-id="g-0"]`).click();
-  const time = await page.evaluate(
-    () =>
-      new Promise<number>((done) => {
-        const before = new Set([...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].map((e) => e.getAttribute('data-node-id')));
-        const start = performance.now();
-        document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', code: 'Tab', bubbles: true, cancelable: true }));
-        const check = () => {
-          const editor = document.querySelector<HTMLInputElement>('.title-editor');
-          const fresh = [...document.querySelectorAll('[data-view="mindmap"] [data-node-id]')].some((e) => !before.has(e.getAttribute('data-node-id')));
-          if (fresh && editor && document.activeElement === editor && editor.style.display !== 'none') done(performance.now() - start);
-          else requestAnimationFrame(check);
-        };
-        requestAnimationFrame(check);
-      }),
-  );
+  const time = (await createChild(page)) as number;
   await page.keyboard.press('Escape');
   return time;
 }

@@ -8,7 +8,7 @@ import type { Server } from 'node:http';
 import { it } from 'vitest';
 import { openBenchPage } from './chromium-page';
 // @ts-expect-error -- a plain ES module without type declarations
-import { createSibling, open, typeCharacters } from './editor-steps.mjs';
+import { createChild, open, typeCharacters } from './editor-steps.mjs';
 import { median } from './measure';
 // @ts-expect-error -- a plain ES module without type declarations
 import { startStaticServer } from '../scripts/serve.mjs';
@@ -44,7 +44,7 @@ async function ours(page: Page, base: string, n: number): Promise<Figures> {
   await open(page, base, n);
   const adds: number[] = [];
   for (let i = 0; i < STEPS; i++) {
-    adds.push((await createSibling(page)) as number);
+    adds.push((await createChild(page)) as number);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => (document.querySelector('.title-editor') as HTMLElement).style.display === 'none');
   }

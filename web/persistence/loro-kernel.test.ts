@@ -122,6 +122,26 @@ describe('commands', () => {
     kernel.dispose();
   });
 
+  it('takes a just-created topic back as a deletion, equal to the plain result and to a reopened snapshot', () => {
+    const kernel = open(12);
+    const plain = DocumentKernel.fromPortable(documentWithTopics(12), { now: clock });
+    const commands: Command[] = [
+      { type: 'node.createChild', sheetId: 'sheet-1', parentId: 'n3', newNodeId: 'x', title: '', index: 0 },
+      { type: 'node.cancelLocalCreate', sheetId: 'sheet-1', nodeId: 'x', outbound: 'never_outbound', hasTypedInCreateSession: false },
+    ];
+    for (const command of commands) {
+      const outcome = kernel.apply(command);
+      expect(outcome).toMatchObject({ ok: true });
+      plain.apply(command);
+      expect(kernel.toPortableReadonly()).toEqual(plain.toPortable());
+    }
+    const reopened = LoroKernel.fromSnapshot(kernel.exportSnapshot());
+    expect(reopened.toPortable()).toEqual(kernel.toPortable());
+    expect(kernel.getNode('sheet-1', 'x')).toBeUndefined();
+    kernel.dispose();
+    reopened.dispose();
+  });
+
   it('keeps tree identity when a node moves', () => {
     const kernel = open(30);
     const before = kernel.exportVersionVector();

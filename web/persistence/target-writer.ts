@@ -59,7 +59,8 @@ export class TargetWriter {
       if (this.writeLeaf(single, origin, before)) return;
     }
     if (single && single.type === 'node.move' && this.writeMove(single, origin, before)) return;
-    if (single && single.type === 'node.delete' && this.writeDelete(single.sheetId, new Set(affected), origin, before)) return;
+    // Taking back a just-created topic removes it exactly as a deletion does.
+    if (single && (single.type === 'node.delete' || single.type === 'node.cancelLocalCreate') && this.writeDelete(single.sheetId, new Set(affected), origin, before)) return;
     this.writeWhole(before, plain.toPortable(), origin, 'events');
   }
 

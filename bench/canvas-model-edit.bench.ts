@@ -7,7 +7,7 @@ import { test } from 'vitest';
 import { TopicMeasureCache, buildCanvasModel, type CanvasModelOptions } from '../web/canvas/index';
 import { IncrementalLayout } from '../web/layout/index';
 import { generatedSample } from '../web/samples/index';
-import type { Document } from '../web/model/index';
+import { DocumentKernel, type Document } from '../web/model/index';
 
 const ROUNDS = 30;
 
@@ -58,7 +58,8 @@ for (const [edit, change] of [
       { collapsed: new Set(), measureCache: new TopicMeasureCache() },
       { collapsed: new Set(), measureCache: new TopicMeasureCache(), layouter: new IncrementalLayout() },
     ];
-    const docs = [generatedSample(10_000)];
+    // As the editor holds it: the kernel lists a sheet's topics in preorder.
+    const docs = [DocumentKernel.fromPortable(generatedSample(10_000)).toPortable()];
     for (let k = 1; k <= contenders.length * (ROUNDS + 10); k++) docs.push(change(docs[k - 1]!, k));
     const [fresh, cached, kept] = interleaved(docs, contenders);
     console.log(

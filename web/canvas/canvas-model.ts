@@ -29,6 +29,7 @@ import {
   connectorSegments,
   layoutParents,
   layoutSheet,
+  listedVisibleNodes,
   measureTopic,
   pictureOverhang,
   placeRelations,
@@ -269,8 +270,11 @@ function relationsOver(
 
 /** Lays out and styles one sheet for the canvas. */
 export function buildCanvasModel(document: Document, sheet: Sheet, options: CanvasModelOptions): CanvasModel {
-  const byId = topicsById(sheet.nodes);
-  const rootId = options.focusRootId != null && byId.has(options.focusRootId) ? options.focusRootId : sheet.rootNodeId;
+  // The map of topics by id is made only when something needs it: a sheet whose list is already
+  // its tree in preorder is measured and laid out straight off the list.
+  let topicMap: Map<string, Node> | undefined;
+  const byId = (): Map<string, Node> => (topicMap ??= topicsById(sheet.nodes));
+  const rootId = options.focusRootId != null && options.focusRootId !== sheet.rootNodeId && byId().has(options.focusRootId) ? options.focusRootId : sheet.rootNodeId;
   const theme = document.theme;
   const colours = resolveSceneColours(theme);
 
@@ -281,25 +285,26 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   // the last first-level topic listed: no walk up through a parent map is needed.
   let walkBranch = rootId;
   const offsets = new Map<string, Point>();
-  const layoutNodes = visibleLayoutNodes(
-    sheet,
-    rootId,
-    options.collapsed,
-    (node, level) => {
-      const measurement = cache ? cache.measure(node, level, document.assets) : measureTopic(node, level, document.assets);
-      if (level <= 1) walkBranch = node.id;
-      visible.push({ node, level, measurement, childCount: presentChildren(byId, node), branchId: walkBranch });
-      const offset = readCanvasOffset(node.extensions);
-      if (offset) offsets.set(node.id, offset);
-      return measurement;
-    },
-    byId,
-  );
+  // Off a sound preorder list every child is present; the walk by id counts the children it finds.
+  let listed = true;
+  const measureVisible = (node: Node, level: number): TopicMeasurement => {
+    const measurement = cache ? cache.measure(node, level, document.assets) : measureTopic(node, level, document.assets);
+    if (level <= 1) walkBranch = node.id;
+    visible.push({ node, level, measurement, childCount: listed ? node.children.length : presentChildren(byId(), node), branchId: walkBranch });
+    const offset = readCanvasOffset(node.extensions);
+    if (offset) offsets.set(node.id, offset);
+    return measurement;
+  };
+  let layoutNodes = listedVisibleNodes(sheet, rootId, options.collapsed, measureVisible);
+  if (layoutNodes === null) {
+    listed = false;
+    layoutNodes = visibleLayoutNodes(sheet, rootId, options.collapsed, measureVisible, byId());
+  }
 
   const groups = readGroups(sheet.extensions);
   const hasGroups = groups.boundaries.length > 0 || groups.summaries.length > 0;
   const nodeLayouts = collectNodeLayouts(sheet);
-  const focusSpec = rootId !== sheet.rootNodeId ? readLayoutSpec(byId.get(rootId)?.extensions) : undefined;
+  const focusSpec = rootId !== sheet.rootNodeId ? readLayoutSpec(byId().get(rootId)?.extensions) : undefined;
   nodeLayouts.delete(rootId);
   const sheetSpec = effectiveSheetLayout(sheet);
   const structured = readLayoutSpec(sheet.extensions) !== undefined || nodeLayouts.size > 0 || focusSpec !== undefined || hasGroups;
@@ -324,13 +329,12 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
 
   const buttonNodeIds = new Set<string>();
   for (let i = 0; i < layoutNodes.length; i++) if (visible[i]!.childCount > 0) buttonNodeIds.add(layoutNodes[i]!.id);
-  const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
+  const arranged = arrangeSheet(sheet, laidOut, layoutNodes, offsets, {
     spec: structured ? spec : undefined,
     lineShape: colours.lineShape,
     groups,
     buttonNodeIds,
     collapsedIds: options.collapsed,
-    offsets,
   });
   const layout = arranged.layout;
   // The parent map and the walk up through it serve only relations, ornaments and topics
@@ -398,7 +402,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
       measurement,
       childCount,
       collapsed,
-      hiddenCount: collapsed ? descendantCount(byId, n.id) : 0,
+      hiddenCount: collapsed ? descendantCount(byId(), n.id) : 0,
       branchId,
       colour: n.id === rootId ? colours.branch : branchColour(branchId),
       meta,

@@ -66,6 +66,7 @@ export {
   straightSegment,
   topicsById,
   visibleLayoutNodes,
+  listedVisibleNodes,
 } from './structures/index';
 
 export type { RelationRouteInput } from './relations/index';

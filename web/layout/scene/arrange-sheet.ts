@@ -22,8 +22,6 @@ export interface ArrangeOptions {
   buttonNodeIds?: ReadonlySet<string>;
   collapsedIds?: ReadonlySet<string>;
   measureTitle?: GroupTitleMeasure;
-  /** The topics' manual offsets, when the caller collected them already; else read from `byId`. */
-  offsets?: ReadonlyMap<string, Point>;
 }
 
 /** A sheet's layout with manual offsets applied and its boundaries and summaries placed. */
@@ -41,7 +39,8 @@ export function layoutParents(nodes: readonly LayoutNode[]): Map<string, string 
   return parents;
 }
 
-function readOffsets(nodes: readonly LayoutNode[], byId: ReadonlyMap<string, Node>): Map<string, Point> {
+/** The manual offsets of the laid-out topics, by id. */
+export function manualOffsetsOf(nodes: readonly LayoutNode[], byId: ReadonlyMap<string, Node>): Map<string, Point> {
   const offsets = new Map<string, Point>();
   for (const n of nodes) {
     const offset = readCanvasOffset(byId.get(n.id)?.extensions);
@@ -55,10 +54,9 @@ export function arrangeSheet(
   sheet: Pick<Sheet, 'layout'>,
   laidOut: LayoutResult,
   nodes: readonly LayoutNode[],
-  byId: ReadonlyMap<string, Node>,
+  offsets: ReadonlyMap<string, Point>,
   options: ArrangeOptions,
 ): ArrangedSheet {
-  const offsets = options.offsets ?? readOffsets(nodes, byId);
   let layout = laidOut;
   if (offsets.size > 0) {
     // Only moved topics need the parent map: a large map without offsets is spared building it.

@@ -27,7 +27,7 @@ import { BranchResolver } from './branch-colours';
 import { resolveSceneColours } from './scene-colours';
 import { sceneNode } from './scene-node';
 import { placeRelations } from './scene-relations';
-import { arrangeSheet, layoutParents } from './arrange-sheet';
+import { arrangeSheet, layoutParents, manualOffsetsOf } from './arrange-sheet';
 import { groupTitleSize } from './group-title-size';
 import type {
   ExportScene,
@@ -112,7 +112,7 @@ export function buildSheetScene(document: Document, sheet: Sheet, options: Scene
   });
 
   // Topics the user dragged keep their offsets; exports draw no collapse buttons.
-  const arranged = arrangeSheet(sheet, laidOut, layoutNodes, byId, {
+  const arranged = arrangeSheet(sheet, laidOut, layoutNodes, manualOffsetsOf(layoutNodes, byId), {
     spec,
     lineShape: colours.lineShape,
     groups,

@@ -16,7 +16,77 @@ export function visibleLayoutNodes(
   focusRootId: string | null | undefined,
   collapsed: ReadonlySet<string>,
   measure: TopicMeasure,
-  byId: ReadonlyMap<string, Node> = topicsById(sheet.nodes),
+  byId?: ReadonlyMap<string, Node>,
+): LayoutNode[] {
+  return listedVisibleNodes(sheet, focusRootId, collapsed, measure) ?? walkedVisibleNodes(sheet, focusRootId, collapsed, measure, byId ?? topicsById(sheet.nodes));
+}
+
+/**
+ * `visibleLayoutNodes` read straight off the topic list when it already is the tree in preorder
+ * from its first entry (as every stored sheet is): no map of the topics, no lookups by id. Answers
+ * null, having measured nothing, for any other list (another start topic, a child missing or out
+ * of place, a topic listed twice); the walk by id then gives the answer. A topic whose children
+ * all follow it in place has every child present, so its child count is its list's length.
+ */
+export function listedVisibleNodes(
+  sheet: Pick<Sheet, 'rootNodeId' | 'nodes'>,
+  focusRootId: string | null | undefined,
+  collapsed: ReadonlySet<string>,
+  measure: TopicMeasure,
+): LayoutNode[] | null {
+  const nodes = sheet.nodes;
+  const first = nodes[0];
+  if (first === undefined || first.id !== sheet.rootNodeId || (focusRootId != null && focusRootId !== first.id)) return null;
+  // First pass: check the list and note, per listed topic, its parent's position (−1 for the
+  // start) and whether it is shown; nothing is measured until the list is known to be sound.
+  const parentAt = new Int32Array(nodes.length);
+  const shown = new Uint8Array(nodes.length);
+  const levels = new Int32Array(nodes.length);
+  const seen = new Set<string>([first.id]);
+  // The open topics and the next child each expects, as parallel stacks.
+  const openAt: number[] = [0];
+  const nextChild: number[] = [0];
+  parentAt[0] = -1;
+  shown[0] = 1;
+  let at = 0;
+  while (openAt.length > 0) {
+    const top = openAt.length - 1;
+    const parent = openAt[top]!;
+    const children = nodes[parent]!.children;
+    const k = nextChild[top]!;
+    if (k === children.length) {
+      openAt.pop();
+      nextChild.pop();
+      continue;
+    }
+    nextChild[top] = k + 1;
+    at++;
+    const node = nodes[at];
+    if (node === undefined || node.id !== children[k] || seen.has(node.id)) return null;
+    seen.add(node.id);
+    parentAt[at] = parent;
+    levels[at] = levels[parent]! + 1;
+    shown[at] = shown[parent]! === 1 && !collapsed.has(nodes[parent]!.id) ? 1 : 0;
+    openAt.push(at);
+    nextChild.push(0);
+  }
+  const out: LayoutNode[] = [];
+  for (let i = 0; i <= at; i++) {
+    if (shown[i] === 0) continue;
+    const node = nodes[i]!;
+    const size = measure(node, levels[i]!);
+    out.push({ id: node.id, parentId: i === 0 ? null : nodes[parentAt[i]!]!.id, width: size.width, height: size.height });
+  }
+  return out;
+}
+
+/** `visibleLayoutNodes` by walking the tree through `byId`, whatever order the list is in. */
+function walkedVisibleNodes(
+  sheet: Pick<Sheet, 'rootNodeId' | 'nodes'>,
+  focusRootId: string | null | undefined,
+  collapsed: ReadonlySet<string>,
+  measure: TopicMeasure,
+  byId: ReadonlyMap<string, Node>,
 ): LayoutNode[] {
   const startId = focusRootId != null && byId.has(focusRootId) ? focusRootId : sheet.rootNodeId;
   const start = byId.get(startId);

@@ -7,14 +7,17 @@ import { TopicMeasureCache } from './topic-measure-cache';
 import { IncrementalLayout } from '../layout/index';
 
 const LAYOUT_KEY = 'org.nodera.layout';
+const GROUPS_KEY = 'org.nodera.groups';
 
 interface State {
   doc: Document;
   sheet: Sheet;
   collapsed: ReadonlySet<string>;
+  /** Whether edits keep the topic list in preorder. */
+  listed: boolean;
 }
 
-function stateOf(nodes: Node[], spec: LayoutSpec, assets: Asset[] = []): State {
+function stateOf(nodes: Node[], spec: LayoutSpec, assets: Asset[] = [], listed = true): State {
   const sheet: Sheet = {
     id: 's',
     title: '页',
@@ -23,13 +26,45 @@ function stateOf(nodes: Node[], spec: LayoutSpec, assets: Asset[] = []): State {
     nodes,
     extensions: { [LAYOUT_KEY]: { ...spec } },
   };
-  return { doc: oneSheetDocument(sheet, { assets }), sheet, collapsed: new Set() };
+  return { doc: oneSheetDocument(sheet, { assets }), sheet, collapsed: new Set(), listed };
 }
 
-/** An edit as the document projection makes it: changed topics get new objects, the rest are kept. */
+/** The topics in preorder from the root, records kept: how the document projection lists them. */
+function inPreorder(nodes: readonly Node[]): Node[] {
+  const byId = new Map(nodes.map((n) => [n.id, n]));
+  const out: Node[] = [];
+  const stack = ['r'];
+  while (stack.length > 0) {
+    const n = byId.get(stack.pop()!)!;
+    out.push(n);
+    for (let i = n.children.length - 1; i >= 0; i--) stack.push(n.children[i]!);
+  }
+  return out;
+}
+
+/**
+ * An edit as the document projection makes it: changed topics get new objects, the rest are
+ * kept, and the list stays in preorder (`listed`) or keeps edits where they were made.
+ */
 function withNodes(s: State, nodes: Node[], extra: Partial<Sheet> = {}): State {
-  const sheet = { ...s.sheet, nodes, ...extra };
+  const sheet = { ...s.sheet, nodes: s.listed ? inPreorder(nodes) : nodes, ...extra };
   return { ...s, sheet, doc: { ...s.doc, sheets: [sheet] } };
+}
+
+function withSheet(s: State, extra: Partial<Sheet>): State {
+  return withNodes(s, s.sheet.nodes, extra);
+}
+
+function addRelation(s: State, id: string, from: string, to: string): State {
+  return withSheet(s, { relations: [...(s.sheet.relations ?? []), { id, from, to, label: `关系 ${id}` }] });
+}
+
+function addGroups(s: State): State {
+  const groups = {
+    boundaries: [{ id: 'g1', parentId: 'a', startNodeId: 'a1', endNodeId: 'a2', title: '范围' }],
+    summaries: [{ id: 'g2', parentId: 'r', startNodeId: 'b', endNodeId: 'c', title: '概要' }],
+  };
+  return withSheet(s, { extensions: { ...s.sheet.extensions, [GROUPS_KEY]: groups } });
 }
 
 function replace(s: State, changes: Map<string, Node | null>, added: Node[] = []): State {
@@ -131,7 +166,8 @@ const tree: Node[] = [
 
 const withOverride = tree.map((n) => (n.id === 'a1' ? { ...n, extensions: { [LAYOUT_KEY]: { structure: 'orgchart', direction: 'down' } } } : n));
 
-const edits: [string, (s: State) => State][] = [
+/** An edit, and what the map holds before it when that is more than the plain tree. */
+const edits: [string, (s: State) => State, ((s: State) => State)?][] = [
   ['adds a leaf', (s) => addChild(s, 'a11')],
   ['adds a sibling between two topics', (s) => addChild(s, 'a', 1)],
   ['deletes a branch', (s) => remove(s, 'a1')],
@@ -146,6 +182,13 @@ const edits: [string, (s: State) => State][] = [
     'gives a topic a structure of its own',
     (s) => replace(s, new Map([['b', { ...node(s, 'b'), extensions: { [LAYOUT_KEY]: { structure: 'timeline', direction: 'right' } } }]])),
   ],
+  ['draws a relation', (s) => addRelation(s, 'x1', 'a11', 'b11')],
+  ['adds a leaf between related topics', (s) => addChild(s, 'b1'), (s) => addRelation(s, 'x1', 'a11', 'c')],
+  ['renames a related topic', (s) => rename(s, 'b11', '一个更长的备选方案标题'), (s) => addRelation(s, 'x1', 'a11', 'b11')],
+  ['frames and summarises topics', addGroups],
+  ['adds a leaf inside a boundary', (s) => addChild(s, 'a1'), addGroups],
+  ['renames a summarised topic', (s) => rename(s, 'b', '风险与应对'), addGroups],
+  ['collapses a framed branch', (s) => toggle(s, 'a1'), addGroups],
 ];
 
 const maps: [string, Node[], LayoutSpec][] = [
@@ -157,9 +200,10 @@ const maps: [string, Node[], LayoutSpec][] = [
 
 describe('canvas builds with remembered topic sizes and layouts', () => {
   describe.each(maps)('%s', (_name, nodes, spec) => {
-    it.each(edits)('match a full build after an edit that %s', (_edit, edit) => {
+    it.each(edits)('match a full build after an edit that %s', (_edit, edit, setup) => {
       const cache = remembered();
-      const before = stateOf(nodes, spec);
+      const plain = stateOf(nodes, spec);
+      const before = setup ? setup(plain) : plain;
       build(before, cache);
       expectSameAsFresh(cache, edit(before));
     });
@@ -176,7 +220,10 @@ describe('canvas builds with remembered topic sizes and layouts', () => {
     expect(build(withPicture, cache).byId.get('a2')!.measurement.images).toHaveLength(1);
   });
 
-  it('match a full build after every edit of a seeded random session on 300 topics', () => {
+  it.each([
+    ['kept in preorder', true],
+    ['in the order edits leave them', false],
+  ])('match a full build after every edit of a seeded random session on 300 topics listed %s', (_order, listed) => {
     const random = seededRandom(20261214);
     const nodes: Node[] = [{ id: 'r', title: '中心', children: [] }];
     for (let i = 1; i < 300; i++) {
@@ -184,7 +231,7 @@ describe('canvas builds with remembered topic sizes and layouts', () => {
       parent.children.push(`t${i}`);
       nodes.push({ id: `t${i}`, title: `主题 ${i}`.repeat(1 + Math.floor(random() * 3)), children: [] });
     }
-    let s = stateOf(nodes, { structure: 'mindmap', direction: 'both' });
+    let s = stateOf(listed ? inPreorder(nodes) : nodes, { structure: 'mindmap', direction: 'both' }, [], listed);
     const cache = remembered();
     build(s, cache);
     const pick = (): string => s.sheet.nodes[Math.floor(random() * s.sheet.nodes.length)]!.id;

@@ -72,17 +72,18 @@ try {
     const catchUp = [];
     for (let r = 0; r < 5; r++) catchUp.push(await mapTitleDrawn(page, 250, r));
     await page.keyboard.press('Escape');
-    results[n] = { create: stats(creates.slice(2)), typing: stats(typing.slice(2)), catchUp: stats(catchUp) };
+    results[n] = { create: stats(creates.slice(2)), typing: stats(typing.frame.slice(2)), work: stats(typing.work.slice(2)), catchUp: stats(catchUp) };
     console.log(
       `${String(n).padStart(6)} topics: key to new topic editable median ${results[n].create.median.toFixed(1)} ms, p95 ${results[n].create.p95.toFixed(1)} ms; ` +
-        `typed character median ${results[n].typing.median.toFixed(1)} ms, p95 ${results[n].typing.p95.toFixed(1)} ms; ` +
+        `typed character to the next frame median ${results[n].typing.median.toFixed(1)} ms, p95 ${results[n].typing.p95.toFixed(1)} ms ` +
+        `(its main-thread work median ${results[n].work.median.toFixed(1)} ms, p95 ${results[n].work.p95.toFixed(1)} ms); ` +
         `map shows the title ${results[n].catchUp.median.toFixed(1)} ms after the 250 ms pause (median)`,
     );
   }
   const base = results[SIZES[0]];
   for (const n of SIZES.slice(1)) {
     console.log(
-      `ratio ${n}/${SIZES[0]}: create ${(results[n].create.median / base.create.median).toFixed(2)}×, typing p95 ${(results[n].typing.p95 / base.typing.p95).toFixed(2)}×`,
+      `ratio ${n}/${SIZES[0]}: create ${(results[n].create.median / base.create.median).toFixed(2)}×, typing p95 ${(results[n].typing.p95 / base.typing.p95).toFixed(2)}×, typing work p95 ${(results[n].work.p95 / base.work.p95).toFixed(2)}×`,
     );
   }
   // Paste: a 1,000-topic branch as the baseline, then 10,000, both into a fresh 100-topic map.

@@ -27,21 +27,28 @@ export async function createChild(page) {
   );
 }
 
-/** Types `count` characters into the open title editor; answers each one's time to the next frame. */
+/**
+ * Types `count` characters into the open title editor. Answers, per character, its time to the next
+ * frame (`frame`, which includes waiting for the frame to come) and the main-thread work the input
+ * caused before that: the input handler and the renders it queued as microtasks (`work`).
+ */
 export async function typeCharacters(page, count) {
   return page.evaluate(
     (count) =>
       new Promise((done) => {
         const editor = document.querySelector('.title-editor');
-        const times = [];
+        const frame = [];
+        const work = [];
         let i = 0;
         const step = () => {
-          if (i === count) return done(times);
+          if (i === count) return done({ frame, work });
           const start = performance.now();
           editor.value += 'a';
           editor.dispatchEvent(new InputEvent('input', { bubbles: true, data: 'a', inputType: 'insertText' }));
+          // A microtask queued now runs after the ones the input queued (renders included).
+          queueMicrotask(() => work.push(performance.now() - start));
           requestAnimationFrame(() => {
-            times.push(performance.now() - start);
+            frame.push(performance.now() - start);
             i += 1;
             setTimeout(step, 0);
           });

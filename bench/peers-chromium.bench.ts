@@ -50,7 +50,7 @@ async function ours(page: Page, base: string, n: number): Promise<Figures> {
   }
   await page.keyboard.press('F2');
   await page.waitForSelector('.title-editor:focus');
-  const edits = (await typeCharacters(page, STEPS)) as number[];
+  const edits = ((await typeCharacters(page, STEPS)) as { frame: number[] }).frame;
   await page.keyboard.press('Escape');
   const pans: number[] = [];
   for (let i = 0; i < STEPS * 2; i++) pans.push(await wheelPan(page));

@@ -208,14 +208,26 @@ function descendantCount(byId: Map<string, Node>, id: string): number {
   return seen.size - 1;
 }
 
-/** What the model needs of a topic it lays out, gathered while measuring it. */
-interface VisibleTopic {
-  node: Node;
-  level: number;
-  measurement: TopicMeasurement;
-  childCount: number;
-  /** Top topic of its first-level branch; the layout root is its own branch. */
-  branchId: string;
+/**
+ * What the model needs of the topics it lays out, gathered while measuring them, parallel to the
+ * layout topics: arrays rather than one record per topic, which would be garbage on every build.
+ */
+class VisibleTopics {
+  readonly nodes: Node[] = [];
+  readonly levels: number[] = [];
+  readonly measurements: TopicMeasurement[] = [];
+  /** Children in the document, drawn or not. */
+  readonly childCounts: number[] = [];
+  /** Top topic of each one's first-level branch; the layout root is its own branch. */
+  readonly branchIds: string[] = [];
+
+  add(node: Node, level: number, measurement: TopicMeasurement, childCount: number, branchId: string): void {
+    this.nodes.push(node);
+    this.levels.push(level);
+    this.measurements.push(measurement);
+    this.childCounts.push(childCount);
+    this.branchIds.push(branchId);
+  }
 }
 
 /** Children of a topic that exist on the sheet. */
@@ -279,7 +291,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const colours = resolveSceneColours(theme);
 
   // Parallel to the layout topics: the walk measures each topic once, in the order it lists them.
-  const visible: VisibleTopic[] = [];
+  const visible = new VisibleTopics();
   const cache = options.measureCache;
   // The walk lists topics in preorder, so a topic below the first level belongs to the branch of
   // the last first-level topic listed: no walk up through a parent map is needed.
@@ -290,7 +302,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const measureVisible = (node: Node, level: number): TopicMeasurement => {
     const measurement = cache ? cache.measure(node, level, document.assets) : measureTopic(node, level, document.assets);
     if (level <= 1) walkBranch = node.id;
-    visible.push({ node, level, measurement, childCount: listed ? node.children.length : presentChildren(byId(), node), branchId: walkBranch });
+    visible.add(node, level, measurement, listed ? node.children.length : presentChildren(byId(), node), walkBranch);
     const offset = readCanvasOffset(node.extensions);
     if (offset) offsets.set(node.id, offset);
     return measurement;
@@ -328,7 +340,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   const laidOut = options.layouter ? options.layouter.layout(layoutInput) : layoutSheet(layoutInput);
 
   const buttonNodeIds = new Set<string>();
-  for (let i = 0; i < layoutNodes.length; i++) if (visible[i]!.childCount > 0) buttonNodeIds.add(layoutNodes[i]!.id);
+  for (let i = 0; i < layoutNodes.length; i++) if (visible.childCounts[i]! > 0) buttonNodeIds.add(layoutNodes[i]!.id);
   const arranged = arrangeSheet(sheet, laidOut, layoutNodes, offsets, {
     spec: structured ? spec : undefined,
     lineShape: colours.lineShape,
@@ -374,7 +386,11 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
     const n = layoutNodes[i]!;
     const rect = layout.rects.get(n.id);
     if (!rect) continue;
-    const { node, level, measurement, childCount, branchId } = visible[i]!;
+    const node = visible.nodes[i]!;
+    const level = visible.levels[i]!;
+    const measurement = visible.measurements[i]!;
+    const childCount = visible.childCounts[i]!;
+    const branchId = visible.branchIds[i]!;
     const meta = layout.nodeMeta?.get(n.id);
     const inside = meta?.collapseInside === true;
     let button: Rect | undefined;

@@ -559,8 +559,9 @@ export class CanvasView {
     const { originX, originY } = this.origin();
     const tx = g.sx - originX + this.scrollPos.left - g.ax * g.zoom;
     const ty = g.sy - originY + this.scrollPos.top - g.ay * g.zoom;
-    // Promoted only while transforming, so that the committed zoom is drawn sharp.
-    this.world.style.willChange = 'transform';
+    // Not promoted to a layer of its own (will-change): such a layer keeps rastering at the scale
+    // it was first drawn at, so zooming out rasters the whole widened view at full size, several
+    // times the work of redrawing the few culled boxes at each step.
     this.world.style.transform = `translate(${tx}px, ${ty}px) scale(${g.zoom})`;
     // While transforming, the drawn set is refreshed only when zooming out uncovers much more of
     // the map or the view has moved far, and then in idle time, off the frames of the gesture.
@@ -639,7 +640,6 @@ export class CanvasView {
     this.world.style.left = `${originX}px`;
     this.world.style.top = `${originY}px`;
     this.world.style.transform = `scale(${z})`;
-    this.world.style.willChange = '';
     // Only the hit strokes follow the zoom; set on the frame, it would restyle every drawn box.
     this.hitSvg.style.setProperty('--map-zoom', String(z));
     this.clampScroll();

@@ -21,6 +21,8 @@ const SVG_NS = 'http://www.w3.org/2000/svg';
 let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
+/** Side, in pixels on screen, of the square patches of the stage whose connectors share one path. */
+const CONNECTOR_PATCH = 256;
 
 /** A relation, boundary or summary on the map, as the canvas reports it. */
 export interface CanvasItem {
@@ -723,20 +725,28 @@ export class CanvasView {
     if (el.button) this.topicLayer.appendChild(el.button);
   }
 
-  /** Connectors near the drawn window, one path per colour and width. */
+  /**
+   * Connectors near the drawn window, one path per colour, width and patch of the stage. A path
+   * is rastered whole wherever its bounds reach, so one path per colour across the window would
+   * be walked again for every tile the view scrolls onto.
+   */
   private drawConnectors(): void {
     const model = this.model;
     if (!model) return;
     const window = this.window;
     const selected = new Set(this.selected);
     const base = model.colours.lineWidth;
+    // In stage units: patches as large on screen at every zoom, so their number follows the view.
+    const patch = CONNECTOR_PATCH / this.zoomValue;
     const paths = new Map<string, { colour: string; width: number; d: string[] }>();
     for (const c of model.connectors) {
       if (window && this.culling() && !intersects(c.box, window)) continue;
       let width = base;
       if (c.level === 1) width += 0.5;
       if (c.spine || (selected.has(c.parentId) && selected.has(c.childId))) width += 1;
-      const key = `${c.colour}|${width}`;
+      const patchX = Math.floor((c.box.x + c.box.width / 2) / patch);
+      const patchY = Math.floor((c.box.y + c.box.height / 2) / patch);
+      const key = `${c.colour}|${width}|${patchX}|${patchY}`;
       let entry = paths.get(key);
       if (!entry) {
         entry = { colour: c.colour, width, d: [] };

@@ -600,9 +600,14 @@ export class CanvasView {
 
   // ---- geometry ----
 
+  /**
+   * Reads the frame's size and scroll position: when it is resized (layout is fresh then) or first
+   * drawn. A frame hidden and shown again may have lost its position without a scroll event.
+   */
   private measureFrame(): void {
-    this.frameSize = { width: this.element.clientWidth, height: this.element.clientHeight };
-    this.clampScroll();
+    const f = this.element;
+    this.frameSize = { width: f.clientWidth, height: f.clientHeight };
+    this.scrollPos = { left: f.scrollLeft, top: f.scrollTop };
   }
 
   /** Keeps the scroll position inside the scroll range, as the browser does when the range shrinks. */

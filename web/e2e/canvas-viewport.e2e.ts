@@ -1,6 +1,6 @@
 // The canvas view on a 5,000-topic map in Chromium: the viewport it keeps (instead of reading the
 // frame after drawing) agrees with the frame's layout, and culling keeps every topic in view drawn,
-// after wheel scrolling, wheel zoom, resizing, programmatic moves and a new model.
+// after wheel scrolling, wheel zoom, resizing, hiding, programmatic moves and a new model.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { CanvasProbe } from './fixtures/canvas-page';
@@ -76,6 +76,11 @@ describe('canvas viewport and culling on a large map', () => {
       ['reveal a far topic', () => run((probe) => probe.revealTopic('g-4999'))],
       ['pan far', () => run((probe) => probe.panTo(200, 200))],
       ['draw the map again', () => run((probe) => probe.show(5000))],
+      ['hide and show the map', async () => {
+        await page.evaluate(() => (document.getElementById('host')!.style.display = 'none'));
+        await page.waitForTimeout(100);
+        await page.evaluate(() => (document.getElementById('host')!.style.display = ''));
+      }],
       ['fit', () => run((probe) => probe.fit())],
     ];
     for (const [name, step] of steps) {

@@ -22,7 +22,7 @@ let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
 /** Side, in pixels on screen, of the square patches of the stage whose connectors share one path. */
-const CONNECTOR_PATCH = 256;
+const CONNECTOR_PATCH = 512;
 
 /** A relation, boundary or summary on the map, as the canvas reports it. */
 export interface CanvasItem {

@@ -13,13 +13,16 @@ import { CULLING_THRESHOLD, intersects, renderWindow, windowStale } from './cull
 import { neighbourInDirection, type NavigationDirection } from './navigation';
 import { segmentsPath } from './svg-path';
 import { createTopicElement, placeTopicElement, showPicture, topicDrawsAlike, type TopicElementOptions, type TopicElements } from './topic-element';
-import { fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
+import { IdleTask } from './idle-task';
+import { NO_INSETS, fitZoom, frameInsets, scrollToCentre, type StageSize } from './view-geometry';
 import { ZOOM_COMMIT_DELAY_MS, clampZoom, wheelZoomFactor, zoomIn, zoomOut } from './zoom';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 let nextMarker = 0;
 /** Without this many topics the boxes keep their shadows. */
 const SHADOW_LIMIT = 160;
+/** Side, in pixels on screen, of the square patches of the stage whose connectors share one path. */
+const CONNECTOR_PATCH = 512;
 
 /** A relation, boundary or summary on the map, as the canvas reports it. */
 export interface CanvasItem {
@@ -114,10 +117,17 @@ export class CanvasView {
   private readonly drawn = new Map<string, TopicElements>();
   private window: Rect | null = null;
   private gesture: Gesture | null = null;
-  private scrollFrame = 0;
   private settleTimer = 0;
+  private readonly idleCulling: IdleTask;
+  /** The culling update waiting for idle time must replace the window even when it still covers the view. */
+  private cullingForced = false;
   private readonly resizeObserver: ResizeObserver | null;
   private frameSize: StageSize = { width: 0, height: 0 };
+  /**
+   * The frame's scroll position as last read in a scroll event or set here. Reading the live one
+   * after drawing forces style and layout of the whole drawn map, so nothing else reads it.
+   */
+  private scrollPos = { left: 0, top: 0 };
   private paletteSlots: string[] = [];
 
   constructor(doc: Document, private readonly options: CanvasViewOptions = {}) {
@@ -190,6 +200,11 @@ export class CanvasView {
     );
     frame.addEventListener('pointerover', this.onHover);
     frame.addEventListener('pointerout', this.onHover);
+    this.idleCulling = new IdleTask(doc.defaultView, () => {
+      const force = this.cullingForced;
+      this.cullingForced = false;
+      this.refreshCulling(false, force);
+    });
     const RO = doc.defaultView?.ResizeObserver;
     this.resizeObserver = RO
       ? new RO(() => {
@@ -227,11 +242,8 @@ export class CanvasView {
     this.pointer.destroy();
     this.resizeObserver?.disconnect();
     this.cancelGesture();
-    const win = this.doc.defaultView;
-    if (win) {
-      win.cancelAnimationFrame(this.scrollFrame);
-      win.clearTimeout(this.settleTimer);
-    }
+    this.idleCulling.cancel();
+    this.doc.defaultView?.clearTimeout(this.settleTimer);
     this.element.remove();
   }
 
@@ -395,45 +407,37 @@ export class CanvasView {
     const topic = this.model?.byId.get(id);
     if (!topic) return;
     const z = this.zoomValue;
-    const f = this.element;
     const { originX, originY } = this.origin();
+    const { width, height } = this.frameSize;
+    let { left: scrollLeft, top: scrollTop } = this.scrollPos;
     const left = originX + topic.rect.x * z - 24;
     const top = originY + topic.rect.y * z - 24;
     const right = originX + (topic.rect.x + topic.rect.width) * z + 24;
     const bottom = originY + (topic.rect.y + topic.rect.height) * z + 24;
-    if (left < f.scrollLeft) f.scrollLeft = left;
-    else if (right > f.scrollLeft + f.clientWidth) f.scrollLeft = right - f.clientWidth;
-    if (top < f.scrollTop) f.scrollTop = top;
-    else if (bottom > f.scrollTop + f.clientHeight) f.scrollTop = bottom - f.clientHeight;
+    if (left < scrollLeft) scrollLeft = left;
+    else if (right > scrollLeft + width) scrollLeft = right - width;
+    if (top < scrollTop) scrollTop = top;
+    else if (bottom > scrollTop + height) scrollTop = bottom - height;
+    if (scrollLeft !== this.scrollPos.left || scrollTop !== this.scrollPos.top) this.scrollTo(scrollLeft, scrollTop);
     this.refreshCulling(false);
   }
 
-  /** The viewport in stage coordinates. */
+  /** The viewport in stage coordinates; from the kept frame size and scroll position, so it never forces layout. */
   viewport(): Rect {
-    const f = this.element;
-    const { originX, originY } = this.origin();
+    const { width, height } = this.frameSize;
     const g = this.gesture;
-    if (g) {
-      // During a gesture the stage is only transformed: undo the transform.
-      const tx = g.sx - originX + f.scrollLeft - g.ax * g.zoom;
-      const ty = g.sy - originY + f.scrollTop - g.ay * g.zoom;
-      return {
-        x: (f.scrollLeft - originX - tx) / g.zoom,
-        y: (f.scrollTop - originY - ty) / g.zoom,
-        width: f.clientWidth / g.zoom,
-        height: f.clientHeight / g.zoom,
-      };
-    }
+    // During a gesture the stage is only transformed, keeping the anchor under the pointer.
+    if (g) return { x: g.ax - g.sx / g.zoom, y: g.ay - g.sy / g.zoom, width: width / g.zoom, height: height / g.zoom };
+    const { originX, originY } = this.origin();
     const z = this.zoomValue;
-    return { x: (f.scrollLeft - originX) / z, y: (f.scrollTop - originY) / z, width: f.clientWidth / z, height: f.clientHeight / z };
+    return { x: (this.scrollPos.left - originX) / z, y: (this.scrollPos.top - originY) / z, width: width / z, height: height / z };
   }
 
   /** Pans so that the stage point (x, y) is in the middle of the frame. */
   panTo(x: number, y: number): void {
-    const p = scrollToCentre(x, y, this.zoomValue, this.frameSize, { top: 0, right: 0, bottom: 0, left: 0 });
+    const p = scrollToCentre(x, y, this.zoomValue, this.frameSize, NO_INSETS);
     const { originX, originY } = this.origin();
-    this.element.scrollLeft = p.left + originX;
-    this.element.scrollTop = p.top + originY;
+    this.scrollTo(p.left + originX, p.top + originY);
     this.refreshCulling(false);
   }
 
@@ -520,11 +524,12 @@ export class CanvasView {
     const factor = wheelZoomFactor(event.deltaY, event.deltaMode);
     if (factor === 1) return;
     const win = this.doc.defaultView!;
-    const box = this.element.getBoundingClientRect();
-    const sx = event.clientX - box.left;
-    const sy = event.clientY - box.top;
     let g = this.gesture;
     if (!g) {
+      // The one layout read of the gesture; the anchor stays where it started.
+      const box = this.element.getBoundingClientRect();
+      const sx = event.clientX - box.left;
+      const sy = event.clientY - box.top;
       const a = this.frameToStage(sx, sy);
       const vp = this.viewport();
       g = { zoom: this.zoomValue, ax: a.x, ay: a.y, sx, sy, timer: 0, frame: 0, lastRefreshZoom: this.zoomValue, lastX: vp.x, lastY: vp.y };
@@ -537,14 +542,11 @@ export class CanvasView {
   };
 
   private readonly onScroll = (): void => {
+    // Scroll events come before the frame's drawing, when reading the position is cheap.
+    this.scrollPos = { left: this.element.scrollLeft, top: this.element.scrollTop };
     const win = this.doc.defaultView;
     if (!win) return;
-    if (!this.scrollFrame) {
-      this.scrollFrame = win.requestAnimationFrame(() => {
-        this.scrollFrame = 0;
-        this.refreshCulling(false);
-      });
-    }
+    this.idleCulling.request();
     win.clearTimeout(this.settleTimer);
     this.settleTimer = win.setTimeout(() => {
       this.refreshCulling(true);
@@ -556,21 +558,22 @@ export class CanvasView {
     const g = this.gesture;
     if (!g) return;
     g.frame = 0;
-    const f = this.element;
     const { originX, originY } = this.origin();
-    const tx = g.sx - originX + f.scrollLeft - g.ax * g.zoom;
-    const ty = g.sy - originY + f.scrollTop - g.ay * g.zoom;
-    // Promoted only while transforming, so that the committed zoom is drawn sharp.
-    this.world.style.willChange = 'transform';
+    const tx = g.sx - originX + this.scrollPos.left - g.ax * g.zoom;
+    const ty = g.sy - originY + this.scrollPos.top - g.ay * g.zoom;
+    // Not promoted to a layer of its own (will-change): such a layer keeps rastering at the scale
+    // it was first drawn at, so zooming out rasters the whole widened view at full size, several
+    // times the work of redrawing the few culled boxes at each step.
     this.world.style.transform = `translate(${tx}px, ${ty}px) scale(${g.zoom})`;
     // While transforming, the drawn set is refreshed only when zooming out uncovers much more of
-    // the map or the view has moved far.
+    // the map or the view has moved far, and then in idle time, off the frames of the gesture.
     const vp = this.viewport();
     if (g.zoom < 0.9 * g.lastRefreshZoom || Math.hypot(vp.x - g.lastX, vp.y - g.lastY) * g.zoom > 160) {
       g.lastRefreshZoom = g.zoom;
       g.lastX = vp.x;
       g.lastY = vp.y;
-      this.refreshCulling(false, g.zoom, true);
+      this.cullingForced = true;
+      this.idleCulling.request();
     }
   }
 
@@ -597,8 +600,32 @@ export class CanvasView {
 
   // ---- geometry ----
 
+  /**
+   * Reads the frame's size and scroll position: when it is resized (layout is fresh then) or first
+   * drawn. A frame hidden and shown again may have lost its position without a scroll event.
+   */
   private measureFrame(): void {
-    this.frameSize = { width: this.element.clientWidth, height: this.element.clientHeight };
+    const f = this.element;
+    this.frameSize = { width: f.clientWidth, height: f.clientHeight };
+    this.scrollPos = { left: f.scrollLeft, top: f.scrollTop };
+  }
+
+  /** Keeps the scroll position inside the scroll range, as the browser does when the range shrinks. */
+  private clampScroll(): void {
+    const stage = this.stage;
+    const z = this.zoomValue;
+    const maxLeft = Math.max(0, stage.width * z - this.frameSize.width);
+    const maxTop = Math.max(0, stage.height * z - this.frameSize.height);
+    const { left, top } = this.scrollPos;
+    if (left > maxLeft || top > maxTop) this.scrollPos = { left: Math.min(left, maxLeft), top: Math.min(top, maxTop) };
+  }
+
+  /** Scrolls the frame and keeps the position, clamped to the scroll range as the browser clamps it. */
+  private scrollTo(left: number, top: number): void {
+    this.element.scrollLeft = left;
+    this.element.scrollTop = top;
+    this.scrollPos = { left: Math.max(0, left), top: Math.max(0, top) };
+    this.clampScroll();
   }
 
   /** Where the stage starts inside the scrolled area: centred when smaller than the frame. */
@@ -620,29 +647,28 @@ export class CanvasView {
     this.world.style.left = `${originX}px`;
     this.world.style.top = `${originY}px`;
     this.world.style.transform = `scale(${z})`;
-    this.world.style.willChange = '';
-    this.element.style.setProperty('--map-zoom', String(z));
+    // Only the hit strokes follow the zoom; set on the frame, it would restyle every drawn box.
+    this.hitSvg.style.setProperty('--map-zoom', String(z));
+    this.clampScroll();
   }
 
   private frameToStage(sx: number, sy: number): { x: number; y: number } {
     const { originX, originY } = this.origin();
     const z = this.zoomValue;
-    return { x: (this.element.scrollLeft + sx - originX) / z, y: (this.element.scrollTop + sy - originY) / z };
+    return { x: (this.scrollPos.left + sx - originX) / z, y: (this.scrollPos.top + sy - originY) / z };
   }
 
   private keepStagePointAt(x: number, y: number, sx: number, sy: number): void {
     const { originX, originY } = this.origin();
     const z = this.zoomValue;
-    this.element.scrollLeft = x * z + originX - sx;
-    this.element.scrollTop = y * z + originY - sy;
+    this.scrollTo(x * z + originX - sx, y * z + originY - sy);
   }
 
   private scrollStagePointToCentre(x: number, y: number, propertyPanelOpen: boolean): void {
     const insets = frameInsets(this.frameSize.width, propertyPanelOpen);
     const p = scrollToCentre(x, y, this.zoomValue, this.frameSize, insets);
     const { originX, originY } = this.origin();
-    this.element.scrollLeft = p.left + originX;
-    this.element.scrollTop = p.top + originY;
+    this.scrollTo(p.left + originX, p.top + originY);
   }
 
   private defaultAnchor(): { x: number; y: number } {
@@ -651,8 +677,8 @@ export class CanvasView {
     if (topic) {
       const { originX, originY } = this.origin();
       const z = this.zoomValue;
-      const x = originX + (topic.rect.x + topic.rect.width / 2) * z - this.element.scrollLeft;
-      const y = originY + (topic.rect.y + topic.rect.height / 2) * z - this.element.scrollTop;
+      const x = originX + (topic.rect.x + topic.rect.width / 2) * z - this.scrollPos.left;
+      const y = originY + (topic.rect.y + topic.rect.height / 2) * z - this.scrollPos.top;
       if (x >= 0 && y >= 0 && x <= this.frameSize.width && y <= this.frameSize.height) return { x, y };
     }
     return { x: this.frameSize.width / 2, y: this.frameSize.height / 2 };
@@ -664,8 +690,9 @@ export class CanvasView {
     return (this.model?.topics.length ?? 0) > CULLING_THRESHOLD;
   }
 
-  /** Brings the drawn set up to date with the viewport. */
-  private refreshCulling(settled: boolean, scale = this.zoomValue, force = false): void {
+  /** Brings the drawn set up to date with the viewport (at the gesture's scale while one runs). */
+  private refreshCulling(settled: boolean, force = false): void {
+    const scale = this.gesture?.zoom ?? this.zoomValue;
     const model = this.model;
     if (!model) return;
     if (!this.culling()) {
@@ -703,20 +730,28 @@ export class CanvasView {
     if (el.button) this.topicLayer.appendChild(el.button);
   }
 
-  /** Connectors near the drawn window, one path per colour and width. */
+  /**
+   * Connectors near the drawn window, one path per colour, width and patch of the stage. A path
+   * is rastered whole wherever its bounds reach, so one path per colour across the window would
+   * be walked again for every tile the view scrolls onto.
+   */
   private drawConnectors(): void {
     const model = this.model;
     if (!model) return;
     const window = this.window;
     const selected = new Set(this.selected);
     const base = model.colours.lineWidth;
+    // In stage units: patches as large on screen at every zoom, so their number follows the view.
+    const patch = CONNECTOR_PATCH / this.zoomValue;
     const paths = new Map<string, { colour: string; width: number; d: string[] }>();
     for (const c of model.connectors) {
       if (window && this.culling() && !intersects(c.box, window)) continue;
       let width = base;
       if (c.level === 1) width += 0.5;
       if (c.spine || (selected.has(c.parentId) && selected.has(c.childId))) width += 1;
-      const key = `${c.colour}|${width}`;
+      const patchX = Math.floor((c.box.x + c.box.width / 2) / patch);
+      const patchY = Math.floor((c.box.y + c.box.height / 2) / patch);
+      const key = `${c.colour}|${width}|${patchX}|${patchY}`;
       let entry = paths.get(key);
       if (!entry) {
         entry = { colour: c.colour, width, d: [] };

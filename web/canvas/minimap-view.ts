@@ -5,6 +5,7 @@ import type { CanvasModel } from './canvas-model';
 import { minimapGeometry, minimapLens, minimapToContent, type MinimapGeometry } from './minimap-geometry';
 import { minimapTitle } from './minimap-title';
 import type { CanvasView } from './canvas-view';
+import { IdleTask } from './idle-task';
 
 /** Header title changes are throttled to one per this many milliseconds. */
 const TITLE_THROTTLE_MS = 90;
@@ -25,8 +26,7 @@ export class MinimapView {
   private lastTitleAt = 0;
   private titleTimer = 0;
   private pendingTitle = '';
-  private redrawFrame = 0;
-  private redrawTimer = 0;
+  private readonly redrawTask: IdleTask;
 
   constructor(
     private readonly doc: Document,
@@ -53,35 +53,23 @@ export class MinimapView {
     body.addEventListener('pointerup', this.onPointerUp);
     body.addEventListener('pointercancel', this.onPointerUp);
     el.addEventListener('keydown', this.onKeyDown);
+    this.redrawTask = new IdleTask(doc.defaultView, () => this.redraw());
   }
 
   destroy(): void {
     const win = this.doc.defaultView;
     win?.clearTimeout(this.titleTimer);
-    win?.cancelAnimationFrame(this.redrawFrame);
-    win?.clearTimeout(this.redrawTimer);
+    this.redrawTask.cancel();
     this.element.remove();
   }
 
   /**
-   * Redraws once the frame that shows the map's change has been drawn: the miniature repaints the
-   * whole sheet, which on a large map would otherwise delay the edit it follows. Several requests
-   * before then make one redraw.
+   * Redraws in idle time, after the frame that shows the map's change: the miniature repaints the
+   * whole sheet, which on a large map would otherwise delay the edit it follows or the next key.
+   * Several requests before then make one redraw.
    */
   redrawSoon(): void {
-    const win = this.doc.defaultView;
-    if (!win) {
-      this.redraw();
-      return;
-    }
-    if (this.redrawFrame || this.redrawTimer) return;
-    this.redrawFrame = win.requestAnimationFrame(() => {
-      this.redrawFrame = 0;
-      this.redrawTimer = win.setTimeout(() => {
-        this.redrawTimer = 0;
-        this.redraw();
-      }, 0);
-    });
+    this.redrawTask.request();
   }
 
   /** Redraws the miniature for the view's current model. */

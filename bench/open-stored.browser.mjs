@@ -2,7 +2,9 @@
 // generated map is first stored by an edit (a stored copy of the sample, in the browser database),
 // then the page is loaded afresh on its address several times. Measured: the first complete frame
 // of the map from the start of the page load and from the moment the workspace opens the document,
-// and the canvas's share of it. Baseline in the same run: the same code on a 500-topic map.
+// and the canvas's share of it. Baselines in the same run: the same code on a 500-topic map, and
+// the same document stored without the projection kept beside its snapshot (as an older version
+// stored it), which opening then reads from the CRDT.
 // Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
 import { startStaticServer } from '../scripts/serve.mjs';
@@ -40,6 +42,33 @@ async function openStored(page, base, n) {
   );
 }
 
+/** Removes (or, given it, puts back) the projection stored beside the document's checkpoint; answers the removed one. */
+function setStoredProjection(page, documentId, projection) {
+  return page.evaluate(
+    ({ documentId, projection }) =>
+      new Promise((done, fail) => {
+        const opening = indexedDB.open('nodera-documents');
+        opening.onerror = () => fail(opening.error);
+        opening.onsuccess = () => {
+          const db = opening.result;
+          const store = db.transaction('checkpoints', 'readwrite').objectStore('checkpoints');
+          const reading = store.get(documentId);
+          reading.onsuccess = () => {
+            const record = reading.result;
+            const removed = record.projection;
+            if (projection) record.projection = projection;
+            else delete record.projection;
+            store.put(record).onsuccess = () => {
+              db.close();
+              done(removed);
+            };
+          };
+        };
+      }),
+    { documentId, projection },
+  );
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const { server, url } = await startStaticServer();
@@ -53,16 +82,25 @@ try {
   const results = [];
   for (const n of SIZES) {
     await storeEdited(page, url, n);
-    const runs = [];
-    for (let round = 0; round < ROUNDS; round++) runs.push(await openStored(page, url, n));
-    results.push({ n, fromLoad: median(runs.map((r) => r.fromLoad)), fromOpen: median(runs.map((r) => r.fromOpen)), canvas: median(runs.map((r) => r.canvas)) });
+    const cached = [];
+    const read = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      cached.push(await openStored(page, url, n));
+      const projection = await setStoredProjection(page, `sample-generated-${n}`);
+      if (!projection) throw new Error('no projection is stored beside the checkpoint');
+      read.push(await openStored(page, url, n));
+      await setStoredProjection(page, `sample-generated-${n}`, projection);
+    }
+    const figures = (runs) => ({ fromLoad: median(runs.map((r) => r.fromLoad)), fromOpen: median(runs.map((r) => r.fromOpen)), canvas: median(runs.map((r) => r.canvas)) });
+    results.push({ n, ...figures(cached), read: figures(read) });
   }
   const base = results[0];
   console.log(`opening a stored document (Chromium, 1400 × 900, median of ${ROUNDS} page loads)`);
   for (const r of results) {
     console.log(
       `${String(r.n).padStart(6)} topics: first complete frame ${r.fromLoad.toFixed(0)} ms after the page load began (×${(r.fromLoad / base.fromLoad).toFixed(2)} of ${base.n}), ` +
-        `${r.fromOpen.toFixed(0)} ms after the document open (×${(r.fromOpen / base.fromOpen).toFixed(2)}), ${r.canvas.toFixed(0)} ms of it in the canvas (×${(r.canvas / base.canvas).toFixed(2)})`,
+        `${r.fromOpen.toFixed(0)} ms after the document open (×${(r.fromOpen / base.fromOpen).toFixed(2)}), ${r.canvas.toFixed(0)} ms of it in the canvas (×${(r.canvas / base.canvas).toFixed(2)}); ` +
+        `without the stored projection ${r.read.fromLoad.toFixed(0)} / ${r.read.fromOpen.toFixed(0)} / ${r.read.canvas.toFixed(0)} ms (with it ×${(r.fromOpen / r.read.fromOpen).toFixed(2)} after the open)`,
     );
   }
 } finally {

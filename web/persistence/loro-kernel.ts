@@ -36,6 +36,8 @@ import { LocalWrites } from './local-writes';
 import { loro, pendingUpdatesOf } from './loro-runtime';
 import { matchesLineage } from './projection';
 import { ReplayLog } from './replay-log';
+import type { StoredProjection } from './stored-projection';
+import { storedProjectionOf } from './stored-projection';
 import { TargetWriter } from './target-writer';
 import { UndoHistory } from './undo-history';
 import { UpdateImport } from './update-import';
@@ -91,7 +93,7 @@ export class LoroKernel {
 
   /** Opens a stored snapshot and the updates that were still waiting for their dependencies. */
   static fromSnapshot(snapshot: Uint8Array, options: FromSnapshotOptions = {}): LoroKernel {
-    const start = loadSnapshot([snapshot, ...(options.pendingUpdates ?? [])], options.peerId);
+    const start = loadSnapshot([snapshot, ...(options.pendingUpdates ?? [])], options.peerId, options.projection);
     return new LoroKernel(start, { trackUndo: options.trackUndo ?? true, clock: systemClock });
   }
 
@@ -252,6 +254,12 @@ export class LoroKernel {
   exportVersionVector(): Uint8Array {
     this.state.checkUsable();
     return this.target.doc.oplogVersion().encode();
+  }
+
+  /** The projection with each topic's tree node, stamped with this version: stored beside a snapshot of this state, it spares its opening the projection read. */
+  exportStoredProjection(): StoredProjection | undefined {
+    this.state.checkUsable();
+    return storedProjectionOf(this.target.projection, this.exportVersionVector());
   }
 
   /** The updates that still wait for their dependencies. */

@@ -3,6 +3,7 @@
 
 import { NoderaError } from '../../model/index';
 import { LoroKernel } from '../loro-kernel';
+import { loadLoro } from '../loro-runtime';
 import type { DocumentStore } from './document-store';
 import { ENCODINGS, isLegacyPayload } from './payload-encoding';
 import type { CheckpointRecord, UpdateRecord } from './store-records';
@@ -59,14 +60,16 @@ class Replay {
     this.kernel = kernel;
   }
 
-  start(checkpoint: CheckpointRecord): void {
+  /** Starts from the checkpoint; `whole` says that no record follows it, so that its stored projection may serve. */
+  start(checkpoint: CheckpointRecord, whole: boolean): void {
     if (isLegacyPayload(checkpoint.encoding, checkpoint.snapshot)) {
       this.replace(kernelFromJson(checkpoint.snapshot));
       this.legacy = true;
       this.allowLegacyRebase = true;
       return;
     }
-    this.replace(LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates }));
+    const projection = whole ? checkpoint.projection : undefined;
+    this.replace(LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates, projection }));
     this.allowLegacyRebase = checkpoint.encoding === ENCODINGS.migrated;
   }
 
@@ -102,7 +105,7 @@ class Replay {
 function replay(checkpoint: CheckpointRecord | undefined, updates: readonly UpdateRecord[]): LoadedDocument | undefined {
   const state = new Replay();
   try {
-    if (checkpoint) state.start(checkpoint);
+    if (checkpoint) state.start(checkpoint, updates.length === 0);
     for (const record of updates) state.apply(record);
     state.flush();
   } catch (error) {
@@ -120,6 +123,8 @@ function replay(checkpoint: CheckpointRecord | undefined, updates: readonly Upda
 export async function loadStoredDocument(store: DocumentStore, documentId: string): Promise<LoadedDocument | null> {
   const checkpoint = await store.loadLatestCheckpoint(documentId);
   const updates = await store.listUpdatesAfter(documentId, checkpoint?.upToSequence ?? 0);
+  // The records may be read while the engine still loads.
+  await loadLoro();
   let loaded: LoadedDocument | undefined;
   try {
     loaded = replay(checkpoint ?? undefined, updates);

@@ -60,16 +60,18 @@ class Replay {
     this.kernel = kernel;
   }
 
-  /** Starts from the checkpoint; `whole` says that no record follows it, so that its stored projection may serve. */
-  start(checkpoint: CheckpointRecord, whole: boolean): void {
+  /**
+   * Starts from the checkpoint, with the projection stored beside its snapshot when there is one
+   * (the records after it are imported as into any open kernel, which brings the projection along).
+   */
+  start(checkpoint: CheckpointRecord): void {
     if (isLegacyPayload(checkpoint.encoding, checkpoint.snapshot)) {
       this.replace(kernelFromJson(checkpoint.snapshot));
       this.legacy = true;
       this.allowLegacyRebase = true;
       return;
     }
-    const projection = whole ? checkpoint.projection : undefined;
-    this.replace(LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates, projection }));
+    this.replace(LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates, projection: checkpoint.projection }));
     this.allowLegacyRebase = checkpoint.encoding === ENCODINGS.migrated;
   }
 
@@ -105,7 +107,7 @@ class Replay {
 function replay(checkpoint: CheckpointRecord | undefined, updates: readonly UpdateRecord[]): LoadedDocument | undefined {
   const state = new Replay();
   try {
-    if (checkpoint) state.start(checkpoint, updates.length === 0);
+    if (checkpoint) state.start(checkpoint);
     for (const record of updates) state.apply(record);
     state.flush();
   } catch (error) {

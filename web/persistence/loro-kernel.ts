@@ -6,6 +6,7 @@
 import type { Command, CommandFailure, Document, KernelNode, SheetSummary } from '../model/index';
 import { DocumentKernel, NoderaError, cloneJson } from '../model/index';
 import { Checkpoints } from './checkpoints';
+import { entityContainer } from './container-names';
 import { CrdtTarget } from './crdt-target';
 import { KernelNotifier } from './kernel-notifier';
 import { KernelRebuild } from './kernel-rebuild';
@@ -254,6 +255,19 @@ export class LoroKernel {
   exportVersionVector(): Uint8Array {
     this.state.checkUsable();
     return this.target.doc.oplogVersion().encode();
+  }
+
+  /**
+   * Has the engine decode now what opening a stored snapshot leaves encoded until it is used (each
+   * sheet's tree), so that the first edit does not wait for it; for a page that has just drawn
+   * the document and is idle.
+   */
+  prepareForEditing(): void {
+    this.state.checkUsable();
+    for (const [sheetId, index] of this.target.projection.sheets) {
+      const anyNode = index.byTree.keys().next();
+      if (!anyNode.done) this.target.doc.getTree(entityContainer('tree', sheetId)).has(anyNode.value);
+    }
   }
 
   /** The projection with each topic's tree node, stamped with this version: stored beside a snapshot of this state, it spares its opening the projection read. */

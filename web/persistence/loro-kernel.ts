@@ -159,10 +159,10 @@ export class LoroKernel {
     return this.target.projection.document;
   }
 
-  /** The sheets in order. */
+  /** The sheets in order, read from the projection (the plain kernel, built from it, lists the same). */
   listSheets(): SheetSummary[] {
     this.state.checkUsable();
-    return this.target.plain.listSheets();
+    return this.target.projection.document.sheets.map((sheet) => ({ id: sheet.id, title: sheet.title, rootNodeId: sheet.rootNodeId }));
   }
 
   /** One topic with its parent, or undefined. */
@@ -258,12 +258,13 @@ export class LoroKernel {
   }
 
   /**
-   * Has the engine decode now what opening a stored snapshot leaves encoded until it is used (each
-   * sheet's tree), so that the first edit does not wait for it; for a page that has just drawn
-   * the document and is idle.
+   * Builds now what the first edit would otherwise wait for: the plain kernel, and what the engine
+   * leaves encoded when it opens a stored snapshot until it is used (each sheet's tree). For a page
+   * that has just drawn the document and is idle.
    */
   prepareForEditing(): void {
     this.state.checkUsable();
+    void this.target.plain;
     for (const [sheetId, index] of this.target.projection.sheets) {
       const anyNode = index.byTree.keys().next();
       if (!anyNode.done) this.target.doc.getTree(entityContainer('tree', sheetId)).has(anyNode.value);

@@ -2,7 +2,8 @@
 // generated map is first stored by an edit (a stored copy of the sample, in the browser database),
 // then the page is loaded afresh on its address several times. Measured: the first complete frame
 // of the map from the start of the page load and from the moment the workspace opens the document,
-// and the canvas's share of it. Baselines in the same run: the same code on a 500-topic map, and
+// and the canvas's share of it; then, once the page is idle, the first Tab (a new child of the root
+// drawn with its title editor focused), which waits for whatever opening left undone. Baselines in the same run: the same code on a 500-topic map, and
 // the same document stored without the projection kept beside its snapshot (as an older version
 // stored it), which opening then reads from the CRDT.
 // Run `npm run build` first. Prints figures; never fails on a time.
@@ -42,10 +43,10 @@ async function openStored(page, base, n) {
   );
 }
 
-/** Removes (or, given it, puts back) the projection stored beside the document's checkpoint; answers the removed one. */
-function setStoredProjection(page, documentId, projection) {
+/** Removes the projection stored beside the document's checkpoint; answers whether there was one. */
+function removeStoredProjection(page, documentId) {
   return page.evaluate(
-    ({ documentId, projection }) =>
+    (documentId) =>
       new Promise((done, fail) => {
         const opening = indexedDB.open('nodera-documents');
         opening.onerror = () => fail(opening.error);
@@ -55,18 +56,39 @@ function setStoredProjection(page, documentId, projection) {
           const reading = store.get(documentId);
           reading.onsuccess = () => {
             const record = reading.result;
-            const removed = record.projection;
-            if (projection) record.projection = projection;
-            else delete record.projection;
+            const held = record.projection !== undefined;
+            delete record.projection;
             store.put(record).onsuccess = () => {
               db.close();
-              done(removed);
+              done(held);
             };
           };
         };
       }),
-    { documentId, projection },
+    documentId,
   );
+}
+
+/** Once the page is idle after opening: Tab on the root to the new topic drawn in its title editor; waits for its save. */
+async function firstTab(page) {
+  await page.evaluate(() => new Promise((done) => requestIdleCallback(() => done())));
+  await page.locator('[data-view="mindmap"] [data-node-id="g-0"]').click();
+  const ms = await page.evaluate(
+    () =>
+      new Promise((done) => {
+        const start = performance.now();
+        document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', code: 'Tab', bubbles: true, cancelable: true }));
+        const check = () => {
+          const editor = document.querySelector('.title-editor');
+          if (editor && document.activeElement === editor && editor.style.display !== 'none') done(performance.now() - start);
+          else requestAnimationFrame(check);
+        };
+        requestAnimationFrame(check);
+      }),
+  );
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.querySelector('.save-status')?.getAttribute('data-save-kind') === 'savedLocal', null, { timeout: 600_000 });
+  return ms;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -85,13 +107,17 @@ try {
     const cached = [];
     const read = [];
     for (let round = 0; round < ROUNDS; round++) {
-      cached.push(await openStored(page, url, n));
-      const projection = await setStoredProjection(page, `sample-generated-${n}`);
-      if (!projection) throw new Error('no projection is stored beside the checkpoint');
-      read.push(await openStored(page, url, n));
-      await setStoredProjection(page, `sample-generated-${n}`, projection);
+      cached.push({ ...(await openStored(page, url, n)), tab: await firstTab(page) });
+      // The Tab's save stored a new checkpoint with its projection: taken out, then opened without.
+      if (!(await removeStoredProjection(page, `sample-generated-${n}`))) throw new Error('no projection is stored beside the checkpoint');
+      read.push({ ...(await openStored(page, url, n)), tab: await firstTab(page) });
     }
-    const figures = (runs) => ({ fromLoad: median(runs.map((r) => r.fromLoad)), fromOpen: median(runs.map((r) => r.fromOpen)), canvas: median(runs.map((r) => r.canvas)) });
+    const figures = (runs) => ({
+      fromLoad: median(runs.map((r) => r.fromLoad)),
+      fromOpen: median(runs.map((r) => r.fromOpen)),
+      canvas: median(runs.map((r) => r.canvas)),
+      tab: median(runs.map((r) => r.tab)),
+    });
     results.push({ n, ...figures(cached), read: figures(read) });
   }
   const base = results[0];
@@ -100,7 +126,8 @@ try {
     console.log(
       `${String(r.n).padStart(6)} topics: first complete frame ${r.fromLoad.toFixed(0)} ms after the page load began (×${(r.fromLoad / base.fromLoad).toFixed(2)} of ${base.n}), ` +
         `${r.fromOpen.toFixed(0)} ms after the document open (×${(r.fromOpen / base.fromOpen).toFixed(2)}), ${r.canvas.toFixed(0)} ms of it in the canvas (×${(r.canvas / base.canvas).toFixed(2)}); ` +
-        `without the stored projection ${r.read.fromLoad.toFixed(0)} / ${r.read.fromOpen.toFixed(0)} / ${r.read.canvas.toFixed(0)} ms (with it ×${(r.fromOpen / r.read.fromOpen).toFixed(2)} after the open)`,
+        `first Tab ${r.tab.toFixed(0)} ms (×${(r.tab / base.tab).toFixed(2)}); ` +
+        `without the stored projection ${r.read.fromLoad.toFixed(0)} / ${r.read.fromOpen.toFixed(0)} / ${r.read.canvas.toFixed(0)} / Tab ${r.read.tab.toFixed(0)} ms (with it ×${(r.fromOpen / r.read.fromOpen).toFixed(2)} after the open)`,
     );
   }
 } finally {

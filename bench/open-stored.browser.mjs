@@ -9,6 +9,7 @@
 // Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
 import { startStaticServer } from '../scripts/serve.mjs';
+import { createChild } from './editor-steps.mjs';
 
 const SIZES = (process.env.OPEN_BENCH_SIZES ?? '500,5000,20000').split(',').map(Number);
 const ROUNDS = 5;
@@ -73,19 +74,7 @@ function removeStoredProjection(page, documentId) {
 async function firstTab(page) {
   await page.evaluate(() => new Promise((done) => requestIdleCallback(() => done())));
   await page.locator('[data-view="mindmap"] [data-node-id="g-0"]').click();
-  const ms = await page.evaluate(
-    () =>
-      new Promise((done) => {
-        const start = performance.now();
-        document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', code: 'Tab', bubbles: true, cancelable: true }));
-        const check = () => {
-          const editor = document.querySelector('.title-editor');
-          if (editor && document.activeElement === editor && editor.style.display !== 'none') done(performance.now() - start);
-          else requestAnimationFrame(check);
-        };
-        requestAnimationFrame(check);
-      }),
-  );
+  const ms = await createChild(page);
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.querySelector('.save-status')?.getAttribute('data-save-kind') === 'savedLocal', null, { timeout: 600_000 });
   return ms;

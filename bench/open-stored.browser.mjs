@@ -101,10 +101,13 @@ try {
       if (!(await removeStoredProjection(page, `sample-generated-${n}`))) throw new Error('no projection is stored beside the checkpoint');
       read.push({ ...(await openStored(page, url, n)), tab: await firstTab(page) });
     }
+    // The canvas is the lead's share of the frame; what comes before it is the opening itself.
     const figures = (runs) => ({
       fromLoad: median(runs.map((r) => r.fromLoad)),
       fromOpen: median(runs.map((r) => r.fromOpen)),
       canvas: median(runs.map((r) => r.canvas)),
+      opening: median(runs.map((r) => r.fromOpen - r.canvas)),
+      openingBest: Math.min(...runs.map((r) => r.fromOpen - r.canvas)),
       tab: median(runs.map((r) => r.tab)),
     });
     results.push({ n, ...figures(cached), read: figures(read) });
@@ -114,9 +117,9 @@ try {
   for (const r of results) {
     console.log(
       `${String(r.n).padStart(6)} topics: first complete frame ${r.fromLoad.toFixed(0)} ms after the page load began (×${(r.fromLoad / base.fromLoad).toFixed(2)} of ${base.n}), ` +
-        `${r.fromOpen.toFixed(0)} ms after the document open (×${(r.fromOpen / base.fromOpen).toFixed(2)}), ${r.canvas.toFixed(0)} ms of it in the canvas (×${(r.canvas / base.canvas).toFixed(2)}); ` +
-        `first Tab ${r.tab.toFixed(0)} ms (×${(r.tab / base.tab).toFixed(2)}); ` +
-        `without the stored projection ${r.read.fromLoad.toFixed(0)} / ${r.read.fromOpen.toFixed(0)} / ${r.read.canvas.toFixed(0)} / Tab ${r.read.tab.toFixed(0)} ms (with it ×${(r.fromOpen / r.read.fromOpen).toFixed(2)} after the open)`,
+        `${r.fromOpen.toFixed(0)} ms after the document open (×${(r.fromOpen / base.fromOpen).toFixed(2)}): ${r.opening.toFixed(0)} ms (best ${r.openingBest.toFixed(0)}) before the canvas starts (×${(r.opening / base.opening).toFixed(2)}), ` +
+        `${r.canvas.toFixed(0)} ms in the canvas (×${(r.canvas / base.canvas).toFixed(2)}); first Tab ${r.tab.toFixed(0)} ms (×${(r.tab / base.tab).toFixed(2)}); ` +
+        `without the stored projection: ${r.read.fromOpen.toFixed(0)} ms after the open, ${r.read.opening.toFixed(0)} ms (best ${r.read.openingBest.toFixed(0)}) before the canvas (with it ×${(r.opening / r.read.opening).toFixed(2)}), first Tab ${r.read.tab.toFixed(0)} ms`,
     );
   }
 } finally {

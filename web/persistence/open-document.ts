@@ -70,11 +70,11 @@ async function openFrom(repository: DocumentRepository, id: string, persistOptio
 }
 
 /**
- * Opens the document with this id, reading the store while the engine loads. `new` makes a blank document with
- * one sheet and an empty root topic in a right-hand mind map and stores it; a stored document
- * opens as stored; `sample-…` ids are the built-in samples (or their edited copies); anything else
- * is refused. Every document opened is stamped with its opening time. The caller owns the kernel: it flushes the persist queue, disposes of it, then of
- * the kernel.
+ * Opens the document with this id, reading the store while the engine loads. `new` makes a blank
+ * document with one sheet and an empty root topic in a right-hand mind map and stores it; a stored
+ * document opens as stored; `sample-…` ids are the built-in samples (or their edited copies);
+ * anything else is refused. Every document opened is stamped with its opening time. The caller
+ * owns the kernel: it flushes the persist queue, disposes of it, then of the kernel.
  */
 export async function openDocument(id: string, options: OpenDocumentOptions = {}): Promise<OpenOutcome> {
   const engine = loadLoro();

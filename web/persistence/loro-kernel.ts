@@ -259,12 +259,14 @@ export class LoroKernel {
 
   /**
    * Builds now what the first edit would otherwise wait for: the plain kernel, and what the engine
-   * leaves encoded when it opens a stored snapshot until it is used (each sheet's tree). For a page
-   * that has just drawn the document and is idle.
+   * leaves encoded when it opens a stored snapshot until it is used (the history's changes, which
+   * the limits before a write count, and each sheet's tree). For a page that has just drawn the
+   * document and is idle.
    */
   prepareForEditing(): void {
     this.state.checkUsable();
     void this.target.plain;
+    this.target.doc.changeCount();
     for (const [sheetId, index] of this.target.projection.sheets) {
       const anyNode = index.byTree.keys().next();
       if (!anyNode.done) this.target.doc.getTree(entityContainer('tree', sheetId)).has(anyNode.value);

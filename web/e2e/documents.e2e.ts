@@ -107,6 +107,38 @@ function storedLog(page: Page, documentId: string): Promise<{ records: Array<[nu
   );
 }
 
+/** Whether the document's checkpoint holds a stored projection; `remove` takes it out first (as a version before it stored one). */
+function storedProjection(page: Page, documentId: string, action: 'keep' | 'remove'): Promise<boolean> {
+  return page.evaluate(
+    ({ id, action }) =>
+      new Promise<boolean>((resolve, reject) => {
+        const open = indexedDB.open('nodera-documents');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const db = open.result;
+          const tx = db.transaction('checkpoints', 'readwrite');
+          const store = tx.objectStore('checkpoints');
+          let held = false;
+          const reading = store.get(id);
+          reading.onsuccess = () => {
+            const record = reading.result as { projection?: unknown } | undefined;
+            held = record?.projection !== undefined;
+            if (record && action === 'remove') {
+              delete record.projection;
+              store.put(record);
+            }
+          };
+          tx.oncomplete = () => {
+            db.close();
+            resolve(held);
+          };
+          tx.onerror = () => reject(tx.error);
+        };
+      }),
+    { id: documentId, action },
+  );
+}
+
 describe('documents kept in the browser database', () => {
   it('keeps a map built in a new document: its id takes the place of "new" in the address, and it comes back on reload and from the library', async () => {
     const page = await openPage('?doc=new');
@@ -244,6 +276,35 @@ describe('documents kept in the browser database', () => {
     await page.reload();
     await page.waitForSelector(MAP_TOPIC);
     expect(await mapTitles(page)).toEqual(['无标题', '甲', '乙'].sort());
+    expect(errors).toEqual([]);
+  });
+
+  it('reopens a map from the projection kept with its checkpoint as the full read shows it, and keeps an edit made the moment it shows', async () => {
+    const page = await openPage('?doc=new');
+    await addChild(page, null, '甲');
+    await addChild(page, '甲', '甲一');
+    await addChild(page, null, '乙');
+    await saved(page);
+    const documentId = documentIdOf(page);
+    const built = await mapTitles(page);
+    expect(await storedProjection(page, documentId, 'keep')).toBe(true);
+
+    await page.reload();
+    await page.waitForSelector(MAP_TOPIC);
+    expect(await mapTitles(page)).toEqual(built);
+    // At once, before anything else: a new child of the root, typed and saved.
+    await addChild(page, null, '丙');
+    await saved(page);
+    await page.reload();
+    await page.waitForSelector(MAP_TOPIC);
+    const edited = [...built, '丙'].sort();
+    expect(await mapTitles(page)).toEqual(edited);
+
+    // Without the stored projection the document opens from its CRDT, the same.
+    expect(await storedProjection(page, documentId, 'remove')).toBe(true);
+    await page.reload();
+    await page.waitForSelector(MAP_TOPIC);
+    expect(await mapTitles(page)).toEqual(edited);
     expect(errors).toEqual([]);
   });
 

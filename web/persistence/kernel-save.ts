@@ -121,12 +121,13 @@ async function writeOwedCheckpoint(context: RepositoryContext, kernel: LoroKerne
   const committed = context.projections.committedNative(documentId);
   if (!committed || !context.cadence.owes(documentId)) return;
   const snapshot = kernel.exportSnapshot();
+  const projection = kernel.exportStoredProjection();
   const createdAt = kernel.toPortableReadonly().updatedAt;
   await withDocumentWrite(context, documentId, () =>
     context.health.track('documents', documentId, async () => {
       if (context.catalog.isDeleted(documentId)) return;
       const encoding = committed.allowLegacyRebase ? ENCODINGS.migrated : ENCODINGS.snapshot;
-      await context.store.writeCheckpoint({ documentId, upToSequence: committed.sequence, snapshot, pendingUpdates: [], createdAt, encoding });
+      await context.store.writeCheckpoint({ documentId, upToSequence: committed.sequence, snapshot, pendingUpdates: [], createdAt, encoding, projection });
       context.cadence.checkpointed(documentId, committed.sequence, Date.now());
     }),
   );

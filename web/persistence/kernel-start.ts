@@ -12,6 +12,8 @@ import { checkBlob, checkCombined } from './limits';
 import { newLoroDoc, pendingUpdatesOf } from './loro-runtime';
 import type { Projection } from './projection';
 import { readLineage, readProjection } from './projection';
+import type { StoredProjection } from './stored-projection';
+import { readStoredProjection } from './stored-projection';
 
 /** A document ready for a kernel, with what the kernel needs to know about it. */
 export interface StartingDocument {
@@ -55,8 +57,12 @@ export function bootstrapPortable(document: unknown, peerId: bigint | number | s
   }
 }
 
-/** Loads a stored snapshot and the updates that were still waiting for their dependencies. */
-export function loadSnapshot(blobs: Uint8Array[], peerId: bigint | number | string | undefined): StartingDocument {
+/**
+ * Loads a stored snapshot and the updates that were still waiting for their dependencies. The
+ * projection stored beside the snapshot, when given and of exactly the loaded version, spares
+ * reading the CRDT back (Loro then decodes its state only when it is first used).
+ */
+export function loadSnapshot(blobs: Uint8Array[], peerId: bigint | number | string | undefined, stored?: StoredProjection): StartingDocument {
   for (const blob of blobs) {
     const check = checkBlob(blob);
     if (!check.ok) throw new NoderaError('UPDATE_INVALID', check.message);
@@ -75,7 +81,8 @@ export function loadSnapshot(blobs: Uint8Array[], peerId: bigint | number | stri
     if (!combined.ok) throw new NoderaError('UPDATE_INVALID', combined.message);
     const lineage = readLineage(doc);
     if (!lineage) throw new NoderaError('FORMAT_INVALID', 'Loro 文档缺少有效共同历史标识');
-    const projection = readProjection(doc);
+    const cached = stored && pendingUpdatesOf(doc).length === 0 ? readStoredProjection(stored, doc.oplogVersion().encode(), lineage) : undefined;
+    const projection = cached ?? readProjection(doc);
     return { doc, lineage, projection, size, opened: blobs };
   } catch (error) {
     doc.free();

@@ -2,6 +2,7 @@
 
 import type { Command, CommandFailure, Document, NoderaErrorCode, SheetLayout } from '../model/index';
 import type { Lineage } from './projection';
+import type { StoredProjection } from './stored-projection';
 
 /** A document's common history: its id and the id of the bootstrap every copy shares. */
 export type { Lineage };
@@ -67,6 +68,8 @@ export interface FromSnapshotOptions {
   pendingUpdates?: readonly Uint8Array[];
   peerId?: bigint | number | string;
   trackUndo?: boolean;
+  /** The projection stored beside the snapshot: used instead of reading the CRDT back when it is of exactly the loaded version. */
+  projection?: StoredProjection;
 }
 
 /** Options for a fork. */

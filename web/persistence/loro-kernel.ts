@@ -6,6 +6,7 @@
 import type { Command, CommandFailure, Document, KernelNode, SheetSummary } from '../model/index';
 import { DocumentKernel, NoderaError, cloneJson } from '../model/index';
 import { Checkpoints } from './checkpoints';
+import { entityContainer } from './container-names';
 import { CrdtTarget } from './crdt-target';
 import { KernelNotifier } from './kernel-notifier';
 import { KernelRebuild } from './kernel-rebuild';
@@ -36,6 +37,8 @@ import { LocalWrites } from './local-writes';
 import { loro, pendingUpdatesOf } from './loro-runtime';
 import { matchesLineage } from './projection';
 import { ReplayLog } from './replay-log';
+import type { StoredProjection } from './stored-projection';
+import { storedProjectionOf } from './stored-projection';
 import { TargetWriter } from './target-writer';
 import { UndoHistory } from './undo-history';
 import { UpdateImport } from './update-import';
@@ -91,7 +94,7 @@ export class LoroKernel {
 
   /** Opens a stored snapshot and the updates that were still waiting for their dependencies. */
   static fromSnapshot(snapshot: Uint8Array, options: FromSnapshotOptions = {}): LoroKernel {
-    const start = loadSnapshot([snapshot, ...(options.pendingUpdates ?? [])], options.peerId);
+    const start = loadSnapshot([snapshot, ...(options.pendingUpdates ?? [])], options.peerId, options.projection);
     return new LoroKernel(start, { trackUndo: options.trackUndo ?? true, clock: systemClock });
   }
 
@@ -156,10 +159,10 @@ export class LoroKernel {
     return this.target.projection.document;
   }
 
-  /** The sheets in order. */
+  /** The sheets in order, read from the projection (the plain kernel, built from it, lists the same). */
   listSheets(): SheetSummary[] {
     this.state.checkUsable();
-    return this.target.plain.listSheets();
+    return this.target.projection.document.sheets.map((sheet) => ({ id: sheet.id, title: sheet.title, rootNodeId: sheet.rootNodeId }));
   }
 
   /** One topic with its parent, or undefined. */
@@ -252,6 +255,28 @@ export class LoroKernel {
   exportVersionVector(): Uint8Array {
     this.state.checkUsable();
     return this.target.doc.oplogVersion().encode();
+  }
+
+  /**
+   * Builds now what the first edit would otherwise wait for: the plain kernel, and what the engine
+   * leaves encoded when it opens a stored snapshot until it is used (the history's changes, which
+   * the limits before a write count, and each sheet's tree). For a page that has just drawn the
+   * document and is idle.
+   */
+  prepareForEditing(): void {
+    this.state.checkUsable();
+    void this.target.plain;
+    this.target.doc.changeCount();
+    for (const [sheetId, index] of this.target.projection.sheets) {
+      const anyNode = index.byTree.keys().next();
+      if (!anyNode.done) this.target.doc.getTree(entityContainer('tree', sheetId)).has(anyNode.value);
+    }
+  }
+
+  /** The projection with each topic's tree node, stamped with this version: stored beside a snapshot of this state, it spares its opening the projection read. */
+  exportStoredProjection(): StoredProjection | undefined {
+    this.state.checkUsable();
+    return storedProjectionOf(this.target.projection, this.exportVersionVector());
   }
 
   /** The updates that still wait for their dependencies. */

@@ -11,6 +11,7 @@ import type { LoroKernel } from './loro-kernel';
 import { matchesLineage } from './projection';
 import type { RepositoryContext } from './repository-context';
 import type { LoadedDocument } from './store/index';
+import type { StoredProjection } from './stored-projection';
 import { ENCODINGS, loadStoredDocument } from './store/index';
 import { versionVectorIncludes } from './version-vector';
 
@@ -44,6 +45,8 @@ export interface NativeCapture {
   encoding: string;
   /** The full snapshot of that state, when a checkpoint is to follow the append. */
   snapshot?: Uint8Array;
+  /** The projection of that state to store beside the snapshot. */
+  projection?: StoredProjection;
   versionVector: Uint8Array;
   pendingUpdates: Uint8Array[];
   /** The portable document of that state; shared, never to be modified. */
@@ -76,7 +79,10 @@ export function captureState(kernel: LoroKernel, bytes: Uint8Array, encoding: st
     lineage: kernel.getLineage(),
     allowLegacyRebase,
   };
-  if (withCheckpoint) capture.snapshot = encoding === ENCODINGS.snapshot || encoding === ENCODINGS.migrated ? bytes : kernel.exportSnapshot();
+  if (withCheckpoint) {
+    capture.snapshot = encoding === ENCODINGS.snapshot || encoding === ENCODINGS.migrated ? bytes : kernel.exportSnapshot();
+    capture.projection = kernel.exportStoredProjection();
+  }
   return capture;
 }
 
@@ -124,6 +130,7 @@ export async function appendCaptured(
             pendingUpdates: capture.pendingUpdates,
             createdAt: document.updatedAt,
             encoding: capture.allowLegacyRebase ? ENCODINGS.migrated : ENCODINGS.snapshot,
+            projection: capture.projection,
           });
           context.cadence.checkpointed(documentId, record.sequence, Date.now());
         } catch (error) {

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { FIRST_SHEET_TITLE, UNTITLED_DOCUMENT, type Document } from '../model/index';
 import { sampleDocument } from '../samples/index';
 import { newMachine, openWindow } from '../test-fixtures/repository-windows';
-import { ENCODINGS, NEW_DOCUMENT_ID, openDocument, type DocumentRepository, type OpenOutcome } from './index';
+import { ENCODINGS, NEW_DOCUMENT_ID, openDocument, type DocumentRepository, type LoroKernel, type OpenOutcome, type PersistQueue } from './index';
 
 const opened: OpenOutcome[] = [];
 afterEach(async () => {
@@ -20,6 +20,11 @@ async function open(id: string, repository: DocumentRepository): Promise<Extract
   opened.push(outcome);
   if (!outcome.ok) throw new Error(outcome.message);
   return outcome;
+}
+
+/** Resolves once the persist queue has no save queued or running. */
+async function settled(persist: PersistQueue): Promise<void> {
+  while (persist.isLocalWritePending()) await new Promise<void>((resolve) => setTimeout(resolve, 5));
 }
 
 /** The parts of a document that say which one it is, without its generated ids, times and topic order. */
@@ -92,6 +97,29 @@ describe('openDocument', () => {
     expect(third.persist.hasLocalWriteFailed()).toBe(false);
     const fourth = await open('sample-notes', openWindow(machine));
     expect(fourth.kernel.getNode(sheet.id, sheet.rootNodeId)?.title).toBe('重新开始');
+  });
+
+  it('reopens a stored document as it was left: from the projection kept with its checkpoint, and with the records that follow the checkpoint', async () => {
+    const machine = newMachine();
+    const id = 'sample-generated-30';
+    const retitle = (kernel: LoroKernel, nodeId: string, title: string) =>
+      expect(kernel.apply({ type: 'node.setTitle', sheetId: 'g-sheet', nodeId, title }).ok).toBe(true);
+    const first = await open(id, openWindow(machine));
+    retitle(first.kernel, 'g-1', '一');
+    await first.persist.flushPersist();
+    expect((await machine.store.loadLatestCheckpoint(id))?.projection).toBeDefined();
+    const second = await open(id, openWindow(machine));
+    expect(second.kernel.toPortableReadonly()).toEqual(first.kernel.toPortableReadonly());
+    // Edited at once after opening: the first save is followed by a checkpoint, the second, soon after, is not.
+    retitle(second.kernel, 'g-2', '二');
+    await settled(second.persist);
+    retitle(second.kernel, 'g-3', '三');
+    await settled(second.persist);
+    const checkpoint = await machine.store.loadLatestCheckpoint(id);
+    expect(checkpoint!.upToSequence).toBeLessThan((await machine.store.getWatermarks(id)).localCommitted);
+    const third = await open(id, openWindow(machine));
+    expect(['g-1', 'g-2', 'g-3'].map((nodeId) => third.kernel.getNode('g-sheet', nodeId)?.title)).toEqual(['一', '二', '三']);
+    expect(third.kernel.toPortableReadonly()).toEqual(second.kernel.toPortableReadonly());
   });
 
   it('stamps every opened document, so that the one opened last is known to every window until it is removed', async () => {

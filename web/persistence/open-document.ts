@@ -31,13 +31,14 @@ export interface OpenDocumentOptions {
  */
 export type OpenOutcome = { ok: true; kernel: LoroKernel; documentId: string; persist: PersistQueue } | { ok: false; message: string; missing: boolean };
 
-async function openFrom(repository: DocumentRepository, id: string, persistOptions: PersistQueueOptions): Promise<OpenOutcome> {
+async function openFrom(repository: DocumentRepository, id: string, persistOptions: PersistQueueOptions, engine: Promise<unknown>): Promise<OpenOutcome> {
   const opened = (kernel: LoroKernel, save: PersistQueueOptions['save'] = {}): OpenOutcome => {
     const persist = new PersistQueue(kernel, repository, { ...persistOptions, save }).followKernel().followStore(repository);
     repository.noteOpened(kernel.documentId);
     return { ok: true, kernel, documentId: kernel.documentId, persist };
   };
   if (id === NEW_DOCUMENT_ID) {
+    await engine;
     const ids = defaultIdGenerator;
     const kernel = LoroKernel.createEmpty({
       documentId: ids.next('doc'),
@@ -60,6 +61,7 @@ async function openFrom(repository: DocumentRepository, id: string, persistOptio
   if (stored) return opened(stored);
   const sample = sampleDocument(id);
   if (sample) {
+    await engine;
     // A deleted edited copy gives way to the built-in sample, whose edits are stored anew.
     await repository.forgetDeletion(id);
     return opened(LoroKernel.fromPortable(sample), { isBuiltinExample: true });
@@ -68,16 +70,16 @@ async function openFrom(repository: DocumentRepository, id: string, persistOptio
 }
 
 /**
- * Opens the document with this id, loading the engine first. `new` makes a blank document with
- * one sheet and an empty root topic in a right-hand mind map and stores it; a stored document
- * opens as stored; `sample-…` ids are the built-in samples (or their edited copies); anything else
- * is refused. Every document opened is stamped with its opening time. The caller owns the kernel: it flushes the persist queue, disposes of it, then of
- * the kernel.
+ * Opens the document with this id, reading the store while the engine loads. `new` makes a blank
+ * document with one sheet and an empty root topic in a right-hand mind map and stores it; a stored
+ * document opens as stored; `sample-…` ids are the built-in samples (or their edited copies);
+ * anything else is refused. Every document opened is stamped with its opening time. The caller
+ * owns the kernel: it flushes the persist queue, disposes of it, then of the kernel.
  */
 export async function openDocument(id: string, options: OpenDocumentOptions = {}): Promise<OpenOutcome> {
-  await loadLoro();
+  const engine = loadLoro();
   try {
-    return await openFrom(options.repository ?? defaultRepository(), id, options.persist ?? {});
+    return await openFrom(options.repository ?? defaultRepository(), id, options.persist ?? {}, engine);
   } catch (error) {
     return { ok: false, message: `${OPEN_FAILED}${error instanceof Error ? error.message : String(error)}`, missing: false };
   }

@@ -73,6 +73,12 @@ function useOpenedDocument(requested: string): Opened | undefined {
         };
         setOpened({ requested, state: 'ready', kernel, persist, reports });
         hydrateLibraryLater();
+        // Once the map is drawn and the page idle, rather than on the first edit.
+        requestAnimationFrame(() =>
+          (window.requestIdleCallback ?? ((run: () => void) => setTimeout(run, 0)))(() => {
+            if (!cancelled) kernel.prepareForEditing();
+          }),
+        );
       },
       (error: unknown) => {
         if (!cancelled) setOpened({ requested, state: 'failed', message: error instanceof Error ? error.message : String(error) });

@@ -1,6 +1,6 @@
 // The export font: the CJK TrueType face used by PNG, SVG and PDF export, parsed with fontkit.
 
-import { create, type Font, type FontCollection, type PathCommand } from 'fontkit';
+import type { Font, FontCollection, PathCommand } from 'fontkit';
 
 /** One drawing command of a glyph outline. */
 export type OutlineCommand = PathCommand;
@@ -104,6 +104,8 @@ async function gunzip(bytes: Uint8Array): Promise<Uint8Array> {
 /** Parses export-font bytes, gunzipping them first when they are gzip-compressed. */
 export async function parseExportFont(data: Uint8Array): Promise<LoadedExportFont> {
   const bytes = isGzip(data) ? await gunzip(data) : data;
+  // Loaded with the font, not with the page: evaluating the font engine takes a noticeable part of starting it.
+  const { create } = await import('fontkit');
   const parsed: Font | FontCollection = create(bytes);
   const font = 'fonts' in parsed ? parsed.fonts[0] : parsed;
   if (font === undefined || typeof font.layout !== 'function' || !(font.unitsPerEm > 0)) {

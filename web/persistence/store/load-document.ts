@@ -3,6 +3,7 @@
 
 import { NoderaError } from '../../model/index';
 import { LoroKernel } from '../loro-kernel';
+import { loadLoro } from '../loro-runtime';
 import type { DocumentStore } from './document-store';
 import { ENCODINGS, isLegacyPayload } from './payload-encoding';
 import type { CheckpointRecord, UpdateRecord } from './store-records';
@@ -59,6 +60,10 @@ class Replay {
     this.kernel = kernel;
   }
 
+  /**
+   * Starts from the checkpoint, with the projection stored beside its snapshot when there is one
+   * (the records after it are imported as into any open kernel, which brings the projection along).
+   */
   start(checkpoint: CheckpointRecord): void {
     if (isLegacyPayload(checkpoint.encoding, checkpoint.snapshot)) {
       this.replace(kernelFromJson(checkpoint.snapshot));
@@ -66,7 +71,7 @@ class Replay {
       this.allowLegacyRebase = true;
       return;
     }
-    this.replace(LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates }));
+    this.replace(LoroKernel.fromSnapshot(checkpoint.snapshot, { pendingUpdates: checkpoint.pendingUpdates, projection: checkpoint.projection }));
     this.allowLegacyRebase = checkpoint.encoding === ENCODINGS.migrated;
   }
 
@@ -120,6 +125,8 @@ function replay(checkpoint: CheckpointRecord | undefined, updates: readonly Upda
 export async function loadStoredDocument(store: DocumentStore, documentId: string): Promise<LoadedDocument | null> {
   const checkpoint = await store.loadLatestCheckpoint(documentId);
   const updates = await store.listUpdatesAfter(documentId, checkpoint?.upToSequence ?? 0);
+  // The records may be read while the engine still loads.
+  await loadLoro();
   let loaded: LoadedDocument | undefined;
   try {
     loaded = replay(checkpoint ?? undefined, updates);

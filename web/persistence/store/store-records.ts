@@ -1,6 +1,8 @@
 // The records the document store keeps: the per-document log of updates, one checkpoint, the
 // durability watermark, the cloud outbox and the atomic adoptions of AI-generated changes.
 
+import type { StoredProjection } from '../stored-projection';
+
 /** One committed write in a document's log. */
 export interface UpdateRecord {
   documentId: string;
@@ -31,6 +33,8 @@ export interface CheckpointRecord {
   pendingUpdates: Uint8Array[];
   createdAt: string;
   encoding: string;
+  /** The projection of the snapshot's state, read when it is opened instead of the CRDT (see `StoredProjection`). */
+  projection?: StoredProjection;
 }
 
 /** How far a document is committed here and confirmed by the cloud. */

@@ -15,6 +15,14 @@ const SUBDIVISIONS = 8;
 const PRESPLIT = 4;
 const STAMP_LIMIT = 0x7fff0000;
 const PIECES = 1 << PRESPLIT;
+const ALL_PIECES = (1 << PIECES) - 1;
+/** Numbers per piece band (see `band`). */
+const BAND = 10;
+/**
+ * Widening of bands and narrowing of boxes per unit of coordinate size, against rounding: far
+ * more than the halvings and the band tests can round by, far less than any drawn distance.
+ */
+const BAND_SLACK = 1e-9;
 const SUB_LEVELS = SUBDIVISIONS - PRESPLIT;
 /** Progress of one curve's count. */
 const FRESH = 0;
@@ -59,26 +67,40 @@ export class TopicBoxes {
   private readonly bw: Float64Array;
   private readonly bh: Float64Array;
   private readonly tree: BoxTree | null;
+  /**
+   * The boxes grown by the margin (x0, y0, x1, y1), in the order the tree's leaves hold them (the
+   * input order without a tree), so that a leaf's boxes are read in one run; `boxAt` gives each
+   * one's index.
+   */
+  private readonly grown: Float64Array;
+  private readonly boxAt: Int32Array;
+  /** The tree's node extents grown by the margin (x0, y0, x1, y1). */
+  private readonly grownNodes: Float64Array;
   /** Boxes with the largest width + height, for the reach with two boxes left out. */
   private readonly largest: number[];
   /**
-   * Per piece, its halvings down to the last level (control points and boxes, node k halving
-   * into 2k + 1 and 2k + 2), each made when first needed for the current curve.
+   * Per piece of the curve being counted, its halvings down to the last level (control points and
+   * boxes, node n halving into 2n + 1 and 2n + 2; the piece itself, node 0, lives in
+   * `countPieces`), each made when first needed. Only one curve's halvings are kept: they stay
+   * in the processor's cache, which matters more than halving again when a count is carried on.
    */
   private readonly subPoints = new Float64Array(8 * SUB_NODES * PIECES);
   private readonly subBoxes = new Float64Array(4 * SUB_NODES * PIECES);
+  /** Per pair of halves, the curve (`stamp`) it was made for. */
   private readonly subReady = new Int32Array(SUB_NODES * PIECES);
   private readonly subStack = new Int32Array(2 * SUB_LEVELS + 2);
-  private curve = 0;
+  private stamp = 0;
   private readonly nodeStack: Int32Array;
-  /** Curves being counted (see `beginCounts`), the two boxes left out, and the curve now loaded. */
+  /** Curves being counted (see `beginCounts`), the two boxes left out, and the curve halved. */
   private countCurves: readonly CubicSegment[] = [];
   private countA: Rect | null = null;
   private countB: Rect | null = null;
-  private loaded = -1;
+  private halved = -1;
   /** Per curve being counted, its 16 pieces (control points) and their control boxes. */
   private countPieces = new Float64Array(0);
   private countPieceBoxes = new Float64Array(0);
+  /** Per curve being counted and per piece, the band across its chord that holds it (see `band`). */
+  private countBands = new Float64Array(0);
   /** Per curve being counted: hits so far, progress, and where its tree walk stopped. */
   private countHitsSoFar = new Int32Array(0);
   private countState = new Uint8Array(0);
@@ -106,7 +128,25 @@ export class TopicBoxes {
       this.bw[i] = r.width;
       this.bh[i] = r.height;
     }
-    this.tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
+    const tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
+    this.tree = tree;
+    const m = OBSTACLE_MARGIN;
+    this.boxAt = tree === null ? Int32Array.from(this.bx.keys()) : tree.order;
+    this.grown = new Float64Array(4 * n);
+    for (let at = 0; at < n; at++) {
+      const i = this.boxAt[at]!;
+      this.grown[4 * at] = this.bx[i]! - m;
+      this.grown[4 * at + 1] = this.by[i]! - m;
+      this.grown[4 * at + 2] = this.bx[i]! + this.bw[i]! + m;
+      this.grown[4 * at + 3] = this.by[i]! + this.bh[i]! + m;
+    }
+    this.grownNodes = new Float64Array(4 * (tree?.nodeCount ?? 0));
+    for (let node = 0; tree !== null && node < tree.nodeCount; node++) {
+      this.grownNodes[4 * node] = tree.minX[node]! - m;
+      this.grownNodes[4 * node + 1] = tree.minY[node]! - m;
+      this.grownNodes[4 * node + 2] = tree.maxX[node]! + m;
+      this.grownNodes[4 * node + 3] = tree.maxY[node]! + m;
+    }
     this.nodeStack = new Int32Array(Math.max(16, (this.tree?.nodeCount ?? 0) + 1));
     // Walking down the tree keeps at most one waiting sibling per level.
     this.countStackSize = (this.tree?.depth ?? 0) + 1;
@@ -154,57 +194,143 @@ export class TopicBoxes {
       for (let q = count - 1; q >= 0; q--) halve(pieces, at + q * 8, pieces, at + q * 16, at + q * 16 + 8);
       count *= 2;
     }
-    for (let p = 0; p < PIECES; p++) pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);
-  }
-
-  /** Makes the pieces of curve k the roots of the halving trees that `pieceHits` walks. */
-  private load(k: number): void {
-    if (this.curve >= STAMP_LIMIT) {
-      this.subReady.fill(0);
-      this.curve = 0;
-    }
-    const curve = ++this.curve;
     for (let p = 0; p < PIECES; p++) {
-      const node = p * SUB_NODES;
-      for (let j = 0; j < 8; j++) this.subPoints[node * 8 + j] = this.countPieces[(k * PIECES + p) * 8 + j]!;
-      for (let j = 0; j < 4; j++) this.subBoxes[node * 4 + j] = this.countPieceBoxes[(k * PIECES + p) * 4 + j]!;
-      this.subReady[node] = curve;
+      pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);
+      this.band(at + p * 8, (k * PIECES + p) * BAND);
     }
-    this.loaded = k;
   }
 
-  /** True when some last-level piece of piece p strictly overlaps box i grown by the margin. */
-  private pieceHits(p: number, i: number): boolean {
-    const m = OBSTACLE_MARGIN;
-    const gx0 = this.bx[i]! - m;
-    const gy0 = this.by[i]! - m;
-    const gx1 = this.bx[i]! + this.bw[i]! + m;
-    const gy1 = this.by[i]! + this.bh[i]! + m;
+  /**
+   * The band along the chord of the piece at `at` in `countPieces`, written at `to` in
+   * `countBands`: the chord's normal n = (nx, ny) (not made unit) and its absolute values; the
+   * range of n · (point − start) over the piece's control points, widened to hold every
+   * last-level control box of the piece; that range unwidened, divided by |n|²; 1 / |n|²; and
+   * the size of the piece's coordinates, for the slack against rounding.
+   *
+   * The piece's curve lies in the hull of its control points, so within the unwidened range. A
+   * last-level piece, four halvings down, spans a sixteenth of the piece's parameter; its
+   * control points, and so its control box, stay within a quarter of the piece's largest control
+   * step along each axis of its start, a point of the curve: widening the range by n's share of
+   * those steps covers them.
+   */
+  private band(at: number, to: number): void {
+    const q = this.countPieces;
+    const x0 = q[at]!, y0 = q[at + 1]!, x1 = q[at + 2]!, y1 = q[at + 3]!;
+    const x2 = q[at + 4]!, y2 = q[at + 5]!, x3 = q[at + 6]!, y3 = q[at + 7]!;
+    const nx = y0 - y3;
+    const ny = x3 - x0;
+    const ax = Math.abs(nx);
+    const ay = Math.abs(ny);
+    // The start projects to 0 and so does the end, the normal being square to the chord.
+    const p1 = nx * (x1 - x0) + ny * (y1 - y0);
+    const p2 = nx * (x2 - x0) + ny * (y2 - y0);
+    const lo = Math.min(0, p1, p2);
+    const hi = Math.max(0, p1, p2);
+    const dx = Math.max(Math.abs(x1 - x0), Math.abs(x2 - x1), Math.abs(x3 - x2)) / 4;
+    const dy = Math.max(Math.abs(y1 - y0), Math.abs(y2 - y1), Math.abs(y3 - y2)) / 4;
+    const pb = this.countPieceBoxes;
+    const box = (to / BAND) * 4;
+    const size = 1 + Math.max(-pb[box]!, pb[box + 2]!) + Math.max(-pb[box + 1]!, pb[box + 3]!);
+    const widen = ax * dx + ay * dy + BAND_SLACK * (ax + ay) * size;
+    const square = nx * nx + ny * ny;
+    const inverse = square > 0 ? 1 / square : 0;
+    const b = this.countBands;
+    b[to] = nx;
+    b[to + 1] = ny;
+    b[to + 2] = ax;
+    b[to + 3] = ay;
+    b[to + 4] = lo - widen;
+    b[to + 5] = hi + widen;
+    b[to + 6] = lo * inverse;
+    b[to + 7] = hi * inverse;
+    b[to + 8] = inverse;
+    b[to + 9] = size;
+  }
+
+  /**
+   * True when curve k touches the grown box at position `at` of `grown`: some last-level piece of
+   * one of the pieces in `mask` has a control box strictly overlapping it.
+   */
+  private touches(k: number, at: number, mask: number): boolean {
+    const g = this.grown;
+    const gx0 = g[4 * at]!, gy0 = g[4 * at + 1]!, gx1 = g[4 * at + 2]!, gy1 = g[4 * at + 3]!;
+    const pb = this.countPieceBoxes;
+    const pts = this.countPieces;
+    const bands = this.countBands;
+    const cx = (gx0 + gx1) / 2, cy = (gy0 + gy1) / 2, hw = (gx1 - gx0) / 2, hh = (gy1 - gy0) / 2;
+    const boxSize = Math.abs(cx) + Math.abs(cy) + hw + hh;
+    let touching = 0;
+    for (let rest = mask; rest !== 0; rest &= rest - 1) {
+      const p = 31 - Math.clz32(rest & -rest);
+      const q = (k * PIECES + p) * 4;
+      // A piece whose control box misses the grown box cannot touch it.
+      if (!(pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!)) continue;
+      // A piece's ends are ends of last-level pieces, whose control boxes hold them: an end
+      // strictly inside the grown box is a touch.
+      const e = 2 * q;
+      const x0 = pts[e]!, y0 = pts[e + 1]!, x3 = pts[e + 6]!, y3 = pts[e + 7]!;
+      if ((gx0 < x0 && x0 < gx1 && gy0 < y0 && y0 < gy1) || (gx0 < x3 && x3 < gx1 && gy0 < y3 && y3 < gy1)) return true;
+      // A piece whose band misses the grown box cannot touch it.
+      const w = (k * PIECES + p) * BAND;
+      const nx = bands[w]!, ny = bands[w + 1]!, ax = bands[w + 2]!, ay = bands[w + 3]!;
+      const slack = BAND_SLACK * (bands[w + 9]! + boxSize);
+      const rx = cx - x0, ry = cy - y0;
+      const centre = nx * rx + ny * ry;
+      const half = ax * hw + ay * hh + slack * (ax + ay);
+      if (centre + half < bands[w + 4]! || centre - half > bands[w + 5]!) continue;
+      // The curve runs from one end of the chord to the other inside the band, so it crosses the
+      // band's whole width at every point of the chord: where that crossing, at the point of
+      // the chord nearest the box's centre, lies inside the box, a point of the curve does too.
+      const t = Math.min(1, Math.max(0, (rx * ny - ry * nx) * bands[w + 8]!));
+      const px = x0 + t * ny, py = y0 - t * nx;
+      const lx = px + bands[w + 6]! * nx, ly = py + bands[w + 6]! * ny;
+      const hx = px + bands[w + 7]! * nx, hy = py + bands[w + 7]! * ny;
+      const ix0 = gx0 + slack, iy0 = gy0 + slack, ix1 = gx1 - slack, iy1 = gy1 - slack;
+      if (ix0 < lx && lx < ix1 && iy0 < ly && ly < iy1 && ix0 < hx && hx < ix1 && iy0 < hy && hy < iy1) return true;
+      touching |= 1 << p;
+    }
+    for (let rest = touching; rest !== 0; rest &= rest - 1) {
+      if (this.pieceHits(k, 31 - Math.clz32(rest & -rest), gx0, gy0, gx1, gy1)) return true;
+    }
+    return false;
+  }
+
+  /**
+   * True when some last-level piece of piece p of curve k strictly overlaps the grown box
+   * (gx0, gy0)–(gx1, gy1), whose overlap with the piece's own control box the caller has seen.
+   */
+  private pieceHits(k: number, p: number, gx0: number, gy0: number, gx1: number, gy1: number): boolean {
     const base = p * SUB_NODES;
     const points = this.subPoints;
     const boxes = this.subBoxes;
     const ready = this.subReady;
-    const curve = this.curve;
+    const stamp = this.stamp;
     const stack = this.subStack;
     let top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-      const k = stack[--top]!;
-      const b = (base + k) * 4;
-      if (!(boxes[b]! < gx1 && gx0 < boxes[b + 2]! && boxes[b + 1]! < gy1 && gy0 < boxes[b + 3]!)) continue;
-      if (k >= FIRST_LEAF) return true;
-      const l = base + 2 * k + 1;
-      if (ready[l] !== curve) {
-        halve(points, (base + k) * 8, points, l * 8, (l + 1) * 8);
+    let n = 0;
+    for (;;) {
+      // Node n's control box overlaps the grown box: halve it (once) and look at its halves.
+      const l = base + 2 * n + 1;
+      if (ready[l] !== stamp) {
+        if (n === 0) halve(this.countPieces, (k * PIECES + p) * 8, points, l * 8, (l + 1) * 8);
+        else halve(points, (base + n) * 8, points, l * 8, (l + 1) * 8);
         pieceBox(points, l * 8, boxes, l * 4);
         pieceBox(points, (l + 1) * 8, boxes, (l + 1) * 4);
-        ready[l] = curve;
-        ready[l + 1] = curve;
+        ready[l] = stamp;
       }
-      stack[top++] = 2 * k + 2;
-      stack[top++] = 2 * k + 1;
+      // The point between the halves is a last-level end too.
+      const mx = points[l * 8 + 6]!, my = points[l * 8 + 7]!;
+      if (gx0 < mx && mx < gx1 && gy0 < my && my < gy1) return true;
+      stack[top++] = 2 * n + 2;
+      stack[top++] = 2 * n + 1;
+      for (;;) {
+        if (top === 0) return false;
+        n = stack[--top]!;
+        const b = (base + n) * 4;
+        if (boxes[b]! < gx1 && gx0 < boxes[b + 2]! && boxes[b + 1]! < gy1 && gy0 < boxes[b + 3]!) break;
+      }
+      if (n >= FIRST_LEAF) return true;
     }
-    return false;
   }
 
   /**
@@ -238,13 +364,14 @@ export class TopicBoxes {
       this.countMasks = new Int32Array(capacity * this.countStackSize);
       this.countPieces = new Float64Array(capacity * 8 * PIECES);
       this.countPieceBoxes = new Float64Array(capacity * 4 * PIECES);
+      this.countBands = new Float64Array(capacity * BAND * PIECES);
     }
     this.countHitsSoFar.fill(0, 0, n);
     this.countState.fill(FRESH, 0, n);
     this.countCurves = curves;
     this.countA = a;
     this.countB = b;
-    this.loaded = -1;
+    this.halved = -1;
   }
 
   /**
@@ -260,7 +387,15 @@ export class TopicBoxes {
       return so;
     }
     if (state === FRESH) this.split(k);
-    if (this.loaded !== k) this.load(k);
+    if (this.halved !== k) {
+      // Halvings made for another curve no longer match the stamp.
+      if (this.stamp >= STAMP_LIMIT) {
+        this.subReady.fill(0);
+        this.stamp = 0;
+      }
+      this.stamp++;
+      this.halved = k;
+    }
     const a = this.countA!;
     const b = this.countB!;
     let hits = so;
@@ -269,17 +404,12 @@ export class TopicBoxes {
       // Without a tree, the count walks the boxes in order; the leaf position is the next box.
       let i = state === FRESH ? 0 : this.countLeafAt[k]!;
       for (; i < this.size; i++) {
-        if (this.excluded(i, a, b)) continue;
-        for (let p = 0; p < PIECES; p++) {
-          if (this.pieceHits(p, i)) {
-            if (++hits >= limit) {
-              this.countLeafAt[k] = i + 1;
-              this.countState[k] = COUNTING;
-              this.countHitsSoFar[k] = hits;
-              return hits;
-            }
-            break;
-          }
+        if (this.excluded(i, a, b) || !this.touches(k, i, ALL_PIECES)) continue;
+        if (++hits >= limit) {
+          this.countLeafAt[k] = i + 1;
+          this.countState[k] = COUNTING;
+          this.countHitsSoFar[k] = hits;
+          return hits;
         }
       }
       this.countState[k] = DONE;
@@ -289,21 +419,20 @@ export class TopicBoxes {
 
     // One walk down the tree, carrying the set of pieces (a 16-bit mask) that reach each node;
     // the walk stops after the hit that reaches the limit and is kept to be carried on.
-    const m = OBSTACLE_MARGIN;
     const pb = this.countPieceBoxes;
     const pieceAt = k * PIECES * 4;
     const nodes = this.countNodes;
     const masks = this.countMasks;
     const base = k * this.countStackSize;
-    const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
-    const { bx, by, bw, bh } = this;
+    const { left, right, start, count: leafCount } = tree;
+    const { grownNodes, boxAt } = this;
     let top: number;
     let at: number;
     let end: number;
     let mask: number;
     if (state === FRESH) {
       nodes[base] = 0;
-      masks[base] = (1 << PIECES) - 1;
+      masks[base] = ALL_PIECES;
       top = 1;
       at = end = mask = 0;
     } else {
@@ -314,35 +443,22 @@ export class TopicBoxes {
     }
     for (;;) {
       while (at < end) {
-        const i = order[at++]!;
-        const gx0 = bx[i]! - m, gy0 = by[i]! - m, gx1 = bx[i]! + bw[i]! + m, gy1 = by[i]! + bh[i]! + m;
-        // Pieces whose control box misses the grown box cannot touch it.
-        let touching = 0;
-        for (let rest = mask; rest !== 0; rest &= rest - 1) {
-          const p = 31 - Math.clz32(rest & -rest);
-          const q = pieceAt + p * 4;
-          if (pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!) touching |= 1 << p;
-        }
-        if (touching === 0 || this.excluded(i, a, b)) continue;
-        for (let rest = touching; rest !== 0; rest &= rest - 1) {
-          if (this.pieceHits(31 - Math.clz32(rest & -rest), i)) {
-            if (++hits >= limit) {
-              this.countTop[k] = top;
-              this.countLeafAt[k] = at;
-              this.countLeafEnd[k] = end;
-              this.countLeafMask[k] = mask;
-              this.countState[k] = COUNTING;
-              this.countHitsSoFar[k] = hits;
-              return hits;
-            }
-            break;
-          }
+        const touched = this.touches(k, at, mask) && !this.excluded(boxAt[at]!, a, b);
+        at++;
+        if (touched && ++hits >= limit) {
+          this.countTop[k] = top;
+          this.countLeafAt[k] = at;
+          this.countLeafEnd[k] = end;
+          this.countLeafMask[k] = mask;
+          this.countState[k] = COUNTING;
+          this.countHitsSoFar[k] = hits;
+          return hits;
         }
       }
       if (top === 0) break;
       const node = nodes[base + --top]!;
       const parentMask = masks[base + top]!;
-      const nx0 = minX[node]! - m, ny0 = minY[node]! - m, nx1 = maxX[node]! + m, ny1 = maxY[node]! + m;
+      const nx0 = grownNodes[4 * node]!, ny0 = grownNodes[4 * node + 1]!, nx1 = grownNodes[4 * node + 2]!, ny1 = grownNodes[4 * node + 3]!;
       let reaching = 0;
       for (let rest = parentMask; rest !== 0; rest &= rest - 1) {
         const p = 31 - Math.clz32(rest & -rest);

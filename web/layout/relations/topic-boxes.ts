@@ -290,16 +290,19 @@ export class TopicBoxes {
       touching |= 1 << p;
     }
     for (let rest = touching; rest !== 0; rest &= rest - 1) {
-      if (this.pieceHits(k, 31 - Math.clz32(rest & -rest), gx0, gy0, gx1, gy1)) return true;
+      if (this.pieceHits(k, 31 - Math.clz32(rest & -rest), at)) return true;
     }
     return false;
   }
 
   /**
-   * True when some last-level piece of piece p of curve k strictly overlaps the grown box
-   * (gx0, gy0)–(gx1, gy1), whose overlap with the piece's own control box the caller has seen.
+   * True when some last-level piece of piece p of curve k strictly overlaps the grown box at
+   * position `at`, whose overlap with the piece's own control box the caller has seen.
    */
-  private pieceHits(k: number, p: number, gx0: number, gy0: number, gx1: number, gy1: number): boolean {
+  private pieceHits(k: number, p: number, at: number): boolean {
+    // Whole numbers in, so that a call passes no boxed numbers.
+    const g = this.grown;
+    const gx0 = g[4 * at]!, gy0 = g[4 * at + 1]!, gx1 = g[4 * at + 2]!, gy1 = g[4 * at + 3]!;
     const base = p * SUB_NODES;
     const points = this.subPoints;
     const boxes = this.subBoxes;

@@ -196,7 +196,8 @@ export class TopicBoxes {
     }
     for (let p = 0; p < PIECES; p++) {
       pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);
-      this.band(at + p * 8, (k * PIECES + p) * BAND);
+      // Bands are made when first needed; a size of 0 marks one not made yet.
+      this.countBands[(k * PIECES + p) * BAND + 9] = 0;
     }
   }
 
@@ -248,13 +249,29 @@ export class TopicBoxes {
   }
 
   /**
+   * The pieces of curve k among `mask` whose control boxes strictly overlap the box at `at` in
+   * `boxes` (x0, y0, x1, y1 each): only those can touch anything inside it.
+   */
+  private overlapping(k: number, boxes: Float64Array, at: number, mask: number): number {
+    const pb = this.countPieceBoxes;
+    const x0 = boxes[4 * at]!, y0 = boxes[4 * at + 1]!, x1 = boxes[4 * at + 2]!, y1 = boxes[4 * at + 3]!;
+    let overlapping = 0;
+    for (let rest = mask; rest !== 0; rest &= rest - 1) {
+      const p = 31 - Math.clz32(rest & -rest);
+      const q = (k * PIECES + p) * 4;
+      if (pb[q]! < x1 && x0 < pb[q + 2]! && pb[q + 1]! < y1 && y0 < pb[q + 3]!) overlapping |= 1 << p;
+    }
+    return overlapping;
+  }
+
+  /**
    * True when curve k touches the grown box at position `at` of `grown`: some last-level piece of
-   * one of the pieces in `mask` has a control box strictly overlapping it.
+   * one of the pieces in `mask`, whose control boxes overlap the grown box, has a control box
+   * strictly overlapping it too.
    */
   private touches(k: number, at: number, mask: number): boolean {
     const g = this.grown;
     const gx0 = g[4 * at]!, gy0 = g[4 * at + 1]!, gx1 = g[4 * at + 2]!, gy1 = g[4 * at + 3]!;
-    const pb = this.countPieceBoxes;
     const pts = this.countPieces;
     const bands = this.countBands;
     const cx = (gx0 + gx1) / 2, cy = (gy0 + gy1) / 2, hw = (gx1 - gx0) / 2, hh = (gy1 - gy0) / 2;
@@ -263,8 +280,6 @@ export class TopicBoxes {
     for (let rest = mask; rest !== 0; rest &= rest - 1) {
       const p = 31 - Math.clz32(rest & -rest);
       const q = (k * PIECES + p) * 4;
-      // A piece whose control box misses the grown box cannot touch it.
-      if (!(pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!)) continue;
       // A piece's ends are ends of last-level pieces, whose control boxes hold them: an end
       // strictly inside the grown box is a touch.
       const e = 2 * q;
@@ -272,6 +287,7 @@ export class TopicBoxes {
       if ((gx0 < x0 && x0 < gx1 && gy0 < y0 && y0 < gy1) || (gx0 < x3 && x3 < gx1 && gy0 < y3 && y3 < gy1)) return true;
       // A piece whose band misses the grown box cannot touch it.
       const w = (k * PIECES + p) * BAND;
+      if (bands[w + 9] === 0) this.band(e, w);
       const nx = bands[w]!, ny = bands[w + 1]!, ax = bands[w + 2]!, ay = bands[w + 3]!;
       const slack = BAND_SLACK * (bands[w + 9]! + boxSize);
       const rx = cx - x0, ry = cy - y0;
@@ -407,7 +423,9 @@ export class TopicBoxes {
       // Without a tree, the count walks the boxes in order; the leaf position is the next box.
       let i = state === FRESH ? 0 : this.countLeafAt[k]!;
       for (; i < this.size; i++) {
-        if (this.excluded(i, a, b) || !this.touches(k, i, ALL_PIECES)) continue;
+        if (this.excluded(i, a, b)) continue;
+        const overlapping = this.overlapping(k, this.grown, i, ALL_PIECES);
+        if (overlapping === 0 || !this.touches(k, i, overlapping)) continue;
         if (++hits >= limit) {
           this.countLeafAt[k] = i + 1;
           this.countState[k] = COUNTING;
@@ -420,23 +438,26 @@ export class TopicBoxes {
       return hits;
     }
 
-    // One walk down the tree, carrying the set of pieces (a 16-bit mask) that reach each node;
-    // the walk stops after the hit that reaches the limit and is kept to be carried on.
-    const pb = this.countPieceBoxes;
-    const pieceAt = k * PIECES * 4;
+    // One walk down the tree, carrying the set of pieces (a 16-bit mask) whose control boxes
+    // overlap each node; the walk stops after the hit that reaches the limit and is kept to be
+    // carried on.
     const nodes = this.countNodes;
     const masks = this.countMasks;
     const base = k * this.countStackSize;
     const { left, right, start, count: leafCount } = tree;
-    const { grownNodes, boxAt } = this;
+    const { grown, grownNodes, boxAt } = this;
     let top: number;
     let at: number;
     let end: number;
     let mask: number;
     if (state === FRESH) {
-      nodes[base] = 0;
-      masks[base] = ALL_PIECES;
-      top = 1;
+      top = 0;
+      const reaching = this.overlapping(k, grownNodes, 0, ALL_PIECES);
+      if (reaching !== 0) {
+        nodes[base] = 0;
+        masks[base] = reaching;
+        top = 1;
+      }
       at = end = mask = 0;
     } else {
       top = this.countTop[k]!;
@@ -446,7 +467,8 @@ export class TopicBoxes {
     }
     for (;;) {
       while (at < end) {
-        const touched = this.touches(k, at, mask) && !this.excluded(boxAt[at]!, a, b);
+        const overlapping = this.overlapping(k, grown, at, mask);
+        const touched = overlapping !== 0 && this.touches(k, at, overlapping) && !this.excluded(boxAt[at]!, a, b);
         at++;
         if (touched && ++hits >= limit) {
           this.countTop[k] = top;
@@ -460,26 +482,26 @@ export class TopicBoxes {
       }
       if (top === 0) break;
       const node = nodes[base + --top]!;
-      const parentMask = masks[base + top]!;
-      const nx0 = grownNodes[4 * node]!, ny0 = grownNodes[4 * node + 1]!, nx1 = grownNodes[4 * node + 2]!, ny1 = grownNodes[4 * node + 3]!;
-      let reaching = 0;
-      for (let rest = parentMask; rest !== 0; rest &= rest - 1) {
-        const p = 31 - Math.clz32(rest & -rest);
-        const q = pieceAt + p * 4;
-        if (pb[q]! < nx1 && nx0 < pb[q + 2]! && pb[q + 1]! < ny1 && ny0 < pb[q + 3]!) reaching |= 1 << p;
-      }
-      if (reaching === 0) continue;
+      const reaching = masks[base + top]!;
       const l = left[node]!;
-      if (l >= 0) {
-        nodes[base + top] = right[node]!;
-        masks[base + top++] = reaching;
-        nodes[base + top] = l;
-        masks[base + top++] = reaching;
+      if (l < 0) {
+        at = start[node]!;
+        end = at + leafCount[node]!;
+        mask = reaching;
         continue;
       }
-      at = start[node]!;
-      end = at + leafCount[node]!;
-      mask = reaching;
+      // Only children that some piece reaches are kept, the left one to be walked first.
+      const r = right[node]!;
+      const toRight = this.overlapping(k, grownNodes, r, reaching);
+      if (toRight !== 0) {
+        nodes[base + top] = r;
+        masks[base + top++] = toRight;
+      }
+      const toLeft = this.overlapping(k, grownNodes, l, reaching);
+      if (toLeft !== 0) {
+        nodes[base + top] = l;
+        masks[base + top++] = toLeft;
+      }
     }
     this.countState[k] = DONE;
     this.countHitsSoFar[k] = hits;

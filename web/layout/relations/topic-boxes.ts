@@ -15,7 +15,7 @@ const SUBDIVISIONS = 8;
 const PRESPLIT = 4;
 const STAMP_LIMIT = 0x7fff0000;
 const PIECES = 1 << PRESPLIT;
-const ALL_PIECES = (1 << PIECES) - 1;
+const ALL_PIECES = PIECES === 32 ? -1 : (1 << PIECES) - 1;
 /** Numbers per piece band (see `band`). */
 const BAND = 10;
 /**
@@ -24,6 +24,7 @@ const BAND = 10;
  */
 const BAND_SLACK = 1e-9;
 const SUB_LEVELS = SUBDIVISIONS - PRESPLIT;
+const LAST_LEVEL_REACH = 4 / (1 << SUB_LEVELS);
 /** Progress of one curve's count. */
 const FRESH = 0;
 const COUNTING = 1;
@@ -227,8 +228,8 @@ export class TopicBoxes {
     const p2 = nx * (x2 - x0) + ny * (y2 - y0);
     const lo = Math.min(0, p1, p2);
     const hi = Math.max(0, p1, p2);
-    const dx = Math.max(Math.abs(x1 - x0), Math.abs(x2 - x1), Math.abs(x3 - x2)) / 4;
-    const dy = Math.max(Math.abs(y1 - y0), Math.abs(y2 - y1), Math.abs(y3 - y2)) / 4;
+    const dx = Math.max(Math.abs(x1 - x0), Math.abs(x2 - x1), Math.abs(x3 - x2)) * LAST_LEVEL_REACH;
+    const dy = Math.max(Math.abs(y1 - y0), Math.abs(y2 - y1), Math.abs(y3 - y2)) * LAST_LEVEL_REACH;
     const pb = this.countPieceBoxes;
     const box = (to / BAND) * 4;
     const size = 1 + Math.max(-pb[box]!, pb[box + 2]!) + Math.max(-pb[box + 1]!, pb[box + 3]!);

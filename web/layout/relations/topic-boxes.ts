@@ -516,46 +516,44 @@ export class TopicBoxes {
    * Undefined when there is none.
    */
   farEdge(side: AttachSide, lo: number, hi: number, from: number, a: Rect, b: Rect): number | undefined {
-    const m = OBSTACLE_MARGIN;
     const horizontal = side === 'left' || side === 'right';
     const sign = side === 'right' || side === 'bottom' ? 1 : -1;
+    // Offsets into a grown box (x0, y0, x1, y1): its extent across the side, and its outer edge.
+    const across = horizontal ? 1 : 0;
+    const outer = sign > 0 ? (horizontal ? 2 : 3) : horizontal ? 0 : 1;
     // Work with "outward" values: larger is farther for every side.
     let best = -Infinity;
     const limit = sign * from;
-    const consider = (i: number): void => {
-      const cross0 = (horizontal ? this.by[i]! : this.bx[i]!) - m;
-      const cross1 = (horizontal ? this.by[i]! + this.bh[i]! : this.bx[i]! + this.bw[i]!) + m;
-      if (!(cross0 < hi && lo < cross1)) return;
-      const edge = sign > 0
-        ? (horizontal ? this.bx[i]! + this.bw[i]! : this.by[i]! + this.bh[i]!) + m
-        : (horizontal ? this.bx[i]! : this.by[i]!) - m;
-      const outward = sign * edge;
-      if (outward > limit && outward > best && !this.excluded(i, a, b)) best = outward;
+    const { grown, boxAt } = this;
+    const consider = (at: number): void => {
+      if (!(grown[4 * at + across]! < hi && lo < grown[4 * at + across + 2]!)) return;
+      const outward = sign * grown[4 * at + outer]!;
+      if (outward > limit && outward > best && !this.excluded(boxAt[at]!, a, b)) best = outward;
     };
     const tree = this.tree;
     if (tree === null) {
-      for (let i = 0; i < this.size; i++) consider(i);
+      for (let at = 0; at < this.size; at++) consider(at);
     } else {
+      const nodes = this.grownNodes;
       const stack = this.nodeStack;
       let top = 0;
       stack[top++] = 0;
       while (top > 0) {
         const node = stack[--top]!;
-        const cross0 = (horizontal ? tree.minY[node]! : tree.minX[node]!) - m;
-        const cross1 = (horizontal ? tree.maxY[node]! : tree.maxX[node]!) + m;
-        if (!(cross0 < hi && lo < cross1)) continue;
-        const reachOut = sign > 0
-          ? (horizontal ? tree.maxX[node]! : tree.maxY[node]!) + m
-          : -((horizontal ? tree.minX[node]! : tree.minY[node]!) - m);
+        if (!(nodes[4 * node + across]! < hi && lo < nodes[4 * node + across + 2]!)) continue;
+        const reachOut = sign * nodes[4 * node + outer]!;
         if (reachOut <= limit || reachOut <= best) continue;
         const l = tree.left[node]!;
         if (l >= 0) {
-          stack[top++] = tree.right[node]!;
-          stack[top++] = l;
+          // The child reaching farther first: its edge may rule the other child out.
+          const r = tree.right[node]!;
+          const leftFirst = sign * nodes[4 * l + outer]! >= sign * nodes[4 * r + outer]!;
+          stack[top++] = leftFirst ? r : l;
+          stack[top++] = leftFirst ? l : r;
           continue;
         }
         const s = tree.start[node]!;
-        for (let k = s; k < s + tree.count[node]!; k++) consider(tree.order[k]!);
+        for (let at = s; at < s + tree.count[node]!; at++) consider(at);
       }
     }
     return best === -Infinity ? undefined : sign * best;

@@ -38,11 +38,16 @@ export function lowestScore<C extends ScoredCandidate>(candidates: readonly C[],
   const known = new Float64Array(n);
   const exact = new Uint8Array(n);
   const key = new Float64Array(n);
-  for (let i = 0; i < n; i++) key[i] = candidates[i]!.s;
-  const before = (i: number, j: number): boolean => key[i]! < key[j]! || (key[i] === key[j] && candidates[i]!.order < candidates[j]!.order);
-
+  const order = new Float64Array(n);
   // A binary heap of candidate indices, lowest bound first.
-  const heap = Int32Array.from({ length: n }, (_, i) => i);
+  const heap = new Int32Array(n);
+  for (let i = 0; i < n; i++) {
+    key[i] = candidates[i]!.s;
+    order[i] = candidates[i]!.order;
+    heap[i] = i;
+  }
+  const before = (i: number, j: number): boolean => key[i]! < key[j]! || (key[i] === key[j] && order[i]! < order[j]!);
+
   const siftDown = (at: number): void => {
     const item = heap[at]!;
     for (;;) {

@@ -151,8 +151,18 @@ export class TopicBoxes {
     this.nodeStack = new Int32Array(Math.max(16, (this.tree?.nodeCount ?? 0) + 1));
     // Walking down the tree keeps at most one waiting sibling per level.
     this.countStackSize = (this.tree?.depth ?? 0) + 1;
-    const bySize = Array.from({ length: n }, (_, i) => i).sort((a, b) => this.bw[b]! + this.bh[b]! - (this.bw[a]! + this.bh[a]!));
-    this.largest = bySize.slice(0, 3);
+    // The first three of a stable sort by size, largest first, without sorting them all.
+    const largest: number[] = [];
+    for (let i = 0; i < n; i++) {
+      const size = this.bw[i]! + this.bh[i]!;
+      let place = largest.length;
+      while (place > 0 && size > this.bw[largest[place - 1]!]! + this.bh[largest[place - 1]!]!) place--;
+      if (place < 3) {
+        largest.splice(place, 0, i);
+        if (largest.length > 3) largest.pop();
+      }
+    }
+    this.largest = largest;
   }
 
   /** True when box i has exactly the geometry of r. */

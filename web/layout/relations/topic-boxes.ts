@@ -15,7 +15,7 @@ const SUBDIVISIONS = 8;
 const PRESPLIT = 4;
 const STAMP_LIMIT = 0x7fff0000;
 const PIECES = 1 << PRESPLIT;
-const ALL_PIECES = PIECES === 32 ? -1 : (1 << PIECES) - 1;
+const ALL_PIECES = (1 << PIECES) - 1;
 /** Numbers per piece band (see `band`). */
 const BAND = 10;
 /**
@@ -24,6 +24,10 @@ const BAND = 10;
  */
 const BAND_SLACK = 1e-9;
 const SUB_LEVELS = SUBDIVISIONS - PRESPLIT;
+/**
+ * How far, per axis, a last-level piece's control box reaches from the piece's curve, in units
+ * of the largest control step of the piece it lies in along that axis (see `band`).
+ */
 const LAST_LEVEL_REACH = 4 / (1 << SUB_LEVELS);
 /** Progress of one curve's count. */
 const FRESH = 0;
@@ -220,10 +224,11 @@ export class TopicBoxes {
    * the size of the piece's coordinates, for the slack against rounding.
    *
    * The piece's curve lies in the hull of its control points, so within the unwidened range. A
-   * last-level piece, four halvings down, spans a sixteenth of the piece's parameter; its
-   * control points, and so its control box, stay within a quarter of the piece's largest control
-   * step along each axis of its start, a point of the curve: widening the range by n's share of
-   * those steps covers them.
+   * last-level piece spans a fraction h = 2^-SUB_LEVELS of the piece's parameter, and the curve's
+   * speed along an axis is at most 3 times the piece's largest control step D along it: the
+   * last-level piece's ends lie within 3hD of its start, a point of the curve, and its inner
+   * control points within hD of its ends, so its control box stays within 4hD of that start.
+   * Widening the range by n's share of those reaches covers every last-level control box.
    */
   private band(at: number, to: number): void {
     const q = this.countPieces;
@@ -369,7 +374,9 @@ export class TopicBoxes {
    * when a piece of the curve halved eight times (256 pieces) has a control box strictly
    * overlapping it. Halving keeps every piece inside its parent's control box, so testing the 16
    * pieces of the fourth halving, each down to its own last level, finds the same touches; the
-   * tree only narrows which boxes each piece is tested against.
+   * tree only narrows which boxes each piece is tested against. Most tests end before halving:
+   * a piece's end inside the box, or the piece's band (see `band`) missing the box or crossing
+   * it, settles them the same way the halvings would.
    */
   countHits(c: CubicSegment, a: Rect, b: Rect, limit: number): number {
     this.beginCounts([c], a, b);

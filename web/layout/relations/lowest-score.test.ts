@@ -52,6 +52,37 @@ describe('lowestScore', () => {
     }
   });
 
+  it('chooses the same from lower bounds of s, asking for the real s only of candidates whose hits are exact', () => {
+    const random = seededRandom(10);
+    for (let round = 0; round < 500; round++) {
+      const n = Math.floor(random() * 12);
+      const candidates: Fake[] = Array.from({ length: n }, (_, order) => ({
+        order,
+        s: 100 * Math.floor(random() * 4),
+        hits: Math.floor(random() * 6),
+      }));
+      // Bounds from exact (ties stay ties) to far below, even below a hit's weight.
+      const bounds = candidates.map((c) => ({ ...c, s: c.s - [0, 1, 150, 2 * HIT_WEIGHT][Math.floor(random() * 4)]! }));
+      const exactHits = new Set<number>();
+      const asked = new Set<number>();
+      const chosen = lowestScore(
+        bounds,
+        (c, limit) => {
+          if (c.hits < limit) exactHits.add(c.order);
+          return Math.min(c.hits, limit);
+        },
+        (c) => {
+          expect(exactHits.has(c.order)).toBe(true);
+          expect(asked.has(c.order)).toBe(false);
+          asked.add(c.order);
+          return candidates[c.order]!.s;
+        },
+      );
+      expect(chosen?.order).toBe(sequential(candidates)?.order);
+      if (chosen) expect(asked.has(chosen.order)).toBe(true);
+    }
+  });
+
   it('counts nothing beyond the first hit-free candidate of the lowest s', () => {
     const counted: number[] = [];
     const candidates: Fake[] = [

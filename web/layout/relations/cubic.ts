@@ -13,13 +13,13 @@ export function cubicPoint(c: CubicSegment, t: number): Vector {
   return { x: a * c.x1 + b * c.c1x + d * c.c2x + e * c.x2, y: a * c.y1 + b * c.c1y + d * c.c2y + e * c.y2 };
 }
 
-/** Length of the 24-piece polyline through the curve. */
-export function cubicLength(c: CubicSegment): number {
+/** Length of the polyline through the curve's points at t = 0, 1/pieces, …, 1. */
+function polylineLength(c: CubicSegment, pieces: number): number {
   let length = 0;
   let px = c.x1;
   let py = c.y1;
-  for (let i = 1; i <= 24; i++) {
-    const t = i / 24;
+  for (let i = 1; i <= pieces; i++) {
+    const t = i / pieces;
     const u = 1 - t;
     const a = u * u * u;
     const b = 3 * u * u * t;
@@ -32,6 +32,20 @@ export function cubicLength(c: CubicSegment): number {
     py = y;
   }
   return length;
+}
+
+/** Length of the 24-piece polyline through the curve. */
+export function cubicLength(c: CubicSegment): number {
+  return polylineLength(c, 24);
+}
+
+/**
+ * A lower bound of `cubicLength` at a sixth of its cost: the 4-piece polyline through t = 0, 1/4,
+ * 1/2, 3/4, 1, points of the 24-piece one and so no longer than it, shrunk by far more than
+ * either sum can round by.
+ */
+export function cubicLengthBound(c: CubicSegment): number {
+  return polylineLength(c, 4) * (1 - 1e-9);
 }
 
 /**

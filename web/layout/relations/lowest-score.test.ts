@@ -22,17 +22,20 @@ function sequential(candidates: readonly Fake[]): Fake | undefined {
   return chosen;
 }
 
+/** Up to 11 candidates with hits below `hits`; few distinct s values, so that ties are common. */
+function randomCandidates(random: () => number, hits: number): Fake[] {
+  return Array.from({ length: Math.floor(random() * 12) }, (_, order) => ({
+    order,
+    s: 100 * Math.floor(random() * 4),
+    hits: Math.floor(random() * hits),
+  }));
+}
+
 describe('lowestScore', () => {
   it('chooses as the sequential scoring does, ties included, asking each candidate for ever more hits but none past the winner', () => {
     const random = seededRandom(9);
     for (let round = 0; round < 500; round++) {
-      const n = Math.floor(random() * 12);
-      const candidates: Fake[] = Array.from({ length: n }, (_, order) => ({
-        order,
-        // Few distinct values so that ties are common.
-        s: 100 * Math.floor(random() * 4),
-        hits: Math.floor(random() * 12),
-      }));
+      const candidates = randomCandidates(random, 12);
       // Per candidate: the limits asked for, and the hits reported at the last of them.
       const limits = candidates.map(() => [] as number[]);
       const chosen = lowestScore(candidates, (c, limit) => {
@@ -49,6 +52,32 @@ describe('lowestScore', () => {
         const counted = Math.min(c.hits, limits[c.order]!.at(-1) ?? 0);
         expect(counted).toBeLessThanOrEqual(Math.min(c.hits, Math.max(0, Math.floor((best - c.s) / HIT_WEIGHT) + COUNT_STEP)));
       }
+    }
+  });
+
+  it('chooses the same from lower bounds of s, asking for the real s only of candidates whose hits are exact', () => {
+    const random = seededRandom(10);
+    for (let round = 0; round < 500; round++) {
+      const candidates = randomCandidates(random, 6);
+      // Bounds from exact (ties stay ties) to far below, even below a hit's weight.
+      const bounds = candidates.map((c) => ({ ...c, s: c.s - [0, 1, 150, 2 * HIT_WEIGHT][Math.floor(random() * 4)]! }));
+      const exactHits = new Set<number>();
+      const asked = new Set<number>();
+      const chosen = lowestScore(
+        bounds,
+        (c, limit) => {
+          if (c.hits < limit) exactHits.add(c.order);
+          return Math.min(c.hits, limit);
+        },
+        (c) => {
+          expect(exactHits.has(c.order)).toBe(true);
+          expect(asked.has(c.order)).toBe(false);
+          asked.add(c.order);
+          return candidates[c.order]!.s;
+        },
+      );
+      expect(chosen?.order).toBe(sequential(candidates)?.order);
+      if (chosen) expect(asked.has(chosen.order)).toBe(true);
     }
   });
 

@@ -11,7 +11,7 @@ export const COUNT_STEP = 6;
 
 /** A candidate curve with the parts of its score known before hits are counted. */
 export interface ScoredCandidate {
-  /** Length with its detour surcharge and side penalties. */
+  /** Length with its detour surcharge and side penalties, or a lower bound of it (see `lowestScore`). */
   s: number;
   /** Position in side order: of two equal scores the earlier candidate wins. */
   order: number;
@@ -31,18 +31,34 @@ export interface ScoredCandidate {
  * `countHits(candidate, limit)` gives the hits, or `limit` when there are at least that many. It
  * is called again for the same candidate with a larger limit, so it should carry on from where it
  * stopped rather than count from the start.
+ *
+ * With `exactS`, each candidate's `s` is only a lower bound and `exactS(candidate)` gives the
+ * real one; bounds serve as well as scores until a candidate's hits are known exactly, which is
+ * when it is asked for. Candidates shown to lose by their hits alone, most of them on crowded
+ * maps, never need theirs.
  */
-export function lowestScore<C extends ScoredCandidate>(candidates: readonly C[], countHits: (candidate: C, limit: number) => number): C | undefined {
+export function lowestScore<C extends ScoredCandidate>(
+  candidates: readonly C[],
+  countHits: (candidate: C, limit: number) => number,
+  exactS?: (candidate: C) => number,
+): C | undefined {
   const n = candidates.length;
   if (n === 0) return undefined;
   const known = new Float64Array(n);
   const exact = new Uint8Array(n);
   const key = new Float64Array(n);
-  for (let i = 0; i < n; i++) key[i] = candidates[i]!.s;
-  const before = (i: number, j: number): boolean => key[i]! < key[j]! || (key[i] === key[j] && candidates[i]!.order < candidates[j]!.order);
-
+  const order = new Float64Array(n);
+  /** Each candidate's s, or its lower bound until the hits are exact. */
+  const sOf = new Float64Array(n);
   // A binary heap of candidate indices, lowest bound first.
-  const heap = Int32Array.from({ length: n }, (_, i) => i);
+  const heap = new Int32Array(n);
+  for (let i = 0; i < n; i++) {
+    key[i] = sOf[i] = candidates[i]!.s;
+    order[i] = candidates[i]!.order;
+    heap[i] = i;
+  }
+  const before = (i: number, j: number): boolean => key[i]! < key[j]! || (key[i] === key[j] && order[i]! < order[j]!);
+
   const siftDown = (at: number): void => {
     const item = heap[at]!;
     for (;;) {
@@ -65,12 +81,15 @@ export function lowestScore<C extends ScoredCandidate>(candidates: readonly C[],
     if (n > 1) {
       const runnerUp = n > 2 && before(heap[2]!, heap[1]!) ? heap[2]! : heap[1]!;
       // Enough hits to put this candidate's bound above the runner-up's.
-      limit = Math.max(known[i]! + COUNT_STEP, Math.floor((key[runnerUp]! - c.s) / HIT_WEIGHT) + 1);
+      limit = Math.max(known[i]! + COUNT_STEP, Math.floor((key[runnerUp]! - sOf[i]!) / HIT_WEIGHT) + 1);
     }
     const hits = countHits(c, limit);
     known[i] = hits;
-    if (hits < limit) exact[i] = 1;
-    key[i] = hits * HIT_WEIGHT + c.s;
+    if (hits < limit) {
+      exact[i] = 1;
+      if (exactS) sOf[i] = exactS(c);
+    }
+    key[i] = hits * HIT_WEIGHT + sOf[i]!;
     siftDown(0);
   }
 }

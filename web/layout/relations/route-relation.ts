@@ -5,7 +5,7 @@ import type { RelationCurve } from '../../model/index';
 import { connectorSegments } from '../structures/index';
 import type { CubicSegment, Rect } from '../structures/index';
 import { anchorPoint, sideOfPoint } from './anchors';
-import { cubicLength, cutsTopic } from './cubic';
+import { cubicLength, cubicLengthBound, cutsTopic } from './cubic';
 import { type AttachSide, SIDE_ORDER, isHorizontalSide, oppositeSide, sideBit, sideNormal, sidesMask } from './sides';
 import { type ScoredCandidate, lowestScore } from './lowest-score';
 import { isCompleteCurve } from './stored-curve';
@@ -60,7 +60,10 @@ export interface RouteParams {
 }
 
 
-interface Candidate extends RoutedCurve, ScoredCandidate {}
+interface Candidate extends RoutedCurve, ScoredCandidate {
+  /** The side pair's penalty, part of the score. */
+  penalty: number;
+}
 const LOOP_STEPS = [0, 16, 32, 56, 84, 128, 192];
 const PERPENDICULAR_EXTRA = [0, 28, 64];
 
@@ -222,6 +225,8 @@ function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: RoutePar
 
   const reach = boxes.reach(from, to);
   const centreDistance = Math.hypot(dx, dy);
+  // The score before hits: the length, a surcharge on detours, and the side pair's penalty.
+  const score = (length: number, penalty: number): number => length + 0.65 * Math.max(0, length - 2.4 * centreDistance) + penalty;
   const candidates: Candidate[] = [];
   for (const fs of SIDE_ORDER) {
     const a = anchorPoint(from, fs, p.fromSlot);
@@ -236,9 +241,8 @@ function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: RoutePar
         if (repeatsEarlier(controls, k)) continue;
         const c = cubic(a.x, a.y, controls[k]!, controls[k + 1]!, controls[k + 2]!, controls[k + 3]!, b.x, b.y);
         if (cutsTopic(c, from) || cutsTopic(c, to)) continue;
-        const length = cubicLength(c);
-        const s = length + 0.65 * Math.max(0, length - 2.4 * centreDistance) + penalty;
-        candidates.push({ cubic: c, fromSide: fs, toSide: ts, s, order: candidates.length });
+        // A bound for now: most candidates lose by their hits alone and never need the length.
+        candidates.push({ cubic: c, fromSide: fs, toSide: ts, s: score(cubicLengthBound(c), penalty), order: candidates.length, penalty });
       }
     }
   }
@@ -247,7 +251,11 @@ function routeAutomatically(from: Rect, to: Rect, boxes: TopicBoxes, p: RoutePar
     from,
     to,
   );
-  const chosen = lowestScore(candidates, (c, limit) => boxes.countOn(c.order, limit));
+  const chosen = lowestScore(
+    candidates,
+    (c, limit) => boxes.countOn(c.order, limit),
+    (c) => score(cubicLength(c.cubic), c.penalty),
+  );
   if (chosen) return { cubic: chosen.cubic, fromSide: chosen.fromSide, toSide: chosen.toSide };
 
   const fallback = loopFits ? rightLoop(from, to) : connectorSegments(from, to, 'facing', 'curve')[0]!;

@@ -15,7 +15,20 @@ const SUBDIVISIONS = 8;
 const PRESPLIT = 4;
 const STAMP_LIMIT = 0x7fff0000;
 const PIECES = 1 << PRESPLIT;
+const ALL_PIECES = (1 << PIECES) - 1;
+/** Numbers per piece band (see `band`). */
+const BAND = 10;
+/**
+ * Widening of bands and narrowing of boxes per unit of coordinate size, against rounding: far
+ * more than the halvings and the band tests can round by, far less than any drawn distance.
+ */
+const BAND_SLACK = 1e-9;
 const SUB_LEVELS = SUBDIVISIONS - PRESPLIT;
+/**
+ * How far, per axis, a last-level piece's control box reaches from the piece's curve, in units
+ * of the largest control step of the piece it lies in along that axis (see `band`).
+ */
+const LAST_LEVEL_REACH = 4 / (1 << SUB_LEVELS);
 /** Progress of one curve's count. */
 const FRESH = 0;
 const COUNTING = 1;
@@ -59,26 +72,40 @@ export class TopicBoxes {
   private readonly bw: Float64Array;
   private readonly bh: Float64Array;
   private readonly tree: BoxTree | null;
+  /**
+   * The boxes grown by the margin (x0, y0, x1, y1), in the order the tree's leaves hold them (the
+   * input order without a tree), so that a leaf's boxes are read in one run; `boxAt` gives each
+   * one's index.
+   */
+  private readonly grown: Float64Array;
+  private readonly boxAt: Int32Array;
+  /** The tree's node extents grown by the margin (x0, y0, x1, y1). */
+  private readonly grownNodes: Float64Array;
   /** Boxes with the largest width + height, for the reach with two boxes left out. */
   private readonly largest: number[];
   /**
-   * Per piece, its halvings down to the last level (control points and boxes, node k halving
-   * into 2k + 1 and 2k + 2), each made when first needed for the current curve.
+   * Per piece of the curve being counted, its halvings down to the last level (control points and
+   * boxes, node n halving into 2n + 1 and 2n + 2; the piece itself, node 0, lives in
+   * `countPieces`), each made when first needed. Only one curve's halvings are kept: they stay
+   * in the processor's cache, which matters more than halving again when a count is carried on.
    */
   private readonly subPoints = new Float64Array(8 * SUB_NODES * PIECES);
   private readonly subBoxes = new Float64Array(4 * SUB_NODES * PIECES);
+  /** Per pair of halves, the curve (`stamp`) it was made for. */
   private readonly subReady = new Int32Array(SUB_NODES * PIECES);
   private readonly subStack = new Int32Array(2 * SUB_LEVELS + 2);
-  private curve = 0;
+  private stamp = 0;
   private readonly nodeStack: Int32Array;
-  /** Curves being counted (see `beginCounts`), the two boxes left out, and the curve now loaded. */
+  /** Curves being counted (see `beginCounts`), the two boxes left out, and the curve halved. */
   private countCurves: readonly CubicSegment[] = [];
   private countA: Rect | null = null;
   private countB: Rect | null = null;
-  private loaded = -1;
+  private halved = -1;
   /** Per curve being counted, its 16 pieces (control points) and their control boxes. */
   private countPieces = new Float64Array(0);
   private countPieceBoxes = new Float64Array(0);
+  /** Per curve being counted and per piece, the band across its chord that holds it (see `band`). */
+  private countBands = new Float64Array(0);
   /** Per curve being counted: hits so far, progress, and where its tree walk stopped. */
   private countHitsSoFar = new Int32Array(0);
   private countState = new Uint8Array(0);
@@ -106,12 +133,40 @@ export class TopicBoxes {
       this.bw[i] = r.width;
       this.bh[i] = r.height;
     }
-    this.tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
+    const tree = n >= BOX_TREE_THRESHOLD ? new BoxTree(this.bx, this.by, this.bw, this.bh) : null;
+    this.tree = tree;
+    const m = OBSTACLE_MARGIN;
+    this.boxAt = tree === null ? Int32Array.from(this.bx.keys()) : tree.order;
+    this.grown = new Float64Array(4 * n);
+    for (let at = 0; at < n; at++) {
+      const i = this.boxAt[at]!;
+      this.grown[4 * at] = this.bx[i]! - m;
+      this.grown[4 * at + 1] = this.by[i]! - m;
+      this.grown[4 * at + 2] = this.bx[i]! + this.bw[i]! + m;
+      this.grown[4 * at + 3] = this.by[i]! + this.bh[i]! + m;
+    }
+    this.grownNodes = new Float64Array(4 * (tree?.nodeCount ?? 0));
+    for (let node = 0; tree !== null && node < tree.nodeCount; node++) {
+      this.grownNodes[4 * node] = tree.minX[node]! - m;
+      this.grownNodes[4 * node + 1] = tree.minY[node]! - m;
+      this.grownNodes[4 * node + 2] = tree.maxX[node]! + m;
+      this.grownNodes[4 * node + 3] = tree.maxY[node]! + m;
+    }
     this.nodeStack = new Int32Array(Math.max(16, (this.tree?.nodeCount ?? 0) + 1));
     // Walking down the tree keeps at most one waiting sibling per level.
     this.countStackSize = (this.tree?.depth ?? 0) + 1;
-    const bySize = Array.from({ length: n }, (_, i) => i).sort((a, b) => this.bw[b]! + this.bh[b]! - (this.bw[a]! + this.bh[a]!));
-    this.largest = bySize.slice(0, 3);
+    // The first three of a stable sort by size, largest first, without sorting them all.
+    const largest: number[] = [];
+    for (let i = 0; i < n; i++) {
+      const size = this.bw[i]! + this.bh[i]!;
+      let place = largest.length;
+      while (place > 0 && size > this.bw[largest[place - 1]!]! + this.bh[largest[place - 1]!]!) place--;
+      if (place < 3) {
+        largest.splice(place, 0, i);
+        if (largest.length > 3) largest.pop();
+      }
+    }
+    this.largest = largest;
   }
 
   /** True when box i has exactly the geometry of r. */
@@ -154,57 +209,163 @@ export class TopicBoxes {
       for (let q = count - 1; q >= 0; q--) halve(pieces, at + q * 8, pieces, at + q * 16, at + q * 16 + 8);
       count *= 2;
     }
-    for (let p = 0; p < PIECES; p++) pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);
-  }
-
-  /** Makes the pieces of curve k the roots of the halving trees that `pieceHits` walks. */
-  private load(k: number): void {
-    if (this.curve >= STAMP_LIMIT) {
-      this.subReady.fill(0);
-      this.curve = 0;
-    }
-    const curve = ++this.curve;
     for (let p = 0; p < PIECES; p++) {
-      const node = p * SUB_NODES;
-      for (let j = 0; j < 8; j++) this.subPoints[node * 8 + j] = this.countPieces[(k * PIECES + p) * 8 + j]!;
-      for (let j = 0; j < 4; j++) this.subBoxes[node * 4 + j] = this.countPieceBoxes[(k * PIECES + p) * 4 + j]!;
-      this.subReady[node] = curve;
+      pieceBox(pieces, at + p * 8, this.countPieceBoxes, (k * PIECES + p) * 4);
+      // Bands are made when first needed; a size of 0 marks one not made yet.
+      this.countBands[(k * PIECES + p) * BAND + 9] = 0;
     }
-    this.loaded = k;
   }
 
-  /** True when some last-level piece of piece p strictly overlaps box i grown by the margin. */
-  private pieceHits(p: number, i: number): boolean {
-    const m = OBSTACLE_MARGIN;
-    const gx0 = this.bx[i]! - m;
-    const gy0 = this.by[i]! - m;
-    const gx1 = this.bx[i]! + this.bw[i]! + m;
-    const gy1 = this.by[i]! + this.bh[i]! + m;
+  /**
+   * The band along the chord of the piece at `at` in `countPieces`, written at `to` in
+   * `countBands`: the chord's normal n = (nx, ny) (not made unit) and its absolute values; the
+   * range of n · (point − start) over the piece's control points, widened to hold every
+   * last-level control box of the piece; that range unwidened, divided by |n|²; 1 / |n|²; and
+   * the size of the piece's coordinates, for the slack against rounding.
+   *
+   * The piece's curve lies in the hull of its control points, so within the unwidened range. A
+   * last-level piece spans a fraction h = 2^-SUB_LEVELS of the piece's parameter, and the curve's
+   * speed along an axis is at most 3 times the piece's largest control step D along it: the
+   * last-level piece's ends lie within 3hD of its start, a point of the curve, and its inner
+   * control points within hD of its ends, so its control box stays within 4hD of that start.
+   * Widening the range by n's share of those reaches covers every last-level control box.
+   */
+  private band(at: number, to: number): void {
+    const q = this.countPieces;
+    const x0 = q[at]!, y0 = q[at + 1]!, x1 = q[at + 2]!, y1 = q[at + 3]!;
+    const x2 = q[at + 4]!, y2 = q[at + 5]!, x3 = q[at + 6]!, y3 = q[at + 7]!;
+    const nx = y0 - y3;
+    const ny = x3 - x0;
+    const ax = Math.abs(nx);
+    const ay = Math.abs(ny);
+    // The start projects to 0 and so does the end, the normal being square to the chord.
+    const p1 = nx * (x1 - x0) + ny * (y1 - y0);
+    const p2 = nx * (x2 - x0) + ny * (y2 - y0);
+    const lo = Math.min(0, p1, p2);
+    const hi = Math.max(0, p1, p2);
+    const dx = Math.max(Math.abs(x1 - x0), Math.abs(x2 - x1), Math.abs(x3 - x2)) * LAST_LEVEL_REACH;
+    const dy = Math.max(Math.abs(y1 - y0), Math.abs(y2 - y1), Math.abs(y3 - y2)) * LAST_LEVEL_REACH;
+    const pb = this.countPieceBoxes;
+    const box = (to / BAND) * 4;
+    const size = 1 + Math.max(-pb[box]!, pb[box + 2]!) + Math.max(-pb[box + 1]!, pb[box + 3]!);
+    const widen = ax * dx + ay * dy + BAND_SLACK * (ax + ay) * size;
+    const square = nx * nx + ny * ny;
+    const inverse = square > 0 ? 1 / square : 0;
+    const b = this.countBands;
+    b[to] = nx;
+    b[to + 1] = ny;
+    b[to + 2] = ax;
+    b[to + 3] = ay;
+    b[to + 4] = lo - widen;
+    b[to + 5] = hi + widen;
+    b[to + 6] = lo * inverse;
+    b[to + 7] = hi * inverse;
+    b[to + 8] = inverse;
+    b[to + 9] = size;
+  }
+
+  /**
+   * The pieces of curve k among `mask` whose control boxes strictly overlap the box at `at` in
+   * `boxes` (x0, y0, x1, y1 each): only those can touch anything inside it.
+   */
+  private overlapping(k: number, boxes: Float64Array, at: number, mask: number): number {
+    const pb = this.countPieceBoxes;
+    const x0 = boxes[4 * at]!, y0 = boxes[4 * at + 1]!, x1 = boxes[4 * at + 2]!, y1 = boxes[4 * at + 3]!;
+    let overlapping = 0;
+    for (let rest = mask; rest !== 0; rest &= rest - 1) {
+      const p = 31 - Math.clz32(rest & -rest);
+      const q = (k * PIECES + p) * 4;
+      if (pb[q]! < x1 && x0 < pb[q + 2]! && pb[q + 1]! < y1 && y0 < pb[q + 3]!) overlapping |= 1 << p;
+    }
+    return overlapping;
+  }
+
+  /**
+   * True when curve k touches the grown box at position `at` of `grown`: some last-level piece of
+   * one of the pieces in `mask`, whose control boxes overlap the grown box, has a control box
+   * strictly overlapping it too.
+   */
+  private touches(k: number, at: number, mask: number): boolean {
+    const g = this.grown;
+    const gx0 = g[4 * at]!, gy0 = g[4 * at + 1]!, gx1 = g[4 * at + 2]!, gy1 = g[4 * at + 3]!;
+    const pts = this.countPieces;
+    const bands = this.countBands;
+    const cx = (gx0 + gx1) / 2, cy = (gy0 + gy1) / 2, hw = (gx1 - gx0) / 2, hh = (gy1 - gy0) / 2;
+    const boxSize = Math.abs(cx) + Math.abs(cy) + hw + hh;
+    let touching = 0;
+    for (let rest = mask; rest !== 0; rest &= rest - 1) {
+      const p = 31 - Math.clz32(rest & -rest);
+      const q = (k * PIECES + p) * 4;
+      // A piece's ends are ends of last-level pieces, whose control boxes hold them: an end
+      // strictly inside the grown box is a touch.
+      const e = 2 * q;
+      const x0 = pts[e]!, y0 = pts[e + 1]!, x3 = pts[e + 6]!, y3 = pts[e + 7]!;
+      if ((gx0 < x0 && x0 < gx1 && gy0 < y0 && y0 < gy1) || (gx0 < x3 && x3 < gx1 && gy0 < y3 && y3 < gy1)) return true;
+      // A piece whose band misses the grown box cannot touch it.
+      const w = (k * PIECES + p) * BAND;
+      if (bands[w + 9] === 0) this.band(e, w);
+      const nx = bands[w]!, ny = bands[w + 1]!, ax = bands[w + 2]!, ay = bands[w + 3]!;
+      const slack = BAND_SLACK * (bands[w + 9]! + boxSize);
+      const rx = cx - x0, ry = cy - y0;
+      const centre = nx * rx + ny * ry;
+      const half = ax * hw + ay * hh + slack * (ax + ay);
+      if (centre + half < bands[w + 4]! || centre - half > bands[w + 5]!) continue;
+      // The curve runs from one end of the chord to the other inside the band, so it crosses the
+      // band's whole width at every point of the chord: where that crossing, at the point of
+      // the chord nearest the box's centre, lies inside the box, a point of the curve does too.
+      const t = Math.min(1, Math.max(0, (rx * ny - ry * nx) * bands[w + 8]!));
+      const px = x0 + t * ny, py = y0 - t * nx;
+      const lx = px + bands[w + 6]! * nx, ly = py + bands[w + 6]! * ny;
+      const hx = px + bands[w + 7]! * nx, hy = py + bands[w + 7]! * ny;
+      const ix0 = gx0 + slack, iy0 = gy0 + slack, ix1 = gx1 - slack, iy1 = gy1 - slack;
+      if (ix0 < lx && lx < ix1 && iy0 < ly && ly < iy1 && ix0 < hx && hx < ix1 && iy0 < hy && hy < iy1) return true;
+      touching |= 1 << p;
+    }
+    for (let rest = touching; rest !== 0; rest &= rest - 1) {
+      if (this.pieceHits(k, 31 - Math.clz32(rest & -rest), at)) return true;
+    }
+    return false;
+  }
+
+  /**
+   * True when some last-level piece of piece p of curve k strictly overlaps the grown box at
+   * position `at`, whose overlap with the piece's own control box the caller has seen.
+   */
+  private pieceHits(k: number, p: number, at: number): boolean {
+    // Whole numbers in, so that a call passes no boxed numbers.
+    const g = this.grown;
+    const gx0 = g[4 * at]!, gy0 = g[4 * at + 1]!, gx1 = g[4 * at + 2]!, gy1 = g[4 * at + 3]!;
     const base = p * SUB_NODES;
     const points = this.subPoints;
     const boxes = this.subBoxes;
     const ready = this.subReady;
-    const curve = this.curve;
+    const stamp = this.stamp;
     const stack = this.subStack;
     let top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-      const k = stack[--top]!;
-      const b = (base + k) * 4;
-      if (!(boxes[b]! < gx1 && gx0 < boxes[b + 2]! && boxes[b + 1]! < gy1 && gy0 < boxes[b + 3]!)) continue;
-      if (k >= FIRST_LEAF) return true;
-      const l = base + 2 * k + 1;
-      if (ready[l] !== curve) {
-        halve(points, (base + k) * 8, points, l * 8, (l + 1) * 8);
+    let n = 0;
+    for (;;) {
+      // Node n's control box overlaps the grown box: halve it (once) and look at its halves.
+      const l = base + 2 * n + 1;
+      if (ready[l] !== stamp) {
+        if (n === 0) halve(this.countPieces, (k * PIECES + p) * 8, points, l * 8, (l + 1) * 8);
+        else halve(points, (base + n) * 8, points, l * 8, (l + 1) * 8);
         pieceBox(points, l * 8, boxes, l * 4);
         pieceBox(points, (l + 1) * 8, boxes, (l + 1) * 4);
-        ready[l] = curve;
-        ready[l + 1] = curve;
+        ready[l] = stamp;
       }
-      stack[top++] = 2 * k + 2;
-      stack[top++] = 2 * k + 1;
+      // The point between the halves is a last-level end too.
+      const mx = points[l * 8 + 6]!, my = points[l * 8 + 7]!;
+      if (gx0 < mx && mx < gx1 && gy0 < my && my < gy1) return true;
+      stack[top++] = 2 * n + 2;
+      stack[top++] = 2 * n + 1;
+      for (;;) {
+        if (top === 0) return false;
+        n = stack[--top]!;
+        const b = (base + n) * 4;
+        if (boxes[b]! < gx1 && gx0 < boxes[b + 2]! && boxes[b + 1]! < gy1 && gy0 < boxes[b + 3]!) break;
+      }
+      if (n >= FIRST_LEAF) return true;
     }
-    return false;
   }
 
   /**
@@ -213,7 +374,9 @@ export class TopicBoxes {
    * when a piece of the curve halved eight times (256 pieces) has a control box strictly
    * overlapping it. Halving keeps every piece inside its parent's control box, so testing the 16
    * pieces of the fourth halving, each down to its own last level, finds the same touches; the
-   * tree only narrows which boxes each piece is tested against.
+   * tree only narrows which boxes each piece is tested against. Most tests end before halving:
+   * a piece's end inside the box, or the piece's band (see `band`) missing the box or crossing
+   * it, settles them the same way the halvings would.
    */
   countHits(c: CubicSegment, a: Rect, b: Rect, limit: number): number {
     this.beginCounts([c], a, b);
@@ -238,13 +401,14 @@ export class TopicBoxes {
       this.countMasks = new Int32Array(capacity * this.countStackSize);
       this.countPieces = new Float64Array(capacity * 8 * PIECES);
       this.countPieceBoxes = new Float64Array(capacity * 4 * PIECES);
+      this.countBands = new Float64Array(capacity * BAND * PIECES);
     }
     this.countHitsSoFar.fill(0, 0, n);
     this.countState.fill(FRESH, 0, n);
     this.countCurves = curves;
     this.countA = a;
     this.countB = b;
-    this.loaded = -1;
+    this.halved = -1;
   }
 
   /**
@@ -260,7 +424,15 @@ export class TopicBoxes {
       return so;
     }
     if (state === FRESH) this.split(k);
-    if (this.loaded !== k) this.load(k);
+    if (this.halved !== k) {
+      // Halvings made for another curve no longer match the stamp.
+      if (this.stamp >= STAMP_LIMIT) {
+        this.subReady.fill(0);
+        this.stamp = 0;
+      }
+      this.stamp++;
+      this.halved = k;
+    }
     const a = this.countA!;
     const b = this.countB!;
     let hits = so;
@@ -270,16 +442,13 @@ export class TopicBoxes {
       let i = state === FRESH ? 0 : this.countLeafAt[k]!;
       for (; i < this.size; i++) {
         if (this.excluded(i, a, b)) continue;
-        for (let p = 0; p < PIECES; p++) {
-          if (this.pieceHits(p, i)) {
-            if (++hits >= limit) {
-              this.countLeafAt[k] = i + 1;
-              this.countState[k] = COUNTING;
-              this.countHitsSoFar[k] = hits;
-              return hits;
-            }
-            break;
-          }
+        const overlapping = this.overlapping(k, this.grown, i, ALL_PIECES);
+        if (overlapping === 0 || !this.touches(k, i, overlapping)) continue;
+        if (++hits >= limit) {
+          this.countLeafAt[k] = i + 1;
+          this.countState[k] = COUNTING;
+          this.countHitsSoFar[k] = hits;
+          return hits;
         }
       }
       this.countState[k] = DONE;
@@ -287,24 +456,26 @@ export class TopicBoxes {
       return hits;
     }
 
-    // One walk down the tree, carrying the set of pieces (a 16-bit mask) that reach each node;
-    // the walk stops after the hit that reaches the limit and is kept to be carried on.
-    const m = OBSTACLE_MARGIN;
-    const pb = this.countPieceBoxes;
-    const pieceAt = k * PIECES * 4;
+    // One walk down the tree, carrying the set of pieces (a 16-bit mask) whose control boxes
+    // overlap each node; the walk stops after the hit that reaches the limit and is kept to be
+    // carried on.
     const nodes = this.countNodes;
     const masks = this.countMasks;
     const base = k * this.countStackSize;
-    const { minX, minY, maxX, maxY, left, right, start, count: leafCount, order } = tree;
-    const { bx, by, bw, bh } = this;
+    const { left, right, start, count: leafCount } = tree;
+    const { grown, grownNodes, boxAt } = this;
     let top: number;
     let at: number;
     let end: number;
     let mask: number;
     if (state === FRESH) {
-      nodes[base] = 0;
-      masks[base] = (1 << PIECES) - 1;
-      top = 1;
+      top = 0;
+      const reaching = this.overlapping(k, grownNodes, 0, ALL_PIECES);
+      if (reaching !== 0) {
+        nodes[base] = 0;
+        masks[base] = reaching;
+        top = 1;
+      }
       at = end = mask = 0;
     } else {
       top = this.countTop[k]!;
@@ -314,53 +485,41 @@ export class TopicBoxes {
     }
     for (;;) {
       while (at < end) {
-        const i = order[at++]!;
-        const gx0 = bx[i]! - m, gy0 = by[i]! - m, gx1 = bx[i]! + bw[i]! + m, gy1 = by[i]! + bh[i]! + m;
-        // Pieces whose control box misses the grown box cannot touch it.
-        let touching = 0;
-        for (let rest = mask; rest !== 0; rest &= rest - 1) {
-          const p = 31 - Math.clz32(rest & -rest);
-          const q = pieceAt + p * 4;
-          if (pb[q]! < gx1 && gx0 < pb[q + 2]! && pb[q + 1]! < gy1 && gy0 < pb[q + 3]!) touching |= 1 << p;
-        }
-        if (touching === 0 || this.excluded(i, a, b)) continue;
-        for (let rest = touching; rest !== 0; rest &= rest - 1) {
-          if (this.pieceHits(31 - Math.clz32(rest & -rest), i)) {
-            if (++hits >= limit) {
-              this.countTop[k] = top;
-              this.countLeafAt[k] = at;
-              this.countLeafEnd[k] = end;
-              this.countLeafMask[k] = mask;
-              this.countState[k] = COUNTING;
-              this.countHitsSoFar[k] = hits;
-              return hits;
-            }
-            break;
-          }
+        const overlapping = this.overlapping(k, grown, at, mask);
+        const touched = overlapping !== 0 && this.touches(k, at, overlapping) && !this.excluded(boxAt[at]!, a, b);
+        at++;
+        if (touched && ++hits >= limit) {
+          this.countTop[k] = top;
+          this.countLeafAt[k] = at;
+          this.countLeafEnd[k] = end;
+          this.countLeafMask[k] = mask;
+          this.countState[k] = COUNTING;
+          this.countHitsSoFar[k] = hits;
+          return hits;
         }
       }
       if (top === 0) break;
       const node = nodes[base + --top]!;
-      const parentMask = masks[base + top]!;
-      const nx0 = minX[node]! - m, ny0 = minY[node]! - m, nx1 = maxX[node]! + m, ny1 = maxY[node]! + m;
-      let reaching = 0;
-      for (let rest = parentMask; rest !== 0; rest &= rest - 1) {
-        const p = 31 - Math.clz32(rest & -rest);
-        const q = pieceAt + p * 4;
-        if (pb[q]! < nx1 && nx0 < pb[q + 2]! && pb[q + 1]! < ny1 && ny0 < pb[q + 3]!) reaching |= 1 << p;
-      }
-      if (reaching === 0) continue;
+      const reaching = masks[base + top]!;
       const l = left[node]!;
-      if (l >= 0) {
-        nodes[base + top] = right[node]!;
-        masks[base + top++] = reaching;
-        nodes[base + top] = l;
-        masks[base + top++] = reaching;
+      if (l < 0) {
+        at = start[node]!;
+        end = at + leafCount[node]!;
+        mask = reaching;
         continue;
       }
-      at = start[node]!;
-      end = at + leafCount[node]!;
-      mask = reaching;
+      // Only children that some piece reaches are kept, the left one to be walked first.
+      const r = right[node]!;
+      const toRight = this.overlapping(k, grownNodes, r, reaching);
+      if (toRight !== 0) {
+        nodes[base + top] = r;
+        masks[base + top++] = toRight;
+      }
+      const toLeft = this.overlapping(k, grownNodes, l, reaching);
+      if (toLeft !== 0) {
+        nodes[base + top] = l;
+        masks[base + top++] = toLeft;
+      }
     }
     this.countState[k] = DONE;
     this.countHitsSoFar[k] = hits;
@@ -374,46 +533,44 @@ export class TopicBoxes {
    * Undefined when there is none.
    */
   farEdge(side: AttachSide, lo: number, hi: number, from: number, a: Rect, b: Rect): number | undefined {
-    const m = OBSTACLE_MARGIN;
     const horizontal = side === 'left' || side === 'right';
     const sign = side === 'right' || side === 'bottom' ? 1 : -1;
+    // Offsets into a grown box (x0, y0, x1, y1): its extent across the side, and its outer edge.
+    const across = horizontal ? 1 : 0;
+    const outer = sign > 0 ? (horizontal ? 2 : 3) : horizontal ? 0 : 1;
     // Work with "outward" values: larger is farther for every side.
     let best = -Infinity;
     const limit = sign * from;
-    const consider = (i: number): void => {
-      const cross0 = (horizontal ? this.by[i]! : this.bx[i]!) - m;
-      const cross1 = (horizontal ? this.by[i]! + this.bh[i]! : this.bx[i]! + this.bw[i]!) + m;
-      if (!(cross0 < hi && lo < cross1)) return;
-      const edge = sign > 0
-        ? (horizontal ? this.bx[i]! + this.bw[i]! : this.by[i]! + this.bh[i]!) + m
-        : (horizontal ? this.bx[i]! : this.by[i]!) - m;
-      const outward = sign * edge;
-      if (outward > limit && outward > best && !this.excluded(i, a, b)) best = outward;
+    const { grown, boxAt } = this;
+    const consider = (at: number): void => {
+      if (!(grown[4 * at + across]! < hi && lo < grown[4 * at + across + 2]!)) return;
+      const outward = sign * grown[4 * at + outer]!;
+      if (outward > limit && outward > best && !this.excluded(boxAt[at]!, a, b)) best = outward;
     };
     const tree = this.tree;
     if (tree === null) {
-      for (let i = 0; i < this.size; i++) consider(i);
+      for (let at = 0; at < this.size; at++) consider(at);
     } else {
+      const nodes = this.grownNodes;
       const stack = this.nodeStack;
       let top = 0;
       stack[top++] = 0;
       while (top > 0) {
         const node = stack[--top]!;
-        const cross0 = (horizontal ? tree.minY[node]! : tree.minX[node]!) - m;
-        const cross1 = (horizontal ? tree.maxY[node]! : tree.maxX[node]!) + m;
-        if (!(cross0 < hi && lo < cross1)) continue;
-        const reachOut = sign > 0
-          ? (horizontal ? tree.maxX[node]! : tree.maxY[node]!) + m
-          : -((horizontal ? tree.minX[node]! : tree.minY[node]!) - m);
+        if (!(nodes[4 * node + across]! < hi && lo < nodes[4 * node + across + 2]!)) continue;
+        const reachOut = sign * nodes[4 * node + outer]!;
         if (reachOut <= limit || reachOut <= best) continue;
         const l = tree.left[node]!;
         if (l >= 0) {
-          stack[top++] = tree.right[node]!;
-          stack[top++] = l;
+          // The child reaching farther first: its edge may rule the other child out.
+          const r = tree.right[node]!;
+          const leftFirst = sign * nodes[4 * l + outer]! >= sign * nodes[4 * r + outer]!;
+          stack[top++] = leftFirst ? r : l;
+          stack[top++] = leftFirst ? l : r;
           continue;
         }
         const s = tree.start[node]!;
-        for (let k = s; k < s + tree.count[node]!; k++) consider(tree.order[k]!);
+        for (let at = s; at < s + tree.count[node]!; at++) consider(at);
       }
     }
     return best === -Infinity ? undefined : sign * best;

@@ -5,6 +5,7 @@
 // session (what the headless browser's own frame pacing and compositing cost).
 // Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
+import { BENCH_CHROMIUM, firstCompleteFrame } from './bench-chromium.mjs';
 import { startStaticServer } from '../scripts/serve.mjs';
 
 const SIZES = [500, 5000, 20000];
@@ -67,20 +68,7 @@ f.scrollTop = 20000;
 
 async function measure(page, base, n) {
   await page.goto(new URL(`?doc=sample-generated-${n}`, base).href);
-  await page.waitForSelector('[data-view="mindmap"] [data-node-id]', { timeout: 120_000 });
-  // The first complete frame: two animation frames after the topics are in the DOM.
-  const [firstFrame, canvasFrame] = await page.evaluate(
-    () =>
-      new Promise((done) =>
-        requestAnimationFrame(() =>
-          requestAnimationFrame(() => {
-            const now = performance.now();
-            const mark = (name) => performance.getEntriesByName(name)[0].startTime;
-            done([now - mark('nodera:document-open'), now - mark('nodera:canvas-start')]);
-          }),
-        ),
-      ),
-  );
+  const { fromOpen: firstFrame, canvas: canvasFrame } = await firstCompleteFrame(page);
   const frame = page.locator('[data-view="mindmap"]');
   const box = await frame.boundingBox();
   await page.locator('.workspace-readout').click();
@@ -101,11 +89,7 @@ async function measure(page, base, n) {
 }
 
 const { server, url } = await startStaticServer();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await chromium.launch(BENCH_CHROMIUM);
 try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   const empty = await emptyPage(page);

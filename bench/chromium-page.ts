@@ -11,12 +11,11 @@ import { build } from 'vite';
 // @ts-expect-error -- a plain ES module without type declarations
 import { startStaticServer } from '../scripts/serve.mjs';
 
+// @ts-expect-error -- a plain ES module without type declarations
+import { BENCH_CHROMIUM as launchOptions } from './bench-chromium.mjs';
+
 /** How every benchmark starts Debian's Chromium: headless, without a sandbox, the GPU or background work. */
-export const BENCH_CHROMIUM = {
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-};
+export const BENCH_CHROMIUM = launchOptions as { executablePath: string; headless: boolean; args: string[] };
 
 /** The loaded page, its browser context, and how to end both. */
 export interface BenchPage {

@@ -3,6 +3,7 @@
 // frame, and a pasted 10,000-topic branch. Baseline in the same run: the same code on a 100-topic
 // map. Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
+import { BENCH_CHROMIUM } from './bench-chromium.mjs';
 import { startStaticServer } from '../scripts/serve.mjs';
 import { createChild, open, typeCharacters } from './editor-steps.mjs';
 import { mapTitleDrawn } from './map-title-drawn.mjs';
@@ -46,11 +47,7 @@ async function pasteBranch(page, lines) {
 }
 
 const { server, url } = await startStaticServer();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await chromium.launch(BENCH_CHROMIUM);
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);

@@ -8,6 +8,7 @@
 // stored it), which opening then reads from the CRDT.
 // Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
+import { BENCH_CHROMIUM, firstCompleteFrame } from './bench-chromium.mjs';
 import { startStaticServer } from '../scripts/serve.mjs';
 import { createChild } from './editor-steps.mjs';
 
@@ -28,20 +29,7 @@ async function storeEdited(page, base, n) {
 /** Loads the page on the stored document; answers the first complete frame's times. */
 async function openStored(page, base, n) {
   await page.goto(new URL(`?doc=sample-generated-${n}`, base).href);
-  await page.waitForSelector('[data-view="mindmap"] [data-node-id]', { timeout: 120_000 });
-  // The first complete frame: two animation frames after the topics are in the DOM.
-  return page.evaluate(
-    () =>
-      new Promise((done) =>
-        requestAnimationFrame(() =>
-          requestAnimationFrame(() => {
-            const now = performance.now();
-            const mark = (name) => performance.getEntriesByName(name)[0].startTime;
-            done({ fromLoad: now, fromOpen: now - mark('nodera:document-open'), canvas: now - mark('nodera:canvas-start') });
-          }),
-        ),
-      ),
-  );
+  return firstCompleteFrame(page);
 }
 
 /** Removes the projection stored beside the document's checkpoint; answers whether there was one. */
@@ -83,11 +71,7 @@ async function firstTab(page) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const { server, url } = await startStaticServer();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await chromium.launch(BENCH_CHROMIUM);
 try {
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   const results = [];
@@ -101,7 +85,7 @@ try {
       if (!(await removeStoredProjection(page, `sample-generated-${n}`))) throw new Error('no projection is stored beside the checkpoint');
       read.push({ ...(await openStored(page, url, n)), tab: await firstTab(page) });
     }
-    // The canvas is the lead's share of the frame; what comes before it is the opening itself.
+    // The canvas's share of the frame apart: what comes before it is the opening itself.
     const figures = (runs) => ({
       fromLoad: median(runs.map((r) => r.fromLoad)),
       fromOpen: median(runs.map((r) => r.fromOpen)),

@@ -3,6 +3,7 @@
 // map in Chromium, with the status label shown against the same page with the label hidden, rounds
 // interleaved in one run. Run `npm run build` first. Prints figures; never fails on a time.
 import { chromium } from 'playwright-core';
+import { BENCH_CHROMIUM } from './bench-chromium.mjs';
 import { startStaticServer } from '../scripts/serve.mjs';
 import { mapTitleDrawn } from './map-title-drawn.mjs';
 
@@ -29,11 +30,7 @@ function setLabelHidden(page, hidden) {
 }
 
 const { server, url } = await startStaticServer();
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-});
+const browser = await chromium.launch(BENCH_CHROMIUM);
 try {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();

@@ -38,7 +38,7 @@ import {
   shiftRect,
   shiftSegment,
   topicsById,
-  visibleLayoutNodes,
+  walkedVisibleNodes,
   type CollapseFlow,
   type CubicSegment,
   type IncrementalLayout,
@@ -310,7 +310,7 @@ export function buildCanvasModel(document: Document, sheet: Sheet, options: Canv
   let layoutNodes = listedVisibleNodes(sheet, rootId, options.collapsed, measureVisible);
   if (layoutNodes === null) {
     listed = false;
-    layoutNodes = visibleLayoutNodes(sheet, rootId, options.collapsed, measureVisible, byId());
+    layoutNodes = walkedVisibleNodes(sheet, rootId, options.collapsed, measureVisible, byId());
   }
 
   const groups = readGroups(sheet.extensions);

@@ -17,14 +17,14 @@ interface State {
   listed: boolean;
 }
 
-function stateOf(nodes: Node[], spec: LayoutSpec, assets: Asset[] = [], listed = true): State {
+function stateOf(nodes: Node[], structure: LayoutSpec, assets: Asset[] = [], listed = true): State {
   const sheet: Sheet = {
     id: 's',
     title: '页',
     rootNodeId: 'r',
     layout: { type: 'mindmap', direction: 'right' },
     nodes,
-    extensions: { [LAYOUT_KEY]: { ...spec } },
+    extensions: { [LAYOUT_KEY]: { ...structure } },
   };
   return { doc: oneSheetDocument(sheet, { assets }), sheet, collapsed: new Set(), listed };
 }
@@ -199,10 +199,10 @@ const maps: [string, Node[], LayoutSpec][] = [
 ];
 
 describe('canvas builds with remembered topic sizes and layouts', () => {
-  describe.each(maps)('%s', (_name, nodes, spec) => {
+  describe.each(maps)('%s', (_name, nodes, structure) => {
     it.each(edits)('match a full build after an edit that %s', (_edit, edit, setup) => {
       const cache = remembered();
-      const plain = stateOf(nodes, spec);
+      const plain = stateOf(nodes, structure);
       const before = setup ? setup(plain) : plain;
       build(before, cache);
       expectSameAsFresh(cache, edit(before));

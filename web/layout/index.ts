@@ -67,6 +67,7 @@ export {
   topicsById,
   visibleLayoutNodes,
   listedVisibleNodes,
+  walkedVisibleNodes,
 } from './structures/index';
 
 export type { RelationRouteInput } from './relations/index';

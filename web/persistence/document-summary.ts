@@ -2,9 +2,8 @@
 // without building a kernel and its projection, which costs as much as the document is large. When
 // the stored state is a CRDT start (the checkpoint, or the first record without one) followed by
 // plain deltas, the Loro document is assembled from those blobs alone and its containers read
-// directly; every
-// other state (legacy JSON, a new causal base, blobs that do not read as expected) is loaded in
-// full, so that such documents are listed or skipped exactly as a load decides.
+// directly; every other state (legacy JSON, a new causal base, blobs that do not read as expected)
+// is loaded in full, so that such documents are listed or skipped exactly as a load decides.
 
 import type { LoroDoc } from 'loro-crdt';
 import type { Document } from '../model/index';

@@ -25,7 +25,7 @@ export { STRUCTURE_CATALOGUE, layoutSpecLabel, structureEntry } from './catalogu
 export type { StructureCatalogueEntry, StructureDirectionEntry } from './catalogue';
 export { DEFAULT_LAYOUT_GAP, computeLayout, isLayoutCurrent, layoutSheet } from './compute-layout';
 export { IncrementalLayout } from './incremental-layout';
-export { collectNodeLayouts, listedVisibleNodes, topicsById, visibleLayoutNodes } from './visible-nodes';
+export { collectNodeLayouts, listedVisibleNodes, topicsById, visibleLayoutNodes, walkedVisibleNodes } from './visible-nodes';
 export type { TopicMeasure } from './visible-nodes';
 export { connectorPath, connectorSegments, overrideConnector } from './connectors';
 export type { OverrideConnectorOptions } from './connectors';

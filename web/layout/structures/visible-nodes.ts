@@ -81,7 +81,7 @@ export function listedVisibleNodes(
 }
 
 /** `visibleLayoutNodes` by walking the tree through `byId`, whatever order the list is in. */
-function walkedVisibleNodes(
+export function walkedVisibleNodes(
   sheet: Pick<Sheet, 'rootNodeId' | 'nodes'>,
   focusRootId: string | null | undefined,
   collapsed: ReadonlySet<string>,

@@ -37,13 +37,13 @@ export interface CheckpointRecord {
   projection?: StoredProjection;
 }
 
-/** How far a document is committed here and confirmed by the cloud. */
 /** What a batch read tells of one document: whether it carries a tombstone and its largest stored sequence. */
 export interface DocumentState {
   deleted: boolean;
   localCommitted: number;
 }
 
+/** How far a document is committed here and confirmed by the cloud. */
 export interface Watermarks {
   /** The largest stored sequence; 0 when nothing is committed. */
   localCommitted: number;
